@@ -1,0 +1,165 @@
+#include "archivosDeResultados.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "diagramaDeAtractores.h"
+#include "soporte.h"
+
+namespace atractores::eca {
+namespace {
+
+namespace fs = std::filesystem;
+using pruebas::capturarSalida;
+using pruebas::leerRegistros;
+
+class ArchivosDeResultados : public ::testing::Test {
+ protected:
+  void SetUp() override { cambio_.emplace(directorio_.ruta()); }
+  void TearDown() override {
+    cambio_.reset();
+    for (DiagramaDeAtractores* d : diagramas_) {
+      liberarDiagramaDeAtractores(d);
+    }
+  }
+  DiagramaDeAtractores* diagrama(std::uint32_t n, std::uint32_t regla) {
+    DiagramaDeAtractores* d = nuevoDiagramaDeAtractores(n);
+    establecerRegla(d, regla);
+    calcularDiagramaDeAtractores(d);
+    diagramas_.push_back(d);
+    return d;
+  }
+  pruebas::DirectorioTemporal directorio_;
+  std::optional<pruebas::CambioDeDirectorio> cambio_;
+  std::vector<DiagramaDeAtractores*> diagramas_;
+};
+
+constexpr const char* mensajesCorrectos =
+    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+    "Archivo de ID de nodos siguientes escrito correctamente.\n"
+    "\n-----ARCHIVO DE NIVELES-----\n"
+    "Archivo de niveles escrito correctamente.\n"
+    "\n-----ARCHIVOS DE ATRACTORES-----\n"
+    "Archivo de valores de atractores escrito correctamente.\n"
+    "Archivo de metadatos de atractores escrito correctamente.\n";
+
+TEST_F(ArchivosDeResultados, ContenidoDeLosCuatroArchivos) {
+  const struct {
+    std::uint32_t n, regla;
+    std::vector<std::uint64_t> metadatos, valores, niveles;
+  } casos[] = {
+      {3, 0, {1, 1, 0}, {0}, {0, 1, 1, 1, 1, 1, 1, 1}},
+      {3, 15, {2, 2, 0, 6, 16}, {0, 7, 1, 3, 2, 6, 4, 5}, std::vector<std::uint64_t>(8, 0)},
+      {3, 73, {4, 2, 0, 1, 16, 1, 24, 1, 32}, {0, 7, 3, 5, 6}, {0, 1, 1, 0, 1, 0, 0, 0}},
+      {3, 90, {4, 1, 0, 1, 8, 1, 16, 1, 24}, {0, 6, 5, 3}, {0, 1, 1, 0, 1, 0, 0, 1}},
+      {3, 184, {4, 1, 0, 3, 8, 3, 32, 1, 56}, {0, 1, 4, 2, 3, 6, 5, 7}, std::vector<std::uint64_t>(8, 0)},
+      {4, 184, {5, 1, 0, 4, 8, 2, 40, 4, 56, 1, 88}, {0, 1, 8, 4, 2, 10, 5, 7, 14, 13, 11, 15}, {}},
+  };
+  for (const auto& caso : casos) {
+    DiagramaDeAtractores* d = diagrama(caso.n, caso.regla);
+    const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
+    std::string esperada = "\nn = ";
+    esperada += std::to_string(caso.n);
+    esperada += "\n-----REGLA ";
+    esperada += std::to_string(caso.regla);
+    esperada += "-----\n";
+    esperada += mensajesCorrectos;
+    EXPECT_EQ(salida, esperada);
+    const fs::path dir = fs::path("resultados") / std::string("n").append(std::to_string(caso.n)) /
+                         std::string("r").append(std::to_string(caso.regla));
+    EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << caso.regla;
+    EXPECT_EQ(leerRegistros(dir / "atractores.atr"), caso.valores) << caso.regla;
+    EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"),
+              std::vector<std::uint64_t>(d->idDeNodosSiguientes, d->idDeNodosSiguientes + d->numeroDeNodos));
+    if (!caso.niveles.empty()) {
+      EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << caso.regla;
+    }
+    EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 1); }),
+              "\n-----ATRACTORES-----\nHay " + std::to_string(caso.metadatos[0]) + " atractores\n");
+  }
+}
+
+TEST_F(ArchivosDeResultados, VolcadoDeDiagnostico) {
+  DiagramaDeAtractores* d = diagrama(3, 184);
+  const std::string salida = capturarSalida([&] { imprimirInformacion(d); });
+  EXPECT_EQ(salida,
+            "\n-----REGLA 184-----\n"
+            "0 -> 0, nivel 0\n1 -> 4, nivel 0\n2 -> 1, nivel 0\n3 -> 6, nivel 0\n"
+            "4 -> 2, nivel 0\n5 -> 3, nivel 0\n6 -> 5, nivel 0\n7 -> 7, nivel 0\n"
+            "\n-----ATRACTORES-----\nHay 4 atractores\n"
+            "Atractor 0\n{0}\nAtractor 1\n{1, 4, 2}\nAtractor 2\n{3, 6, 5}\nAtractor 3\n{7}\n");
+}
+
+// A file that takes nothing: every write to it fails, as on a full disk.
+void llenoEn(const fs::path& ruta) {
+  fs::create_directories(ruta.parent_path());
+  fs::create_symlink("/dev/full", ruta);
+}
+
+TEST_F(ArchivosDeResultados, EscriturasQueFallanNoSeDanPorBuenas) {
+  DiagramaDeAtractores* d = diagrama(3, 30);
+  const fs::path dir = "resultados/n3/r30";
+  llenoEn(dir / "nodosSiguientes.nod");
+  llenoEn(dir / "atractores.atr");
+  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
+  EXPECT_NE(salida.find("El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"), std::string::npos)
+      << salida;
+  EXPECT_NE(salida.find("Archivo de niveles escrito correctamente.\n"), std::string::npos);
+  EXPECT_NE(salida.find("El archivo de valores de atractores no se escribi\xA2 correctamente.\n"
+                        "Archivo de metadatos de atractores escrito correctamente.\n"),
+            std::string::npos)
+      << salida;
+  EXPECT_EQ(leerRegistros(dir / "atractores.met"), (std::vector<std::uint64_t>{1, 1, 0}));
+}
+
+TEST_F(ArchivosDeResultados, CuentaQueNoSeEscribeEsUnFallo) {
+  DiagramaDeAtractores* d = diagrama(3, 0);
+  const fs::path dir = "resultados/n3/r0";
+  llenoEn(dir / "atractores.met");
+  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
+  EXPECT_NE(salida.find("\n-----ARCHIVOS DE ATRACTORES-----\n"
+                        "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"),
+            std::string::npos)
+      << salida;
+  EXPECT_FALSE(fs::exists(dir / "atractores.atr"));
+  // What a full disk leaves behind: a metadata file shorter than one record.
+  fs::remove(dir / "atractores.met");
+  std::ofstream(dir / "atractores.met") << "abc";
+  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
+            "\n-----ATRACTORES-----\n"
+            "El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n");
+}
+
+TEST_F(ArchivosDeResultados, ArchivoQueNoSePuedeCrear) {
+  DiagramaDeAtractores* d = diagrama(3, 22);
+  const struct {
+    const char* bloqueado;
+    const char* mensaje;
+    std::vector<const char*> escritos;
+  } casos[] = {
+      {"nodosSiguientes.nod", "No se pudo crear el archivo de ID de nodos siguientes.\n", {}},
+      {"niveles.niv", "No se pudo crear el archivo de niveles.\n", {"nodosSiguientes.nod"}},
+      {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n",
+       {"nodosSiguientes.nod", "niveles.niv"}},
+      {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n",
+       {"nodosSiguientes.nod", "niveles.niv", "atractores.met"}},
+  };
+  for (const auto& caso : casos) {
+    fs::remove_all("resultados");
+    const fs::path dir = "resultados/n3/r22";
+    fs::create_directories(dir / caso.bloqueado);  // a directory in the way of the file
+    const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
+    EXPECT_TRUE(salida.ends_with(caso.mensaje)) << salida;
+    for (const char* escrito : caso.escritos) {
+      EXPECT_TRUE(fs::is_regular_file(dir / escrito)) << caso.bloqueado << " " << escrito;
+    }
+  }
+  fs::remove_all("resultados");
+  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
+            "No se pudo leer el archivo de metadatos de atractores.\n");
+}
+
+}  // namespace
+}  // namespace atractores::eca

@@ -1,0 +1,177 @@
+// The attractor search and the level assignment, written once for every
+// diagram that keeps its per-node values in memory (the ring and the torus).
+// They touch only the six fields of DiagramaEnMemoria.
+//
+// Order of the result: attractors are listed in ascending order of the
+// smallest node of their basin, each one starting at the node where the
+// trajectory of that smallest node meets the cycle. The result files are
+// written in this order.
+//
+// Cost: the search marks each node once and walks each cycle once more, with
+// a round history of 4 bytes per node while it runs; the level assignment
+// follows each trajectory once. Both are linear in the number of nodes.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "arreglosDinamicos.h"
+#include "utilidades.h"
+
+namespace atractores {
+
+template <typename D>
+concept DiagramaEnMemoria = requires(D d) {
+  { d.numeroDeNodos } -> std::convertible_to<std::uint64_t>;
+  { d.idDeNodosSiguientes } -> std::convertible_to<std::uint64_t*>;
+  { d.niveles } -> std::convertible_to<std::uint64_t*>;
+  { d.atractores } -> std::convertible_to<ArregloDinamicoDeArreglosDinamicosDeEnteros*>;
+  { d.nodosEnAtractores } -> std::convertible_to<ArregloDinamicoDeEnteros*>;
+  { d.numeroDeNiveles } -> std::convertible_to<std::uint64_t>;
+};
+
+// Appends every cycle of the successor map to `atractores`, exactly once.
+// Rounds start at the lowest node not yet visited and mark every node they
+// step on with the round's number; a round that comes back onto its own mark
+// has closed a new cycle, and the node met twice is the cycle's first node.
+// Expects `atractores` empty. Cannot fail.
+template <DiagramaEnMemoria D>
+void calcularAtractoresOptimizandoMemoria(D* d) {
+  // Round numbers stay below numeroDeNodos (at most 2^25 here), so 32 bits
+  // are enough and halve the memory that the walks stride over.
+  using Ronda = std::uint32_t;
+  constexpr Ronda sinVisitar = std::numeric_limits<Ronda>::max();
+  if (d->numeroDeNodos >= sinVisitar) {
+    std::abort();  // no automaton of this system is that large
+  }
+  const std::uint64_t numeroDeNodos = d->numeroDeNodos;
+  const std::uint64_t* siguiente = d->idDeNodosSiguientes;
+  auto* historial = static_cast<Ronda*>(reservarMemoria(numeroDeNodos * sizeof(Ronda)));
+  std::fill(historial, historial + numeroDeNodos, sinVisitar);
+
+  Ronda ronda = 0;
+  for (std::uint64_t inicio = 0; inicio < numeroDeNodos; ++inicio) {
+    if (historial[inicio] != sinVisitar) {
+      continue;
+    }
+    std::uint64_t x = inicio;
+    do {
+      historial[x] = ronda;
+      x = siguiente[x];
+    } while (historial[x] == sinVisitar);
+    if (historial[x] == ronda) {
+      ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
+      const std::uint64_t primero = x;
+      do {
+        agregarElementoAArregloDinamicoDeEnteros(ciclo, x);
+        x = siguiente[x];
+      } while (x != primero);
+      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    }
+    ++ronda;
+  }
+  std::free(historial);
+}
+
+// The same attractors, in the same order and from the same first nodes, by
+// the straightforward search: a visited list and a path list, both searched
+// from the start at every step, so the time grows with the square of the
+// number of nodes. Kept as the reference for the search above.
+template <DiagramaEnMemoria D>
+void calcularAtractores(D* d) {
+  ArregloDinamicoDeEnteros* visitados = nuevoArregloDinamicoDeEnteros();
+  for (std::uint64_t inicio = 0; inicio < d->numeroDeNodos; ++inicio) {
+    if (arregloDinamicoDeEnterosContiene(visitados, inicio) == 1) {
+      continue;
+    }
+    ArregloDinamicoDeEnteros* camino = nuevoArregloDinamicoDeEnteros();
+    std::uint64_t x = inicio;
+    do {
+      agregarElementoAArregloDinamicoDeEnteros(camino, x);
+      x = d->idDeNodosSiguientes[x];
+    } while (arregloDinamicoDeEnterosContiene(visitados, x) == 0 && arregloDinamicoDeEnterosContiene(camino, x) == 0);
+    const std::uint64_t posicion = indiceDeElementoEnArregloDinamicoDeEnteros(camino, x);
+    if (posicion != VALOR_NULO) {
+      ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
+      for (std::uint64_t i = posicion; i < camino->longitud; ++i) {
+        agregarElementoAArregloDinamicoDeEnteros(ciclo, camino->elementos[i]);
+      }
+      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    }
+    for (std::uint64_t i = 0; i < camino->longitud; ++i) {
+      agregarElementoAArregloDinamicoDeEnteros(visitados, camino->elementos[i]);
+    }
+    liberarArregloDinamicoDeEnteros(camino);
+  }
+  liberarArregloDinamicoDeEnteros(visitados);
+}
+
+// The smallest node whose level is VALOR_NULO, or VALOR_NULO if every node
+// has one.
+template <DiagramaEnMemoria D>
+std::uint64_t indiceDelPrimerNodoSinNivel(const D* d) {
+  for (std::uint64_t k = 0; k < d->numeroDeNodos; ++k) {
+    if (d->niveles[k] == VALOR_NULO) {
+      return k;
+    }
+  }
+  return VALOR_NULO;
+}
+
+// Gives every node its level: 0 on an attractor, otherwise one more than its
+// successor's; lists the attractors' nodes in `nodosEnAtractores`, and sets
+// `numeroDeNiveles` to the highest level + 1. Expects a finished search,
+// every level VALOR_NULO and `nodosEnAtractores` empty.
+//
+// The levels are those of the pass-by-pass definition (pass v gives v + 1 to
+// every node whose successor holds v), reached in linear time: from each node
+// still without level the trajectory is followed to the first node that has
+// one, and the nodes walked get their levels on a second walk of that stretch.
+template <DiagramaEnMemoria D>
+void asignarNivelesANodos(D* d) {
+  std::uint64_t* niveles = d->niveles;
+  const std::uint64_t* siguiente = d->idDeNodosSiguientes;
+  for (std::uint64_t i = 0; i < d->atractores->longitud; ++i) {
+    const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
+    for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
+      niveles[ciclo->elementos[j]] = 0;
+      agregarElementoAArregloDinamicoDeEnteros(d->nodosEnAtractores, ciclo->elementos[j]);
+    }
+  }
+  std::uint64_t nivelMaximo = 0;
+  for (std::uint64_t k = indiceDelPrimerNodoSinNivel(d); k < d->numeroDeNodos; ++k) {
+    if (niveles[k] != VALOR_NULO) {
+      continue;
+    }
+    std::uint64_t pasos = 0;
+    std::uint64_t x = k;
+    while (niveles[x] == VALOR_NULO) {
+      x = siguiente[x];
+      ++pasos;
+    }
+    std::uint64_t nivel = niveles[x] + pasos;
+    nivelMaximo = std::max(nivelMaximo, nivel);
+    for (x = k; niveles[x] == VALOR_NULO; x = siguiente[x]) {
+      niveles[x] = nivel--;
+    }
+  }
+  d->numeroDeNiveles = nivelMaximo + 1;
+}
+
+// Prepares the record for the next rule: every level back to VALOR_NULO, and
+// `atractores` (with every cycle in it) and `nodosEnAtractores` replaced by
+// new empty arrays. The successors and the rule are left for the next rule
+// to overwrite.
+template <DiagramaEnMemoria D>
+void reiniciarDiagramaDeAtractores(D* d) {
+  std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
+  liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
+  d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+  liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
+  d->nodosEnAtractores = nuevoArregloDinamicoDeEnteros();
+}
+
+}  // namespace atractores

@@ -1,0 +1,87 @@
+#include "diagramaDeAtractores.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace atractores::eca {
+
+DiagramaDeAtractores* nuevoDiagramaDeAtractores(std::uint32_t longitud) {
+  auto* d = static_cast<DiagramaDeAtractores*>(reservarMemoria(sizeof(DiagramaDeAtractores)));
+  d->longitud = longitud;
+  d->numeroDeNodos = std::uint64_t{1} << longitud;
+  d->automataActual = static_cast<char*>(reservarMemoria(longitud));
+  d->indiceDeAutomataActual = 0;
+  d->idDeNodosSiguientes = reservarArregloPorNodo(d->numeroDeNodos);
+  d->niveles = reservarArregloPorNodo(d->numeroDeNodos);
+  d->longitudDeVecindad = 3;
+  d->longitudDeRegla = 1U << d->longitudDeVecindad;
+  d->regla = static_cast<char*>(reservarMemoria(d->longitudDeRegla));
+  d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+  d->nodosEnAtractores = nuevoArregloDinamicoDeEnteros();
+  d->numeroDeNiveles = 0;
+  std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
+  return d;
+}
+
+void calcularTransicionDeAutomataActual(DiagramaDeAtractores* d) {
+  d->idDeNodosSiguientes[d->indiceDeAutomataActual] = calcularSucesorDeAutomataActual(d);
+}
+
+void calcularTransiciones(DiagramaDeAtractores* d) {
+  const ReglaCompilada regla = compilarRegla(d);
+  std::uint64_t* siguiente = d->idDeNodosSiguientes;
+  for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
+    siguiente[x] = sucesorPorBits(regla, x);
+  }
+  d->indiceDeAutomataActual = d->numeroDeNodos - 1;
+  establecerPermutacionDeAutomataActual(d);
+  d->indiceDeAutomataActual = d->numeroDeNodos;
+}
+
+void calcularDiagramaDeAtractores(DiagramaDeAtractores* d) {
+  calcularTransiciones(d);
+  calcularAtractoresOptimizandoMemoria(d);
+  asignarNivelesANodos(d);
+}
+
+void liberarDiagramaDeAtractores(DiagramaDeAtractores* d) {
+  std::free(d->automataActual);
+  std::free(d->idDeNodosSiguientes);
+  std::free(d->niveles);
+  std::free(d->regla);
+  liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
+  liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
+  std::free(d);
+}
+
+}  // namespace atractores::eca
+
+#include <cstdio>
+#include <string>
+
+#include "archivosDeResultados.h"
+
+namespace atractores::eca {
+
+int crearArchivos(const DiagramaDeAtractores* d) {
+  const std::uint32_t numeroDeRegla = getNumeroDeReglaDeDiagramaDeAtractores(d);
+  std::printf("\nn = %u\n", d->longitud);
+  std::printf("-----REGLA %u-----\n", numeroDeRegla);
+  char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];
+  crearDirectorioDeResultados(directorio, d->longitud, std::to_string(numeroDeRegla).c_str());
+  return escribirArchivosDeResultados(directorio, d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles,
+                                      d->atractores);
+}
+
+int leerArchivos(const DiagramaDeAtractores* d) {
+  const std::string ruta = "resultados/n" + std::to_string(d->longitud) + "/r" +
+                           std::to_string(getNumeroDeReglaDeDiagramaDeAtractores(d)) + "/" + NOMBRE_DE_METADATOS;
+  return leerNumeroDeAtractores(ruta.c_str());
+}
+
+void imprimirInformacion(const DiagramaDeAtractores* d) {
+  std::printf("\n-----REGLA %u-----\n", getNumeroDeReglaDeDiagramaDeAtractores(d));
+  imprimirNodosYAtractores(d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles, d->atractores);
+}
+
+}  // namespace atractores::eca

@@ -1,0 +1,270 @@
+#include "diagramaDeAtractores.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "reglasPrimas.h"
+
+namespace atractores::eca {
+namespace {
+
+using Listas = std::vector<std::vector<std::uint64_t>>;
+
+Listas listas(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+  Listas resultado;
+  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
+    const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
+    resultado.emplace_back(ciclo->elementos, ciclo->elementos + ciclo->longitud);
+  }
+  return resultado;
+}
+
+std::vector<std::uint64_t> copia(const std::uint64_t* valores, std::uint64_t cuantos) {
+  return {valores, valores + cuantos};
+}
+
+// The level assignment as defined pass by pass: pass v gives v + 1 to every
+// node without level whose successor holds v, scanning from the first node
+// without level. The reference for the linear assignment.
+std::uint64_t nivelesPorPasadas(const DiagramaDeAtractores* d, std::vector<std::uint64_t>& niveles) {
+  niveles.assign(d->numeroDeNodos, VALOR_NULO);
+  for (std::uint64_t i = 0; i < d->atractores->longitud; ++i) {
+    const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
+    for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
+      niveles[ciclo->elementos[j]] = 0;
+    }
+  }
+  std::uint64_t v = 0;
+  for (;;) {
+    std::uint64_t p = 0;
+    while (p < d->numeroDeNodos && niveles[p] != VALOR_NULO) {
+      ++p;
+    }
+    if (p == d->numeroDeNodos) {
+      break;
+    }
+    for (std::uint64_t k = p; k < d->numeroDeNodos; ++k) {
+      if (niveles[k] == VALOR_NULO && niveles[d->idDeNodosSiguientes[k]] == v) {
+        niveles[k] = v + 1;
+      }
+    }
+    ++v;
+  }
+  return v + 1;
+}
+
+struct Diagrama {
+  explicit Diagrama(std::uint32_t n) : d(nuevoDiagramaDeAtractores(n)) {}
+  ~Diagrama() { liberarDiagramaDeAtractores(d); }
+  Diagrama(const Diagrama&) = delete;
+  Diagrama& operator=(const Diagrama&) = delete;
+  DiagramaDeAtractores* operator->() const { return d; }
+  DiagramaDeAtractores* d;
+};
+
+TEST(DiagramaECA, NuevoRegistro) {
+  Diagrama d(5);
+  EXPECT_EQ(d->longitud, 5U);
+  EXPECT_EQ(d->numeroDeNodos, 32U);
+  EXPECT_EQ(d->longitudDeVecindad, 3U);
+  EXPECT_EQ(d->longitudDeRegla, 8U);
+  EXPECT_EQ(d->atractores->longitud, 0U);
+  EXPECT_EQ(d->nodosEnAtractores->longitud, 0U);
+  EXPECT_EQ(copia(d->niveles, 32), std::vector<std::uint64_t>(32, VALOR_NULO));
+  EXPECT_EQ(indiceDelPrimerNodoSinNivel(d.d), 0U);
+}
+
+TEST(DiagramaECA, ReglaIdaYVueltaParaLasDoscientasCincuentaYSeis) {
+  Diagrama d(3);
+  for (std::uint32_t regla = 0; regla < 256; ++regla) {
+    establecerRegla(d.d, regla);
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      ASSERT_EQ(d->regla[k], ((regla >> k) & 1) != 0 ? '1' : '0') << regla << " entry " << k;
+    }
+    ASSERT_EQ(getNumeroDeReglaDeDiagramaDeAtractores(d.d), regla);
+  }
+}
+
+TEST(DiagramaECA, VecindadCierraElAnillo) {
+  Diagrama d(5);
+  std::memcpy(d->automataActual, "10010", 5);
+  const struct {
+    std::uint32_t posicion;
+    const char* vecindad;
+  } casos[] = {{0, "010"}, {1, "100"}, {2, "001"}, {3, "010"}, {4, "101"}};
+  for (const auto& caso : casos) {
+    char vecindad[3];
+    vecindadPorToroide(d.d, caso.posicion, vecindad);
+    EXPECT_EQ(std::string(vecindad, 3), caso.vecindad) << caso.posicion;
+  }
+}
+
+TEST(DiagramaECA, PermutacionPoneLaCelulaCeroEnElBitMasAlto) {
+  Diagrama d(5);
+  d->indiceDeAutomataActual = 19;
+  establecerPermutacionDeAutomataActual(d.d);
+  EXPECT_EQ(std::string(d->automataActual, 5), "10011");
+}
+
+// Every successor of the compiled rule equals the cell-by-cell one, for all
+// 256 rules over every node of several ring sizes.
+TEST(DiagramaECA, TransicionesPorBitsIgualesALasCelulaPorCelula) {
+  for (std::uint32_t n : {3U, 4U, 5U, 6U, 7U, 8U, 11U}) {
+    Diagrama rapido(n);
+    Diagrama lento(n);
+    for (std::uint32_t regla = 0; regla < 256; ++regla) {
+      establecerRegla(rapido.d, regla);
+      establecerRegla(lento.d, regla);
+      calcularTransiciones(rapido.d);
+      calcularTransicionesCelulaPorCelula(lento.d);
+      ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
+                copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
+          << "n " << n << " regla " << regla;
+      EXPECT_EQ(rapido->indiceDeAutomataActual, rapido->numeroDeNodos);
+      EXPECT_EQ(std::string(rapido->automataActual, n), std::string(lento->automataActual, n));
+    }
+  }
+}
+
+TEST(DiagramaECA, TransicionesConocidas) {
+  const struct {
+    std::uint32_t n, regla;
+    std::vector<std::uint64_t> siguientes;
+  } casos[] = {
+      {3, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {3, 15, {7, 3, 6, 2, 5, 1, 4, 0}},
+      {3, 30, {0, 7, 7, 2, 7, 1, 4, 0}},
+      {3, 184, {0, 4, 1, 6, 2, 3, 5, 7}},
+      {4, 184, {0, 8, 1, 10, 2, 10, 5, 14, 4, 5, 5, 7, 10, 11, 13, 15}},
+  };
+  for (const auto& caso : casos) {
+    Diagrama d(caso.n);
+    establecerRegla(d.d, caso.regla);
+    calcularTransiciones(d.d);
+    EXPECT_EQ(copia(d->idDeNodosSiguientes, d->numeroDeNodos), caso.siguientes) << caso.regla;
+  }
+}
+
+TEST(DiagramaECA, DiagramasConocidos) {
+  const struct {
+    std::uint32_t n, regla;
+    Listas atractores;
+    std::vector<std::uint64_t> niveles;  // empty: not checked
+    std::uint64_t numeroDeNiveles;
+  } casos[] = {
+      {3, 0, {{0}}, {0, 1, 1, 1, 1, 1, 1, 1}, 2},
+      {3, 15, {{0, 7}, {1, 3, 2, 6, 4, 5}}, std::vector<std::uint64_t>(8, 0), 1},
+      {3, 30, {{0}}, {0, 2, 2, 3, 2, 3, 3, 1}, 4},
+      {3, 73, {{0, 7}, {3}, {5}, {6}}, {0, 1, 1, 0, 1, 0, 0, 0}, 2},
+      {3, 90, {{0}, {6}, {5}, {3}}, {0, 1, 1, 0, 1, 0, 0, 1}, 2},
+      {3, 184, {{0}, {1, 4, 2}, {3, 6, 5}, {7}}, std::vector<std::uint64_t>(8, 0), 1},
+      {4, 184, {{0}, {1, 8, 4, 2}, {10, 5}, {7, 14, 13, 11}, {15}},
+       {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, 2},
+      {5, 30, {{0}, {19, 14, 25, 7, 28}}, {}, 6},
+  };
+  for (const auto& caso : casos) {
+    Diagrama d(caso.n);
+    establecerRegla(d.d, caso.regla);
+    calcularDiagramaDeAtractores(d.d);
+    EXPECT_EQ(listas(d->atractores), caso.atractores) << "n " << caso.n << " regla " << caso.regla;
+    if (!caso.niveles.empty()) {
+      EXPECT_EQ(copia(d->niveles, d->numeroDeNodos), caso.niveles) << caso.regla;
+    }
+    EXPECT_EQ(d->numeroDeNiveles, caso.numeroDeNiveles) << caso.regla;
+    std::vector<std::uint64_t> enAtractores;
+    for (const auto& ciclo : caso.atractores) {
+      enAtractores.insert(enAtractores.end(), ciclo.begin(), ciclo.end());
+    }
+    EXPECT_EQ(copia(d->nodosEnAtractores->elementos, d->nodosEnAtractores->longitud), enAtractores);
+    EXPECT_EQ(indiceDelPrimerNodoSinNivel(d.d), VALOR_NULO);
+  }
+}
+
+// The fast search against the straightforward one, and the linear levels
+// against the pass-by-pass definition, for every rule over every node of
+// small rings; plus the invariants that define a level.
+TEST(DiagramaECA, BusquedaYNivelesIgualesALosDeReferencia) {
+  for (std::uint32_t n = 3; n <= 10; ++n) {
+    Diagrama d(n);
+    for (std::uint32_t regla = 0; regla < 256; ++regla) {
+      establecerRegla(d.d, regla);
+      calcularDiagramaDeAtractores(d.d);
+
+      Diagrama referencia(n);
+      establecerRegla(referencia.d, regla);
+      calcularTransiciones(referencia.d);
+      calcularAtractores(referencia.d);
+      ASSERT_EQ(listas(d->atractores), listas(referencia->atractores)) << "n " << n << " regla " << regla;
+
+      std::vector<std::uint64_t> niveles;
+      const std::uint64_t numeroDeNiveles = nivelesPorPasadas(d.d, niveles);
+      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, numeroDeNiveles) << "n " << n << " regla " << regla;
+
+      std::uint64_t enCiclos = 0;
+      for (const auto& ciclo : listas(d->atractores)) {
+        for (std::size_t j = 0; j < ciclo.size(); ++j) {
+          ASSERT_EQ(d->idDeNodosSiguientes[ciclo[j]], ciclo[(j + 1) % ciclo.size()]);
+        }
+        enCiclos += ciclo.size();
+      }
+      std::uint64_t deNivelCero = 0;
+      for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
+        if (d->niveles[x] == 0) {
+          ++deNivelCero;
+        } else {
+          ASSERT_EQ(d->niveles[x], d->niveles[d->idDeNodosSiguientes[x]] + 1);
+        }
+      }
+      ASSERT_EQ(enCiclos, deNivelCero);
+      reiniciarDiagramaDeAtractores(d.d);
+    }
+  }
+}
+
+// The rules of the sweep on larger rings, where the trees are deep.
+TEST(DiagramaECA, NivelesLinealesIgualesALasPasadasEnAnillosMayores) {
+  for (std::uint32_t n = 11; n <= 16; ++n) {
+    Diagrama d(n);
+    for (std::int32_t regla : reglasPrimas) {
+      establecerRegla(d.d, static_cast<std::uint32_t>(regla));
+      calcularDiagramaDeAtractores(d.d);
+      std::vector<std::uint64_t> niveles;
+      const std::uint64_t numeroDeNiveles = nivelesPorPasadas(d.d, niveles);
+      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, numeroDeNiveles) << "n " << n << " regla " << regla;
+      if (n <= 12) {
+        Diagrama referencia(n);
+        establecerRegla(referencia.d, static_cast<std::uint32_t>(regla));
+        calcularTransiciones(referencia.d);
+        calcularAtractores(referencia.d);
+        ASSERT_EQ(listas(d->atractores), listas(referencia->atractores)) << "n " << n << " regla " << regla;
+      }
+      reiniciarDiagramaDeAtractores(d.d);
+    }
+  }
+}
+
+TEST(DiagramaECA, ReinicioDejaElRegistroComoNuevo) {
+  Diagrama usado(6);
+  establecerRegla(usado.d, 110);
+  calcularDiagramaDeAtractores(usado.d);
+  reiniciarDiagramaDeAtractores(usado.d);
+  EXPECT_EQ(usado->atractores->longitud, 0U);
+  EXPECT_EQ(usado->nodosEnAtractores->longitud, 0U);
+  EXPECT_EQ(copia(usado->niveles, 64), std::vector<std::uint64_t>(64, VALOR_NULO));
+
+  establecerRegla(usado.d, 30);
+  calcularDiagramaDeAtractores(usado.d);
+  Diagrama nuevo(6);
+  establecerRegla(nuevo.d, 30);
+  calcularDiagramaDeAtractores(nuevo.d);
+  EXPECT_EQ(listas(usado->atractores), listas(nuevo->atractores));
+  EXPECT_EQ(copia(usado->niveles, 64), copia(nuevo->niveles, 64));
+  EXPECT_EQ(usado->numeroDeNiveles, nuevo->numeroDeNiveles);
+}
+
+}  // namespace
+}  // namespace atractores::eca

@@ -1,0 +1,51 @@
+// atractoresECA: the attractor diagrams of the ten rules of `reglasPrimas`
+// on a ring of n cells (3 <= n <= 24), computed in memory and written under
+// resultados/n<n>/r<rule>/.
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+#include "diagramaDeAtractores.h"
+#include "reglasPrimas.h"
+
+using namespace atractores;
+using namespace atractores::eca;
+
+std::uint32_t longitudDeAutomata;
+std::uint32_t longitudMinimaDeAutomata;
+std::uint32_t longitudMaximaDeAutomata;
+std::uint64_t longitudDeReglasPrimas;
+DiagramaDeAtractores* diagramaDeAtractores;
+
+int main(int argc, char** argv) {
+  longitudMinimaDeAutomata = LONGITUD_MINIMA_DE_AUTOMATA;
+  longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
+  longitudDeReglasPrimas = std::size(reglasPrimas);
+
+  if (argc != 2) {
+    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
+    return 1;
+  }
+  if (leerArgumentoSinSigno(argv[1], &longitudDeAutomata) != 1) {
+    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
+    return 1;
+  }
+  if (longitudDeAutomata < longitudMinimaDeAutomata || longitudDeAutomata > longitudMaximaDeAutomata) {
+    std::printf("Solo se aceptan ECA con longitud %u <= n <= %u.\n", longitudMinimaDeAutomata,
+                longitudMaximaDeAutomata);
+    return 1;
+  }
+  std::printf("-----C%cLCULO DE ATRACTORES-----\n", 181);
+  std::printf("ECA de longitud n = %u.\n\n", longitudDeAutomata);
+
+  diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
+  for (std::uint64_t i = 0; i < longitudDeReglasPrimas; ++i) {
+    establecerRegla(diagramaDeAtractores, reglasPrimas[i]);
+    calcularDiagramaDeAtractores(diagramaDeAtractores);
+    crearArchivos(diagramaDeAtractores);
+    leerArchivos(diagramaDeAtractores);
+    reiniciarDiagramaDeAtractores(diagramaDeAtractores);
+  }
+  liberarDiagramaDeAtractores(diagramaDeAtractores);
+  return 0;
+}

@@ -1,0 +1,167 @@
+// The program as a user runs it: arguments, console output byte for byte,
+// the result directories, reruns and blocked files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "soporte.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pruebas::DirectorioTemporal;
+using pruebas::ejecutar;
+using pruebas::leerRegistros;
+
+const std::string programa = RUTA_DE_ATRACTORES_ECA;
+constexpr const char* reglas[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
+
+std::string bloqueDeRegla(const std::string& n, const std::string& regla, int atractores) {
+  return "\nn = " + n + "\n-----REGLA " + regla + "-----\n" +
+         "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+         "Archivo de ID de nodos siguientes escrito correctamente.\n"
+         "\n-----ARCHIVO DE NIVELES-----\n"
+         "Archivo de niveles escrito correctamente.\n"
+         "\n-----ARCHIVOS DE ATRACTORES-----\n"
+         "Archivo de valores de atractores escrito correctamente.\n"
+         "Archivo de metadatos de atractores escrito correctamente.\n"
+         "\n-----ATRACTORES-----\nHay " +
+         std::to_string(atractores) + " atractores\n";
+}
+
+const std::string banner3 = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+
+TEST(ProgramaECA, ArgumentosRechazadosNoCreanNada) {
+  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
+  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
+  const std::string rango = "Solo se aceptan ECA con longitud 3 <= n <= 24.\n";
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string mensaje;
+  } casos[] = {
+      {{}, cuenta},           {{"3", "4"}, cuenta},     {{"abc"}, formato},      {{""}, formato},
+      {{"   "}, formato},     {{"+"}, formato},         {{"\xFF\xFE"}, formato}, {{"2"}, rango},
+      {{"25"}, rango},        {{"0"}, rango},           {{"-1"}, rango},         {{"-0"}, rango},
+      {{"4294967299"}, rango}, {{"4294967296"}, rango}, {{"-4294967293"}, rango},
+      {{"18446744073709551619"}, rango}, {{std::string(10000, '7')}, rango},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
+    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0].substr(0, 20);
+    EXPECT_EQ(resultado.estado, 1) << nombre;
+    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
+    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
+  }
+}
+
+TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
+  DirectorioTemporal directorio;
+  const int atractores[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
+  std::string esperado = banner3;
+  for (int i = 0; i < 10; ++i) {
+    esperado += bloqueDeRegla("3", reglas[i], atractores[i]);
+  }
+  for (int corrida = 0; corrida < 2; ++corrida) {
+    const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0);
+    EXPECT_EQ(resultado.salida, esperado);
+  }
+  std::vector<std::string> directorios;
+  for (const auto& entrada : fs::directory_iterator(directorio.ruta() / "resultados/n3")) {
+    directorios.push_back(entrada.path().filename().string());
+    for (const char* archivo : {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"}) {
+      EXPECT_TRUE(fs::is_regular_file(entrada.path() / archivo)) << entrada.path() << archivo;
+    }
+  }
+  std::sort(directorios.begin(), directorios.end());
+  std::vector<std::string> esperados(std::begin(reglas), std::end(reglas));
+  for (auto& r : esperados) {
+    r = "r" + r;
+  }
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(directorios, esperados);
+  EXPECT_EQ(leerRegistros(directorio.ruta() / "resultados/n3/r0/nodosSiguientes.nod"),
+            std::vector<std::uint64_t>(8, 0));
+}
+
+TEST(ProgramaECA, ArgumentoConEspaciosYLetrasSeLeeComoSuNumero) {
+  for (const char* argumento : {"3abc", "  3", "+3", "003"}) {
+    DirectorioTemporal directorio;
+    const auto resultado = ejecutar(programa, {argumento}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0) << argumento;
+    EXPECT_TRUE(resultado.salida.starts_with(banner3)) << argumento;
+  }
+}
+
+TEST(ProgramaECA, TamanosDeLosArchivosSegunSusMetadatos) {
+  DirectorioTemporal directorio;
+  ASSERT_EQ(ejecutar(programa, {"10"}, directorio.ruta()).estado, 0);
+  for (const char* regla : reglas) {
+    const fs::path dir = directorio.ruta() / "resultados/n10" / (std::string("r") + regla);
+    EXPECT_EQ(fs::file_size(dir / "nodosSiguientes.nod"), 8U * 1024);
+    EXPECT_EQ(fs::file_size(dir / "niveles.niv"), 8U * 1024);
+    const auto metadatos = leerRegistros(dir / "atractores.met");
+    ASSERT_FALSE(metadatos.empty());
+    const std::uint64_t a = metadatos[0];
+    ASSERT_EQ(metadatos.size(), 1 + 2 * a);
+    std::uint64_t desplazamiento = 0;
+    for (std::uint64_t i = 0; i < a; ++i) {
+      EXPECT_EQ(metadatos[2 + 2 * i], desplazamiento);
+      desplazamiento += 8 * metadatos[1 + 2 * i];
+    }
+    EXPECT_EQ(fs::file_size(dir / "atractores.atr"), desplazamiento) << regla;
+  }
+}
+
+TEST(ProgramaECA, ArchivoBloqueadoNoDetieneElBarrido) {
+  DirectorioTemporal directorio;
+  fs::create_directories(directorio.ruta() / "resultados/n3/r30/nodosSiguientes.nod");
+  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 0);
+  const std::string bloqueado =
+      "\nn = 3\n-----REGLA 30-----\n"
+      "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+      "No se pudo crear el archivo de ID de nodos siguientes.\n"
+      "No se pudo leer el archivo de metadatos de atractores.\n";
+  const std::string esperado = banner3 + bloqueDeRegla("3", "0", 1) + bloqueDeRegla("3", "15", 2) +
+                               bloqueDeRegla("3", "22", 1) + bloqueado + bloqueDeRegla("3", "54", 1);
+  EXPECT_TRUE(resultado.salida.starts_with(esperado)) << resultado.salida;
+  EXPECT_TRUE(fs::exists(directorio.ruta() / "resultados/n3/r184/atractores.atr"));
+}
+
+TEST(ProgramaECA, ArchivoLlamadoResultadosEnElCamino) {
+  DirectorioTemporal directorio;
+  std::ofstream(directorio.ruta() / "resultados") << "x";
+  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 0);
+  std::string esperado = banner3;
+  for (const char* regla : reglas) {
+    esperado += std::string("\nn = 3\n-----REGLA ") + regla +
+                "-----\n\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+                "No se pudo crear el archivo de ID de nodos siguientes.\n"
+                "No se pudo leer el archivo de metadatos de atractores.\n";
+  }
+  EXPECT_EQ(resultado.salida, esperado);
+  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime reserves far more address space than the limit.
+TEST(ProgramaECA, SinMemoriaTerminaConUnaLineaClara) {
+  DirectorioTemporal directorio;
+  pruebas::Limites limites;
+  limites.memoria = rlim_t{200} << 20;
+  const auto resultado = ejecutar(programa, {"24"}, directorio.ruta(), limites);
+  EXPECT_EQ(resultado.senal, 0);
+  EXPECT_EQ(resultado.estado, 2);
+  EXPECT_TRUE(resultado.salida.ends_with(" bytes.\n")) << resultado.salida;
+  EXPECT_NE(resultado.salida.find("No hay memoria suficiente"), std::string::npos) << resultado.salida;
+}
+#endif
+
+}  // namespace

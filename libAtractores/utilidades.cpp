@@ -1,0 +1,135 @@
+#include "utilidades.h"
+
+#include <sys/mman.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace atractores {
+
+char* deEnteroACadenaBinaria(std::uint64_t valor) {
+  // d is the smallest d >= 1 with valor <= 2^d - 1.
+  std::uint32_t d = 1;
+  std::uint64_t limite = 1;
+  while (valor > limite) {
+    ++d;
+    limite = d >= 64 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << d) - 1;
+  }
+  char* texto = static_cast<char*>(reservarMemoria(d + 1));
+  for (std::uint32_t i = 0; i < d; ++i) {
+    texto[d - 1 - i] = ((valor >> i) & 1) != 0 ? '1' : '0';
+  }
+  texto[d] = '\0';
+  return texto;
+}
+
+char* deEnteroACadenaBinariaConRelleno(std::uint64_t valor, std::uint32_t longitud) {
+  char* digitos = deEnteroACadenaBinaria(valor);
+  const std::size_t k = std::strlen(digitos);
+  if (k >= longitud) {
+    return digitos;
+  }
+  char* texto = static_cast<char*>(reservarMemoria(std::size_t{longitud} + 1));
+  const std::size_t relleno = longitud - k;
+  std::memset(texto, '0', relleno);
+  std::memcpy(texto + relleno, digitos, k);
+  texto[longitud] = '\0';
+  std::free(digitos);
+  return texto;
+}
+
+std::uint64_t deArregloBooleanoAEntero(const char* texto, std::uint32_t longitud) {
+  std::uint64_t valor = 0;
+  for (std::uint32_t i = 0; i < longitud; ++i) {
+    valor = (valor << 1) | (texto[i] == '1' ? 1U : 0U);
+  }
+  return valor;
+}
+
+std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, std::uint32_t numeroDeFilas,
+                                                    std::uint32_t numeroDeColumnas) {
+  std::uint64_t valor = 0;
+  for (std::uint32_t i = 0; i < numeroDeFilas; ++i) {
+    for (std::uint32_t j = 0; j < numeroDeColumnas; ++j) {
+      valor = (valor << 1) | (filas[i][j] == '1' ? 1U : 0U);
+    }
+  }
+  return valor;
+}
+
+int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto);
+  while (*p != '\0' && std::isspace(*p) != 0) {
+    ++p;
+  }
+  bool negativo = false;
+  if (*p == '+' || *p == '-') {
+    negativo = *p == '-';
+    ++p;
+  }
+  if (std::isdigit(*p) == 0) {
+    return 0;
+  }
+  constexpr std::uint64_t maximo = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t acumulado = 0;
+  for (; std::isdigit(*p) != 0; ++p) {
+    acumulado = acumulado * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (acumulado > maximo) {
+      acumulado = maximo + 1;  // saturate: the digits that follow cannot bring it back
+    }
+  }
+  if (acumulado > maximo || (negativo && acumulado != 0)) {
+    *valor = std::numeric_limits<std::uint32_t>::max();
+  } else {
+    *valor = static_cast<std::uint32_t>(acumulado);
+  }
+  return 1;
+}
+
+namespace {
+
+[[noreturn]] void terminarSinMemoria(std::size_t bytes) {
+  std::printf("No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
+  std::fflush(stdout);
+  std::exit(ESTADO_SIN_MEMORIA);
+}
+
+}  // namespace
+
+void* reservarMemoria(std::size_t bytes) {
+  void* bloque = std::malloc(bytes);
+  if (bloque == nullptr && bytes != 0) {
+    terminarSinMemoria(bytes);
+  }
+  return bloque;
+}
+
+void* redimensionarMemoria(void* bloque, std::size_t bytes) {
+  void* nuevo = std::realloc(bloque, bytes);
+  if (nuevo == nullptr && bytes != 0) {
+    terminarSinMemoria(bytes);
+  }
+  return nuevo;
+}
+
+std::uint64_t* reservarArregloPorNodo(std::uint64_t numeroDeElementos) {
+  constexpr std::size_t paginaGrande = std::size_t{2} << 20;
+  if (numeroDeElementos > std::numeric_limits<std::size_t>::max() / sizeof(std::uint64_t)) {
+    terminarSinMemoria(std::numeric_limits<std::size_t>::max());
+  }
+  const std::size_t bytes = static_cast<std::size_t>(numeroDeElementos) * sizeof(std::uint64_t);
+  if (bytes < paginaGrande) {
+    return static_cast<std::uint64_t*>(reservarMemoria(bytes));
+  }
+  void* bloque = nullptr;
+  if (posix_memalign(&bloque, paginaGrande, bytes) != 0) {
+    terminarSinMemoria(bytes);
+  }
+  madvise(bloque, bytes, MADV_HUGEPAGE);  // a hint; without it the array still works
+  return static_cast<std::uint64_t*>(bloque);
+}
+
+}  // namespace atractores

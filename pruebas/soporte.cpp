@@ -1,0 +1,163 @@
+#include "soporte.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace pruebas {
+
+DirectorioTemporal::DirectorioTemporal() {
+  std::string plantilla = (std::filesystem::temp_directory_path() / "atractores-XXXXXX").string();
+  if (mkdtemp(plantilla.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  ruta_ = plantilla;
+}
+
+DirectorioTemporal::~DirectorioTemporal() {
+  std::error_code error;
+  // Tests may take write permission away; give it back so that all goes.
+  for (auto it = std::filesystem::recursive_directory_iterator(ruta_, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
+  }
+  std::filesystem::permissions(ruta_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(ruta_, error);
+}
+
+Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
+                   const std::filesystem::path& directorio, const Limites& limites) {
+  int tubo[2];
+  if (pipe(tubo) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::fflush(nullptr);
+  const pid_t hijo = fork();
+  if (hijo < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (hijo == 0) {
+    close(tubo[0]);
+    dup2(tubo[1], STDOUT_FILENO);
+    close(tubo[1]);
+    const int nulo = open("/dev/null", O_RDONLY);
+    dup2(nulo, STDIN_FILENO);
+    if (chdir(directorio.c_str()) != 0) {
+      _exit(127);
+    }
+    if (limites.tamanoDeArchivo) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limite{*limites.tamanoDeArchivo, *limites.tamanoDeArchivo};
+      setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    if (limites.memoria) {
+      const rlimit limite{*limites.memoria, *limites.memoria};
+      setrlimit(RLIMIT_AS, &limite);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programa.c_str()));
+    for (const auto& argumento : argumentos) {
+      argv.push_back(const_cast<char*>(argumento.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(programa.c_str(), argv.data());
+    _exit(127);
+  }
+  close(tubo[1]);
+  Resultado resultado;
+  char bloque[65536];
+  ssize_t leidos;
+  while ((leidos = read(tubo[0], bloque, sizeof bloque)) > 0) {
+    resultado.salida.append(bloque, static_cast<std::size_t>(leidos));
+  }
+  close(tubo[0]);
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  if (WIFEXITED(estado)) {
+    resultado.estado = WEXITSTATUS(estado);
+  } else if (WIFSIGNALED(estado)) {
+    resultado.senal = WTERMSIG(estado);
+  }
+  return resultado;
+}
+
+std::string leerBytes(const std::filesystem::path& ruta) {
+  std::ifstream archivo(ruta, std::ios::binary);
+  if (!archivo) {
+    throw std::runtime_error("cannot open " + ruta.string());
+  }
+  return {std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint64_t> leerRegistros(const std::filesystem::path& ruta) {
+  const std::string bytes = leerBytes(ruta);
+  std::vector<std::uint64_t> registros(bytes.size() / 8);
+  for (std::size_t i = 0; i < registros.size(); ++i) {
+    std::uint64_t valor = 0;
+    for (int b = 7; b >= 0; --b) {
+      valor = (valor << 8) | static_cast<unsigned char>(bytes[i * 8 + static_cast<std::size_t>(b)]);
+    }
+    registros[i] = valor;
+  }
+  return registros;
+}
+
+void escribirRegistros(const std::filesystem::path& ruta, const std::vector<std::uint64_t>& registros) {
+  std::ofstream archivo(ruta, std::ios::binary | std::ios::trunc);
+  for (std::uint64_t valor : registros) {
+    char bytes[8];
+    for (int b = 0; b < 8; ++b) {
+      bytes[b] = static_cast<char>((valor >> (8 * b)) & 0xFF);
+    }
+    archivo.write(bytes, 8);
+  }
+}
+
+int comenzarCaptura() {
+  std::fflush(stdout);
+  const int copia = dup(STDOUT_FILENO);
+  FILE* temporal = std::tmpfile();
+  dup2(fileno(temporal), STDOUT_FILENO);
+  std::fclose(temporal);  // the unlinked file lives on through STDOUT_FILENO
+  return copia;
+}
+
+std::string terminarCaptura(int copiaDeSalida) {
+  std::fflush(stdout);
+  std::string texto;
+  const off_t fin = lseek(STDOUT_FILENO, 0, SEEK_END);
+  lseek(STDOUT_FILENO, 0, SEEK_SET);
+  texto.resize(static_cast<std::size_t>(fin));
+  std::size_t hecho = 0;
+  while (hecho < texto.size()) {
+    const ssize_t leidos = read(STDOUT_FILENO, texto.data() + hecho, texto.size() - hecho);
+    if (leidos <= 0) {
+      break;
+    }
+    hecho += static_cast<std::size_t>(leidos);
+  }
+  dup2(copiaDeSalida, STDOUT_FILENO);
+  close(copiaDeSalida);
+  return texto;
+}
+
+CambioDeDirectorio::CambioDeDirectorio(const std::filesystem::path& directorio)
+    : anterior_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directorio);
+}
+
+CambioDeDirectorio::~CambioDeDirectorio() {
+  std::error_code error;
+  std::filesystem::current_path(anterior_, error);
+}
+
+}  // namespace pruebas

@@ -1,0 +1,80 @@
+// Test support shared by every test binary: scratch working directories,
+// running a program as a user would, and reading result files back.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pruebas {
+
+// A new empty directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class DirectorioTemporal {
+ public:
+  DirectorioTemporal();
+  ~DirectorioTemporal();
+  DirectorioTemporal(const DirectorioTemporal&) = delete;
+  DirectorioTemporal& operator=(const DirectorioTemporal&) = delete;
+  const std::filesystem::path& ruta() const { return ruta_; }
+
+ private:
+  std::filesystem::path ruta_;
+};
+
+// Limits applied to the child process before it starts.
+struct Limites {
+  std::optional<rlim_t> tamanoDeArchivo;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  std::optional<rlim_t> memoria;          // RLIMIT_AS in bytes
+};
+
+struct Resultado {
+  int estado = -1;      // exit status, or -1 when the child did not exit normally
+  int senal = 0;        // the signal that ended it, if one did
+  std::string salida;   // everything it wrote to standard output
+};
+
+// Runs `programa` with `argumentos` in the working directory `directorio`,
+// with no standard input, and waits for it.
+Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
+                   const std::filesystem::path& directorio, const Limites& limites = {});
+
+// The whole file as bytes, and as unsigned 64-bit little-endian records.
+std::string leerBytes(const std::filesystem::path& ruta);
+std::vector<std::uint64_t> leerRegistros(const std::filesystem::path& ruta);
+
+// Writes `registros` as unsigned 64-bit little-endian records.
+void escribirRegistros(const std::filesystem::path& ruta, const std::vector<std::uint64_t>& registros);
+
+// Runs `funcion` with standard output sent to a file, and returns what it printed.
+template <typename F>
+std::string capturarSalida(F&& funcion);
+
+// Implementation detail of capturarSalida.
+int comenzarCaptura();
+std::string terminarCaptura(int copiaDeSalida);
+
+template <typename F>
+std::string capturarSalida(F&& funcion) {
+  const int copia = comenzarCaptura();
+  funcion();
+  return terminarCaptura(copia);
+}
+
+// Makes `directorio` the working directory for the lifetime of the object.
+class CambioDeDirectorio {
+ public:
+  explicit CambioDeDirectorio(const std::filesystem::path& directorio);
+  ~CambioDeDirectorio();
+  CambioDeDirectorio(const CambioDeDirectorio&) = delete;
+  CambioDeDirectorio& operator=(const CambioDeDirectorio&) = delete;
+
+ private:
+  std::filesystem::path anterior_;
+};
+
+}  // namespace pruebas
