@@ -33,11 +33,36 @@ concept DiagramaEnMemoria = requires(D d) {
   { d.numeroDeNiveles } -> std::convertible_to<std::uint64_t>;
 };
 
+namespace detalle {
+
+// The nodes of the walk under way, in the order walked. Grows by doubling and
+// is reused from walk to walk, so that a walk costs no allocation.
+struct CaminoDeNodos {
+  std::uint64_t* nodos = nullptr;
+  std::uint64_t longitud = 0;
+  std::uint64_t capacidad = 0;
+  CaminoDeNodos() = default;
+  CaminoDeNodos(const CaminoDeNodos&) = delete;
+  CaminoDeNodos& operator=(const CaminoDeNodos&) = delete;
+  ~CaminoDeNodos() { std::free(nodos); }
+};
+
+inline void agregarACamino(CaminoDeNodos& camino, std::uint64_t nodo) {
+  if (camino.longitud == camino.capacidad) {
+    camino.capacidad = camino.capacidad == 0 ? 1024 : 2 * camino.capacidad;
+    camino.nodos = static_cast<std::uint64_t*>(redimensionarMemoria(camino.nodos, camino.capacidad * sizeof nodo));
+  }
+  camino.nodos[camino.longitud++] = nodo;
+}
+
+}  // namespace detalle
+
 // Appends every cycle of the successor map to `atractores`, exactly once.
 // Rounds start at the lowest node not yet visited and mark every node they
 // step on with the round's number; a round that comes back onto its own mark
 // has closed a new cycle, and the node met twice is the cycle's first node.
-// Expects `atractores` empty. Cannot fail.
+// The round's walk is kept, so that a new cycle is its tail and needs no
+// second walk. Expects `atractores` empty. Cannot fail.
 template <DiagramaEnMemoria D>
 void calcularAtractoresOptimizandoMemoria(D* d) {
   // Round numbers stay below numeroDeNodos (at most 2^25 here), so 32 bits
@@ -49,26 +74,29 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
   }
   const std::uint64_t numeroDeNodos = d->numeroDeNodos;
   const std::uint64_t* siguiente = d->idDeNodosSiguientes;
-  auto* historial = static_cast<Ronda*>(reservarMemoria(numeroDeNodos * sizeof(Ronda)));
+  auto* historial = static_cast<Ronda*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(Ronda)));
   std::fill(historial, historial + numeroDeNodos, sinVisitar);
+  detalle::CaminoDeNodos camino;
 
   Ronda ronda = 0;
   for (std::uint64_t inicio = 0; inicio < numeroDeNodos; ++inicio) {
     if (historial[inicio] != sinVisitar) {
       continue;
     }
+    camino.longitud = 0;
     std::uint64_t x = inicio;
     do {
       historial[x] = ronda;
+      detalle::agregarACamino(camino, x);
       x = siguiente[x];
     } while (historial[x] == sinVisitar);
     if (historial[x] == ronda) {
+      std::uint64_t primero = camino.longitud - 1;
+      while (camino.nodos[primero] != x) {
+        --primero;
+      }
       ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
-      const std::uint64_t primero = x;
-      do {
-        agregarElementoAArregloDinamicoDeEnteros(ciclo, x);
-        x = siguiente[x];
-      } while (x != primero);
+      agregarElementosAArregloDinamicoDeEnteros(ciclo, camino.nodos + primero, camino.longitud - primero);
       agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
     }
     ++ronda;
@@ -129,7 +157,7 @@ std::uint64_t indiceDelPrimerNodoSinNivel(const D* d) {
 // The levels are those of the pass-by-pass definition (pass v gives v + 1 to
 // every node whose successor holds v), reached in linear time: from each node
 // still without level the trajectory is followed to the first node that has
-// one, and the nodes walked get their levels on a second walk of that stretch.
+// one, and the nodes walked then get their levels counted back from it.
 template <DiagramaEnMemoria D>
 void asignarNivelesANodos(D* d) {
   std::uint64_t* niveles = d->niveles;
@@ -138,24 +166,25 @@ void asignarNivelesANodos(D* d) {
     const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
     for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
       niveles[ciclo->elementos[j]] = 0;
-      agregarElementoAArregloDinamicoDeEnteros(d->nodosEnAtractores, ciclo->elementos[j]);
     }
   }
+  agregarContenidoAArregloDinamicoDeEnteros(d->nodosEnAtractores, d->atractores);
+  detalle::CaminoDeNodos camino;
   std::uint64_t nivelMaximo = 0;
   for (std::uint64_t k = indiceDelPrimerNodoSinNivel(d); k < d->numeroDeNodos; ++k) {
     if (niveles[k] != VALOR_NULO) {
       continue;
     }
-    std::uint64_t pasos = 0;
+    camino.longitud = 0;
     std::uint64_t x = k;
-    while (niveles[x] == VALOR_NULO) {
+    do {
+      detalle::agregarACamino(camino, x);
       x = siguiente[x];
-      ++pasos;
-    }
-    std::uint64_t nivel = niveles[x] + pasos;
-    nivelMaximo = std::max(nivelMaximo, nivel);
-    for (x = k; niveles[x] == VALOR_NULO; x = siguiente[x]) {
-      niveles[x] = nivel--;
+    } while (niveles[x] == VALOR_NULO);
+    const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
+    nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
+    for (std::uint64_t i = 0; i < camino.longitud; ++i) {
+      niveles[camino.nodos[i]] = nivelDelPrimero - i;
     }
   }
   d->numeroDeNiveles = nivelMaximo + 1;

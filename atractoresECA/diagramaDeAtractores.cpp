@@ -11,8 +11,8 @@ DiagramaDeAtractores* nuevoDiagramaDeAtractores(std::uint32_t longitud) {
   d->numeroDeNodos = std::uint64_t{1} << longitud;
   d->automataActual = static_cast<char*>(reservarMemoria(longitud));
   d->indiceDeAutomataActual = 0;
-  d->idDeNodosSiguientes = reservarArregloPorNodo(d->numeroDeNodos);
-  d->niveles = reservarArregloPorNodo(d->numeroDeNodos);
+  d->idDeNodosSiguientes = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
+  d->niveles = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
   d->longitudDeVecindad = 3;
   d->longitudDeRegla = 1U << d->longitudDeVecindad;
   d->regla = static_cast<char*>(reservarMemoria(d->longitudDeRegla));

@@ -1,6 +1,7 @@
 #include "arreglosDinamicos.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace atractores {
 
@@ -16,6 +17,35 @@ void agregarElementoAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo,
   arreglo->elementos = static_cast<std::uint64_t*>(
       redimensionarMemoria(arreglo->elementos, arreglo->longitud * sizeof(std::uint64_t)));
   arreglo->elementos[arreglo->longitud - 1] = valor;
+}
+
+void agregarElementosAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo, const std::uint64_t* valores,
+                                               std::uint64_t cuantos) {
+  if (cuantos == 0) {
+    return;
+  }
+  arreglo->elementos = static_cast<std::uint64_t*>(
+      redimensionarMemoria(arreglo->elementos, (arreglo->longitud + cuantos) * sizeof(std::uint64_t)));
+  std::memcpy(arreglo->elementos + arreglo->longitud, valores, cuantos * sizeof(std::uint64_t));
+  arreglo->longitud += cuantos;
+}
+
+void agregarContenidoAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo,
+                                               const ArregloDinamicoDeArreglosDinamicosDeEnteros* fuente) {
+  std::uint64_t cuantos = 0;
+  for (std::uint64_t i = 0; i < fuente->longitud; ++i) {
+    cuantos += fuente->elementos[i]->longitud;
+  }
+  if (cuantos == 0) {
+    return;
+  }
+  arreglo->elementos = static_cast<std::uint64_t*>(
+      redimensionarMemoria(arreglo->elementos, (arreglo->longitud + cuantos) * sizeof(std::uint64_t)));
+  for (std::uint64_t i = 0; i < fuente->longitud; ++i) {
+    const ArregloDinamicoDeEnteros* interior = fuente->elementos[i];
+    std::memcpy(arreglo->elementos + arreglo->longitud, interior->elementos, interior->longitud * sizeof(std::uint64_t));
+    arreglo->longitud += interior->longitud;
+  }
 }
 
 int arregloDinamicoDeEnterosContiene(const ArregloDinamicoDeEnteros* arreglo, std::uint64_t valor) {

@@ -26,6 +26,15 @@ struct ArregloDinamicoDeArreglosDinamicosDeEnteros {
 // A new empty array (an allocation of size zero), owned by the caller.
 ArregloDinamicoDeEnteros* nuevoArregloDinamicoDeEnteros();
 void agregarElementoAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo, std::uint64_t valor);
+// Appends `cuantos` values at once, with one reallocation to the new exact
+// size; the array ends as `cuantos` single appends would leave it.
+void agregarElementosAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo, const std::uint64_t* valores,
+                                               std::uint64_t cuantos);
+// Appends the elements of every inner array of `fuente`, inner array after
+// inner array, with one reallocation: the array ends as the single appends of
+// all those elements would leave it.
+void agregarContenidoAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo,
+                                               const ArregloDinamicoDeArreglosDinamicosDeEnteros* fuente);
 // 1 if some element equals `valor`, else 0.
 int arregloDinamicoDeEnterosContiene(const ArregloDinamicoDeEnteros* arreglo, std::uint64_t valor);
 // Index of the first element equal to `valor`, or VALOR_NULO.

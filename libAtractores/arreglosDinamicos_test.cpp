@@ -51,6 +51,37 @@ TEST(ArregloDinamico, CreceUnoAUnoSinPerderNada) {
   liberarArregloDinamicoDeEnteros(arreglo);
 }
 
+TEST(ArregloDinamico, AgregarVariosEsComoAgregarUnoAUno) {
+  const std::uint64_t valores[] = {9, 8, 9, VALOR_NULO, 0};
+  ArregloDinamicoDeEnteros* unoAUno = arregloCon({1, 2});
+  ArregloDinamicoDeEnteros* deGolpe = arregloCon({1, 2});
+  for (std::uint64_t valor : valores) {
+    agregarElementoAArregloDinamicoDeEnteros(unoAUno, valor);
+  }
+  agregarElementosAArregloDinamicoDeEnteros(deGolpe, valores, 0);
+  agregarElementosAArregloDinamicoDeEnteros(deGolpe, valores, 5);
+  EXPECT_EQ(deGolpe->longitud, 7U);
+  EXPECT_EQ(igualacionDeArreglosDinamicosDeEnteros(unoAUno, deGolpe), 1);
+  liberarArregloDinamicoDeEnteros(unoAUno);
+  liberarArregloDinamicoDeEnteros(deGolpe);
+}
+
+TEST(ArregloDinamico, AgregarElContenidoDeUnArregloDeArreglos) {
+  ArregloDinamicoDeArreglosDinamicosDeEnteros* fuente = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+  ArregloDinamicoDeEnteros* destino = arregloCon({5});
+  agregarContenidoAArregloDinamicoDeEnteros(destino, fuente);
+  EXPECT_EQ(destino->longitud, 1U);
+  agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(fuente, arregloCon({1, 2}));
+  agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(fuente, arregloCon({}));
+  agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(fuente, arregloCon({3}));
+  agregarContenidoAArregloDinamicoDeEnteros(destino, fuente);
+  ArregloDinamicoDeEnteros* esperado = arregloCon({5, 1, 2, 3});
+  EXPECT_EQ(igualacionDeArreglosDinamicosDeEnteros(destino, esperado), 1);
+  liberarArregloDinamicoDeEnteros(esperado);
+  liberarArregloDinamicoDeEnteros(destino);
+  liberarArregloDinamicoDeArreglosDinamicosDeEnteros(fuente);
+}
+
 TEST(ArregloDinamico, IgualdadPorContenidoYOrden) {
   const struct {
     std::initializer_list<std::uint64_t> a, b;

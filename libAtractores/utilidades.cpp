@@ -115,21 +115,21 @@ void* redimensionarMemoria(void* bloque, std::size_t bytes) {
   return nuevo;
 }
 
-std::uint64_t* reservarArregloPorNodo(std::uint64_t numeroDeElementos) {
+void* reservarMemoriaPorNodo(std::uint64_t numeroDeNodos, std::size_t bytesPorNodo) {
   constexpr std::size_t paginaGrande = std::size_t{2} << 20;
-  if (numeroDeElementos > std::numeric_limits<std::size_t>::max() / sizeof(std::uint64_t)) {
+  if (bytesPorNodo != 0 && numeroDeNodos > std::numeric_limits<std::size_t>::max() / bytesPorNodo) {
     terminarSinMemoria(std::numeric_limits<std::size_t>::max());
   }
-  const std::size_t bytes = static_cast<std::size_t>(numeroDeElementos) * sizeof(std::uint64_t);
+  const std::size_t bytes = static_cast<std::size_t>(numeroDeNodos) * bytesPorNodo;
   if (bytes < paginaGrande) {
-    return static_cast<std::uint64_t*>(reservarMemoria(bytes));
+    return reservarMemoria(bytes);
   }
   void* bloque = nullptr;
   if (posix_memalign(&bloque, paginaGrande, bytes) != 0) {
     terminarSinMemoria(bytes);
   }
   madvise(bloque, bytes, MADV_HUGEPAGE);  // a hint; without it the array still works
-  return static_cast<std::uint64_t*>(bloque);
+  return bloque;
 }
 
 }  // namespace atractores

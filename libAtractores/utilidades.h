@@ -52,10 +52,11 @@ int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor);
 void* reservarMemoria(std::size_t bytes);
 void* redimensionarMemoria(void* bloque, std::size_t bytes);
 
-// Allocation for a per-node array of `numeroDeElementos` 64-bit entries:
-// aligned so that the kernel may back it with huge pages, which keeps the
-// random walks over it from missing the TLB at every step. Freed with
-// std::free; ends the program like reservarMemoria when it fails.
-std::uint64_t* reservarArregloPorNodo(std::uint64_t numeroDeElementos);
+// Allocation for a per-node array of `numeroDeNodos` entries of
+// `bytesPorNodo` bytes: aligned so that the kernel may back it with huge
+// pages, which keeps the random walks over it from missing the TLB at every
+// step. Freed with std::free; ends the program like reservarMemoria when it
+// fails.
+void* reservarMemoriaPorNodo(std::uint64_t numeroDeNodos, std::size_t bytesPorNodo);
 
 }  // namespace atractores

@@ -103,7 +103,7 @@ TEST(Argumento, LeeComoUnNumeroSinSigno) {
 
 TEST(Memoria, ArregloPorNodoSeEscribeEntero) {
   const std::uint64_t cuantos = std::uint64_t{1} << 20;  // 8 MiB: the huge-page path
-  std::uint64_t* arreglo = reservarArregloPorNodo(cuantos);
+  auto* arreglo = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(cuantos, sizeof(std::uint64_t)));
   for (std::uint64_t i = 0; i < cuantos; ++i) {
     arreglo[i] = i;
   }

@@ -1,0 +1,79 @@
+// Per-phase times of the in-memory ECA pipeline, rule by rule, and the peak
+// resident memory. Usage: fasesECA [n] (default 24). Runs in the working
+// directory and writes the result files there, as the program does; the
+// program's own console lines go to a scratch file.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "diagramaDeAtractores.h"
+#include "reglasPrimas.h"
+
+using namespace atractores;
+using namespace atractores::eca;
+
+namespace {
+
+double segundosDesde(std::chrono::steady_clock::time_point inicio) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+long picoDeMemoriaEnMiB() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint32_t n = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 24;
+  if (n < LONGITUD_MINIMA_DE_AUTOMATA || n > LONGITUD_MAXIMA_DE_AUTOMATA) {
+    std::fprintf(stderr, "n must be between %u and %u\n", LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA);
+    return 1;
+  }
+  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+    return 1;
+  }
+  std::fprintf(informe, "atractoresECA n = %u\n", n);
+  std::fprintf(informe, "%6s %12s %10s %10s %10s %10s %10s %12s\n", "regla", "atractores", "niveles", "sucesores",
+               "busqueda", "niveles", "archivos", "pico MiB");
+  const auto comienzo = std::chrono::steady_clock::now();
+  DiagramaDeAtractores* d = nuevoDiagramaDeAtractores(n);
+  double total[4] = {};
+  for (std::int32_t regla : reglasPrimas) {
+    establecerRegla(d, static_cast<std::uint32_t>(regla));
+    auto t = std::chrono::steady_clock::now();
+    calcularTransiciones(d);
+    const double sucesores = segundosDesde(t);
+    t = std::chrono::steady_clock::now();
+    calcularAtractoresOptimizandoMemoria(d);
+    const double busqueda = segundosDesde(t);
+    t = std::chrono::steady_clock::now();
+    asignarNivelesANodos(d);
+    const double niveles = segundosDesde(t);
+    t = std::chrono::steady_clock::now();
+    crearArchivos(d);
+    leerArchivos(d);
+    const double archivos = segundosDesde(t);
+    std::fprintf(informe, "%6d %12llu %10llu %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", regla,
+                 static_cast<unsigned long long>(d->atractores->longitud),
+                 static_cast<unsigned long long>(d->numeroDeNiveles), sucesores, busqueda, niveles, archivos,
+                 picoDeMemoriaEnMiB());
+    total[0] += sucesores;
+    total[1] += busqueda;
+    total[2] += niveles;
+    total[3] += archivos;
+    reiniciarDiagramaDeAtractores(d);
+  }
+  liberarDiagramaDeAtractores(d);
+  std::fprintf(informe, "%6s %12s %10s %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", "total", "", "", total[0], total[1],
+               total[2], total[3], picoDeMemoriaEnMiB());
+  std::fprintf(informe, "wall %.3fs\n", segundosDesde(comienzo));
+  std::fclose(informe);
+  return 0;
+}
