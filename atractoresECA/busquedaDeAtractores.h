@@ -55,14 +55,31 @@ inline void agregarACamino(CaminoDeNodos& camino, std::uint64_t nodo) {
   camino.nodos[camino.longitud++] = nodo;
 }
 
+// How many walks the search and the level assignment keep going at once.
+inline constexpr int CAMINOS_SIMULTANEOS = 16;
+
 }  // namespace detalle
 
-// Appends every cycle of the successor map to `atractores`, exactly once.
-// Rounds start at the lowest node not yet visited and mark every node they
-// step on with the round's number; a round that comes back onto its own mark
-// has closed a new cycle, and the node met twice is the cycle's first node.
-// The round's walk is kept, so that a new cycle is its tail and needs no
-// second walk. Expects `atractores` empty. Cannot fail.
+// Appends every cycle of the successor map to `atractores`, exactly once, in
+// the order of the rounds that find them. Expects `atractores` empty. Cannot
+// fail.
+//
+// Rounds start at the lowest node that no earlier round has visited and mark
+// every node they step on with the round's number; a round that comes back
+// onto its own mark has closed a new cycle, and the node met twice is the
+// cycle's first node; a round that runs onto an earlier round's mark has
+// joined a known basin.
+//
+// Done one round after another, each step waits for the memory access of the
+// step before. So several rounds walk at once, a step each in turn, and the
+// lower round number wins every node: a round that meets the mark of a later
+// round takes the node over and walks on, as it would have found the node
+// unvisited had the rounds run one after another. A later round that closes
+// a cycle first only claims it: an earlier round whose trajectory reaches the
+// same cycle walks it again and overwrites the marks. When all rounds have
+// ended, a claim stands exactly when the cycle's first node still carries
+// its claimant's mark, and the standing claims, in round order, are the
+// attractors that the rounds one after another would have found.
 template <DiagramaEnMemoria D>
 void calcularAtractoresOptimizandoMemoria(D* d) {
   // Round numbers stay below numeroDeNodos (at most 2^25 here), so 32 bits
@@ -76,31 +93,91 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
   const std::uint64_t* siguiente = d->idDeNodosSiguientes;
   auto* historial = static_cast<Ronda*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(Ronda)));
   std::fill(historial, historial + numeroDeNodos, sinVisitar);
-  detalle::CaminoDeNodos camino;
 
-  Ronda ronda = 0;
-  for (std::uint64_t inicio = 0; inicio < numeroDeNodos; ++inicio) {
-    if (historial[inicio] != sinVisitar) {
-      continue;
+  // Claimed cycles, as (round, cycle array) in the order claimed.
+  detalle::CaminoDeNodos rondasQueReclaman;
+  detalle::CaminoDeNodos ciclosReclamados;
+
+  // Each walk holds the node it will step on next, whose mark and successor
+  // were asked from memory when it was chosen; by the time the walk's turn
+  // comes again they have arrived.
+  detalle::CaminoDeNodos caminos[detalle::CAMINOS_SIMULTANEOS];
+  Ronda rondas[detalle::CAMINOS_SIMULTANEOS] = {};
+  std::uint64_t candidato[detalle::CAMINOS_SIMULTANEOS] = {};
+  bool activo[detalle::CAMINOS_SIMULTANEOS] = {};
+  const auto pedir = [&](int c, std::uint64_t x) {
+    candidato[c] = x;
+    __builtin_prefetch(&historial[x], 1);
+    __builtin_prefetch(&siguiente[x]);
+  };
+  std::uint64_t proximo = 0;
+  Ronda siguienteRonda = 0;
+  const auto comenzar = [&](int c) {
+    while (proximo < numeroDeNodos && historial[proximo] != sinVisitar) {
+      ++proximo;
     }
-    camino.longitud = 0;
-    std::uint64_t x = inicio;
-    do {
-      historial[x] = ronda;
-      detalle::agregarACamino(camino, x);
-      x = siguiente[x];
-    } while (historial[x] == sinVisitar);
-    if (historial[x] == ronda) {
-      std::uint64_t primero = camino.longitud - 1;
-      while (camino.nodos[primero] != x) {
-        --primero;
-      }
-      ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
-      agregarElementosAArregloDinamicoDeEnteros(ciclo, camino.nodos + primero, camino.longitud - primero);
-      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    if (proximo >= numeroDeNodos) {
+      return false;
     }
-    ++ronda;
+    rondas[c] = siguienteRonda++;
+    historial[proximo] = rondas[c];
+    caminos[c].longitud = 0;
+    detalle::agregarACamino(caminos[c], proximo);
+    pedir(c, siguiente[proximo]);
+    ++proximo;
+    return true;
+  };
+  int activos = 0;
+  for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
+    activo[c] = comenzar(c);
+    activos += activo[c] ? 1 : 0;
   }
+  while (activos > 0) {
+    for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
+      if (!activo[c]) {
+        continue;
+      }
+      detalle::CaminoDeNodos& camino = caminos[c];
+      const Ronda ronda = rondas[c];
+      const std::uint64_t x = candidato[c];
+      const Ronda marca = historial[x];
+      if (marca > ronda) {  // unvisited, or visited by a later round
+        historial[x] = ronda;
+        detalle::agregarACamino(camino, x);
+        pedir(c, siguiente[x]);
+        continue;
+      }
+      if (marca == ronda) {
+        std::uint64_t primero = camino.longitud - 1;
+        while (camino.nodos[primero] != x) {
+          --primero;
+        }
+        ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
+        agregarElementosAArregloDinamicoDeEnteros(ciclo, camino.nodos + primero, camino.longitud - primero);
+        detalle::agregarACamino(rondasQueReclaman, ronda);
+        detalle::agregarACamino(ciclosReclamados, reinterpret_cast<std::uintptr_t>(ciclo));
+      }
+      activo[c] = comenzar(c);
+      activos -= activo[c] ? 0 : 1;
+    }
+  }
+
+  // Claims end in any order; the attractors go in round order.
+  std::uint64_t* orden = static_cast<std::uint64_t*>(reservarMemoria(rondasQueReclaman.longitud * sizeof(std::uint64_t)));
+  for (std::uint64_t i = 0; i < rondasQueReclaman.longitud; ++i) {
+    orden[i] = i;
+  }
+  std::sort(orden, orden + rondasQueReclaman.longitud,
+            [&](std::uint64_t a, std::uint64_t b) { return rondasQueReclaman.nodos[a] < rondasQueReclaman.nodos[b]; });
+  for (std::uint64_t i = 0; i < rondasQueReclaman.longitud; ++i) {
+    auto* ciclo = reinterpret_cast<ArregloDinamicoDeEnteros*>(ciclosReclamados.nodos[orden[i]]);
+    if (historial[ciclo->elementos[0]] == rondasQueReclaman.nodos[orden[i]]) {
+      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    } else {
+      liberarArregloDinamicoDeEnteros(ciclo);
+    }
+  }
+  std::free(orden);
   std::free(historial);
 }
 
@@ -158,10 +235,17 @@ std::uint64_t indiceDelPrimerNodoSinNivel(const D* d) {
 // every node whose successor holds v), reached in linear time: from each node
 // still without level the trajectory is followed to the first node that has
 // one, and the nodes walked then get their levels counted back from it.
+//
+// A level is the distance of a node to its cycle, whoever computes it, so
+// several trajectories are followed at once, each a step in turn: their
+// memory accesses do not depend on one another and overlap, where a single
+// walk waits for every access. Two walks that meet give the same levels to
+// the nodes they share.
 template <DiagramaEnMemoria D>
 void asignarNivelesANodos(D* d) {
   std::uint64_t* niveles = d->niveles;
   const std::uint64_t* siguiente = d->idDeNodosSiguientes;
+  const std::uint64_t numeroDeNodos = d->numeroDeNodos;
   for (std::uint64_t i = 0; i < d->atractores->longitud; ++i) {
     const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
     for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
@@ -169,22 +253,56 @@ void asignarNivelesANodos(D* d) {
     }
   }
   agregarContenidoAArregloDinamicoDeEnteros(d->nodosEnAtractores, d->atractores);
-  detalle::CaminoDeNodos camino;
+
+  // As in the search, each walk holds its next node, asked from memory ahead.
+  detalle::CaminoDeNodos caminos[detalle::CAMINOS_SIMULTANEOS];
+  std::uint64_t candidato[detalle::CAMINOS_SIMULTANEOS] = {};
+  bool activo[detalle::CAMINOS_SIMULTANEOS] = {};
+  const auto pedir = [&](int c, std::uint64_t x) {
+    candidato[c] = x;
+    __builtin_prefetch(&niveles[x]);
+    __builtin_prefetch(&siguiente[x]);
+  };
+  std::uint64_t proximo = indiceDelPrimerNodoSinNivel(d);
   std::uint64_t nivelMaximo = 0;
-  for (std::uint64_t k = indiceDelPrimerNodoSinNivel(d); k < d->numeroDeNodos; ++k) {
-    if (niveles[k] != VALOR_NULO) {
-      continue;
+  // Starts walk `c` at the next node without level; false when none is left.
+  const auto comenzar = [&](int c) {
+    while (proximo < numeroDeNodos && niveles[proximo] != VALOR_NULO) {
+      ++proximo;
     }
-    camino.longitud = 0;
-    std::uint64_t x = k;
-    do {
-      detalle::agregarACamino(camino, x);
-      x = siguiente[x];
-    } while (niveles[x] == VALOR_NULO);
-    const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
-    nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
-    for (std::uint64_t i = 0; i < camino.longitud; ++i) {
-      niveles[camino.nodos[i]] = nivelDelPrimero - i;
+    if (proximo >= numeroDeNodos) {
+      return false;
+    }
+    caminos[c].longitud = 0;
+    detalle::agregarACamino(caminos[c], proximo);
+    pedir(c, siguiente[proximo]);
+    ++proximo;
+    return true;
+  };
+  int activos = 0;
+  for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
+    activo[c] = comenzar(c);
+    activos += activo[c] ? 1 : 0;
+  }
+  while (activos > 0) {
+    for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
+      if (!activo[c]) {
+        continue;
+      }
+      detalle::CaminoDeNodos& camino = caminos[c];
+      const std::uint64_t x = candidato[c];
+      if (niveles[x] == VALOR_NULO) {
+        detalle::agregarACamino(camino, x);
+        pedir(c, siguiente[x]);
+        continue;
+      }
+      const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
+      nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
+      for (std::uint64_t i = 0; i < camino.longitud; ++i) {
+        niveles[camino.nodos[i]] = nivelDelPrimero - i;
+      }
+      activo[c] = comenzar(c);
+      activos -= activo[c] ? 0 : 1;
     }
   }
   d->numeroDeNiveles = nivelMaximo + 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +54,35 @@ std::uint64_t nivelesPorPasadas(const DiagramaDeAtractores* d, std::vector<std::
     ++v;
   }
   return v + 1;
+}
+
+// The round search as defined, one round after another: the reference for
+// the search that walks several rounds at once.
+Listas atractoresPorRondas(const DiagramaDeAtractores* d) {
+  std::vector<std::uint64_t> historial(d->numeroDeNodos, VALOR_NULO);
+  Listas resultado;
+  std::uint64_t ronda = 0;
+  for (std::uint64_t s = 0; s < d->numeroDeNodos; ++s) {
+    if (historial[s] != VALOR_NULO) {
+      continue;
+    }
+    std::uint64_t x = s;
+    do {
+      historial[x] = ronda;
+      x = d->idDeNodosSiguientes[x];
+    } while (historial[x] == VALOR_NULO);
+    if (historial[x] == ronda) {
+      std::vector<std::uint64_t> ciclo;
+      const std::uint64_t primero = x;
+      do {
+        ciclo.push_back(x);
+        x = d->idDeNodosSiguientes[x];
+      } while (x != primero);
+      resultado.push_back(ciclo);
+    }
+    ++ronda;
+  }
+  return resultado;
 }
 
 struct Diagrama {
@@ -242,6 +272,24 @@ TEST(DiagramaECA, NivelesLinealesIgualesALasPasadasEnAnillosMayores) {
         calcularAtractores(referencia.d);
         ASSERT_EQ(listas(d->atractores), listas(referencia->atractores)) << "n " << n << " regla " << regla;
       }
+      reiniciarDiagramaDeAtractores(d.d);
+    }
+  }
+}
+
+// Many rounds meet and take nodes over from one another on larger rings.
+TEST(DiagramaECA, BusquedaSimultaneaIgualALaDeUnaRondaTrasOtra) {
+  for (std::uint32_t n = 11; n <= 18; ++n) {
+    Diagrama d(n);
+    for (std::uint32_t regla = 0; regla < 256; ++regla) {
+      if (n > 13 && std::find(std::begin(reglasPrimas), std::end(reglasPrimas), static_cast<std::int32_t>(regla)) ==
+                        std::end(reglasPrimas)) {
+        continue;
+      }
+      establecerRegla(d.d, regla);
+      calcularTransiciones(d.d);
+      calcularAtractoresOptimizandoMemoria(d.d);
+      ASSERT_EQ(listas(d->atractores), atractoresPorRondas(d.d)) << "n " << n << " regla " << regla;
       reiniciarDiagramaDeAtractores(d.d);
     }
   }
