@@ -1,0 +1,233 @@
+#include "diagramaDeAtractores.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "archivosDeResultados.h"
+#include "reglas.h"
+
+namespace atractores::life {
+
+namespace {
+
+// Bounds of LIFE: B3/S23.
+constexpr std::uint32_t MINIMO_PARA_SOBREVIVIR_LIFE = 2;
+constexpr std::uint32_t MAXIMO_PARA_SOBREVIVIR_LIFE = 3;
+constexpr std::uint32_t MINIMO_PARA_NACER_LIFE = 3;
+constexpr std::uint32_t MAXIMO_PARA_NACER_LIFE = 3;
+
+// The unknown rule: intervals with the minimum above the maximum hold no
+// count, so no cell is ever live.
+constexpr std::uint32_t MINIMO_VACIO = 1;
+constexpr std::uint32_t MAXIMO_VACIO = 0;
+
+bool siguienteEstado(const DiagramaDeAtractoresBidimensional* d, bool viva, std::uint32_t vecinas) {
+  return viva ? d->minimoParaSobrevivir <= vecinas && vecinas <= d->maximoParaSobrevivir
+              : d->minimoParaNacer <= vecinas && vecinas <= d->maximoParaNacer;
+}
+
+// The row or column before and after `k` on a ring of `lado`, by comparison
+// with the two ends so that no index outside 0 .. lado-1 is formed.
+std::uint32_t anterior(std::uint32_t k, std::uint32_t lado) { return k == 0 ? lado - 1 : k - 1; }
+std::uint32_t posterior(std::uint32_t k, std::uint32_t lado) { return k == lado - 1 ? 0 : k + 1; }
+
+}  // namespace
+
+DiagramaDeAtractoresBidimensional* nuevoDiagramaDeAtractores(std::uint32_t longitudDeLado) {
+  auto* d = static_cast<DiagramaDeAtractoresBidimensional*>(reservarMemoria(sizeof(DiagramaDeAtractoresBidimensional)));
+  d->longitudDeLado = longitudDeLado;
+  d->numeroDeCelulas = longitudDeLado * longitudDeLado;
+  d->numeroDeNodos = std::uint64_t{1} << d->numeroDeCelulas;
+  d->automataActual = nuevoConjuntoDeCelulas(longitudDeLado);
+  d->indiceDeAutomataActual = 0;
+  d->idDeNodosSiguientes = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
+  d->niveles = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
+  d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+  d->nodosEnAtractores = nuevoArregloDinamicoDeEnteros();
+  d->numeroDeNiveles = 0;
+  // Until a rule is set the record holds the unknown one, so that nothing
+  // ever reads an unset bound or name.
+  establecerRegla(d, 0);
+  std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
+  return d;
+}
+
+void establecerRegla(DiagramaDeAtractoresBidimensional* d, std::uint32_t numeroDeRegla) {
+  d->numeroDeRegla = numeroDeRegla;
+  if (numeroDeRegla == NUMERO_DE_REGLA_LIFE) {
+    d->nombreDeRegla = stringDeReglaLife;
+    d->minimoParaSobrevivir = MINIMO_PARA_SOBREVIVIR_LIFE;
+    d->maximoParaSobrevivir = MAXIMO_PARA_SOBREVIVIR_LIFE;
+    d->minimoParaNacer = MINIMO_PARA_NACER_LIFE;
+    d->maximoParaNacer = MAXIMO_PARA_NACER_LIFE;
+  } else {
+    d->nombreDeRegla = stringDeReglaDesconocida;
+    d->minimoParaSobrevivir = MINIMO_VACIO;
+    d->maximoParaSobrevivir = MAXIMO_VACIO;
+    d->minimoParaNacer = MINIMO_VACIO;
+    d->maximoParaNacer = MAXIMO_VACIO;
+  }
+}
+
+void establecerPermutacionDeAutomataActual(DiagramaDeAtractoresBidimensional* d) {
+  char* digitos = deEnteroACadenaBinariaConRelleno(d->indiceDeAutomataActual, d->numeroDeCelulas);
+  const std::uint32_t lado = d->longitudDeLado;
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    for (std::uint32_t j = 0; j < lado; ++j) {
+      d->automataActual[i][j] = digitos[i * lado + j] == '1' ? '1' : '0';
+    }
+  }
+  std::free(digitos);
+}
+
+std::uint32_t cuentaCelulasVecinas(const DiagramaDeAtractoresBidimensional* d, std::uint32_t i, std::uint32_t j) {
+  const std::uint32_t lado = d->longitudDeLado;
+  const std::uint32_t filas[3] = {anterior(i, lado), i, posterior(i, lado)};
+  const std::uint32_t columnas[3] = {anterior(j, lado), j, posterior(j, lado)};
+  std::uint32_t vecinas = 0;
+  for (std::uint32_t f : filas) {
+    for (std::uint32_t c : columnas) {
+      if ((f != i || c != j) && d->automataActual[f][c] == '1') {
+        ++vecinas;
+      }
+    }
+  }
+  return vecinas;
+}
+
+void calcularCelulasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celulas) {
+  const std::uint32_t lado = d->longitudDeLado;
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    for (std::uint32_t j = 0; j < lado; ++j) {
+      const bool viva = d->automataActual[i][j] == '1';
+      celulas[i][j] = siguienteEstado(d, viva, cuentaCelulasVecinas(d, i, j)) ? '1' : '0';
+    }
+  }
+}
+
+void calcularTransicionDeAutomataActual(DiagramaDeAtractoresBidimensional* d) {
+  char** siguientes = nuevoConjuntoDeCelulas(d->longitudDeLado);
+  calcularCelulasSiguientes(d, siguientes);
+  d->idDeNodosSiguientes[d->indiceDeAutomataActual] =
+      deArregloBooleanoBidimensionalAEntero(siguientes, d->longitudDeLado, d->longitudDeLado);
+  liberarConjuntoDeCelulas(siguientes, d->longitudDeLado);
+}
+
+void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tabla) {
+  const std::uint32_t lado = d->longitudDeLado;
+  const std::uint32_t mascara = (1U << lado) - 1;
+  tabla->longitudDeLado = lado;
+  for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
+    const std::uint32_t arriba = indice >> (2 * lado);
+    const std::uint32_t fila = (indice >> lado) & mascara;
+    const std::uint32_t abajo = indice & mascara;
+    std::uint32_t siguiente = 0;
+    // Column j is bit lado-1-j: its left neighbour is one bit higher, its
+    // right neighbour one bit lower, both wrapping around the row.
+    for (std::uint32_t bit = 0; bit < lado; ++bit) {
+      const std::uint32_t propia = 1U << bit;
+      const std::uint32_t laterales = (1U << posterior(bit, lado)) | (1U << anterior(bit, lado));
+      const std::uint32_t ventana = propia | laterales;
+      const auto vecinas = static_cast<std::uint32_t>(std::popcount(arriba & ventana) + std::popcount(abajo & ventana) +
+                                                      std::popcount(fila & laterales));
+      if (siguienteEstado(d, (fila & propia) != 0, vecinas)) {
+        siguiente |= propia;
+      }
+    }
+    tabla->filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
+  }
+}
+
+void calcularTransiciones(DiagramaDeAtractoresBidimensional* d) {
+  auto* tabla = static_cast<TablaDeFilas*>(reservarMemoria(sizeof(TablaDeFilas)));
+  compilarRegla(d, tabla);
+  std::uint64_t* siguiente = d->idDeNodosSiguientes;
+  for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
+    siguiente[x] = sucesorPorFilas(*tabla, x);
+  }
+  std::free(tabla);
+  d->indiceDeAutomataActual = d->numeroDeNodos - 1;
+  establecerPermutacionDeAutomataActual(d);
+  d->indiceDeAutomataActual = d->numeroDeNodos;
+}
+
+void calcularDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d) {
+  calcularTransiciones(d);
+  calcularAtractoresOptimizandoMemoria(d);
+  asignarNivelesANodos(d);
+}
+
+void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d) {
+  liberarConjuntoDeCelulas(d->automataActual, d->longitudDeLado);
+  std::free(d->idDeNodosSiguientes);
+  std::free(d->niveles);
+  liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
+  liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
+  std::free(d);
+}
+
+char** nuevoConjuntoDeCelulas(std::uint32_t longitudDeLado) {
+  auto** celulas = static_cast<char**>(reservarMemoria(longitudDeLado * sizeof(char*)));
+  for (std::uint32_t i = 0; i < longitudDeLado; ++i) {
+    celulas[i] = static_cast<char*>(reservarMemoria(longitudDeLado));
+  }
+  return celulas;
+}
+
+void liberarConjuntoDeCelulas(char** celulas, std::uint32_t longitudDeLado) {
+  for (std::uint32_t i = 0; i < longitudDeLado; ++i) {
+    std::free(celulas[i]);
+  }
+  std::free(celulas);
+}
+
+}  // namespace atractores::life
+
+namespace atractores::life {
+
+namespace {
+
+// "resultados/n<L>/r<name>", or an empty text when it does not fit the
+// writer's path buffer.
+std::string rutaDelDirectorio(const DiagramaDeAtractoresBidimensional* d) {
+  std::string ruta("resultados/n");
+  ruta.append(std::to_string(d->longitudDeLado)).append("/r").append(d->nombreDeRegla);
+  return ruta.size() < LONGITUD_DE_RUTA_DE_DIRECTORIO ? ruta : std::string();
+}
+
+}  // namespace
+
+int crearArchivos(const DiagramaDeAtractoresBidimensional* d) {
+  std::printf("\nlongitudDeLadoDeAutomata = %u\n", d->longitudDeLado);
+  std::printf("\n-----REGLA %s-----\n", d->nombreDeRegla);
+  char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];
+  if (crearDirectorioDeResultados(directorio, d->longitudDeLado, d->nombreDeRegla) == 0) {
+    std::printf("No se pudo crear el directorio resultados/n%u/r%s: su ruta pasa de %zu caracteres.\n",
+                d->longitudDeLado, d->nombreDeRegla, LONGITUD_DE_RUTA_DE_DIRECTORIO - 1);
+    return 0;
+  }
+  return escribirArchivosDeResultados(directorio, d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles,
+                                      d->atractores);
+}
+
+int leerArchivos(const DiagramaDeAtractoresBidimensional* d) {
+  const std::string directorio = rutaDelDirectorio(d);
+  if (directorio.empty()) {
+    // crearArchivos never writes there, so whatever lies there is not ours.
+    std::printf("No se pudo leer el archivo de metadatos de atractores.\n");
+    return 0;
+  }
+  std::string ruta(directorio);
+  ruta.append("/").append(NOMBRE_DE_METADATOS);
+  return leerNumeroDeAtractores(ruta.c_str());
+}
+
+void imprimirInformacion(const DiagramaDeAtractoresBidimensional* d) {
+  std::printf("\n-----REGLA %s-----\n", d->nombreDeRegla);
+  imprimirNodosYAtractores(d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles, d->atractores);
+}
+
+}  // namespace atractores::life

@@ -1,0 +1,164 @@
+// The attractor diagram of Life on an L x L torus (3 <= L <= 5), held in
+// memory: the successor and the level of every node, the attractors, and the
+// rule that produced them.
+//
+// Cells and bits: the cell in row i, column j is bit i*L + j counted from the
+// most significant of the L*L bits, so row 0 is the top L bits and, within a
+// row, column 0 the highest bit. For L = 3:
+//
+//      column:   0  1  2
+//      row 0:    8  7  6      (bit numbers, 0 = least significant)
+//      row 1:    5  4  3
+//      row 2:    2  1  0
+//
+// Every cell has the eight neighbours ((i + a) mod L, (j + b) mod L), a and b
+// in {-1, 0, 1}, not both 0; for L >= 3 they are eight distinct cells.
+//
+// Memory grows with 2^(L*L): the successors and the levels take 8 bytes per
+// node each (256 MiB each at L = 5), and the attractor search holds 4 bytes
+// more per node while it runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "arreglosDinamicos.h"
+#include "busquedaDeAtractores.h"
+
+namespace atractores::life {
+
+inline constexpr std::uint32_t LONGITUD_DE_LADO_MINIMA = 3;
+inline constexpr std::uint32_t LONGITUD_DE_LADO_MAXIMA = 5;
+inline constexpr std::uint32_t NUMERO_DE_REGLA_LIFE = 1;
+
+// Node numbers of the largest lattice fit far below VALOR_NULO.
+static_assert(LONGITUD_DE_LADO_MAXIMA * LONGITUD_DE_LADO_MAXIMA < 61, "every node is below VALOR_NULO");
+
+struct DiagramaDeAtractoresBidimensional {
+  std::uint32_t longitudDeLado;          // L
+  std::uint32_t numeroDeCelulas;         // L * L
+  std::uint64_t numeroDeNodos;           // 2^(L * L)
+  char** automataActual;                 // owned table of L owned rows of L cells ('1' live), no terminator
+  std::uint64_t indiceDeAutomataActual;  // the node whose cells automataActual holds
+  std::uint64_t* idDeNodosSiguientes;    // owned; entry k = successor of node k
+  std::uint64_t* niveles;                // owned; entry k = level of node k, VALOR_NULO until assigned
+  std::uint32_t numeroDeRegla;           // the rule last set, 1 = LIFE
+  const char* nombreDeRegla;             // not owned; one of the constants of reglas.h
+  std::uint32_t minimoParaSobrevivir;    // a live cell stays live with minimo..maximo live neighbours
+  std::uint32_t maximoParaSobrevivir;
+  std::uint32_t minimoParaNacer;         // a dead cell becomes live with minimo..maximo live neighbours
+  std::uint32_t maximoParaNacer;
+  ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores;  // owned, with every cycle array in it
+  ArregloDinamicoDeEnteros* nodosEnAtractores;              // owned; the attractors' nodes in list order
+  std::uint64_t numeroDeNiveles;         // highest level + 1
+};
+
+// The operations shared with the other diagrams of the system.
+using atractores::asignarNivelesANodos;
+using atractores::calcularAtractores;
+using atractores::calcularAtractoresOptimizandoMemoria;
+using atractores::indiceDelPrimerNodoSinNivel;
+using atractores::reiniciarDiagramaDeAtractores;
+
+// A new record for an L x L torus (LONGITUD_DE_LADO_MINIMA to _MAXIMA),
+// every level VALOR_NULO, no attractor yet, and the unknown rule (no cell
+// ever live) until establecerRegla sets one. The caller frees it with
+// liberarDiagramaDeAtractores. Ends the program if the memory is not there.
+DiagramaDeAtractoresBidimensional* nuevoDiagramaDeAtractores(std::uint32_t longitudDeLado);
+
+// Sets the rule. 1 is LIFE (B3/S23). Any other number is stored in
+// numeroDeRegla and named stringDeReglaDesconocida, with empty intervals for
+// survival and birth, so that every node goes to node 0. Cannot fail.
+void establecerRegla(DiagramaDeAtractoresBidimensional* d, std::uint32_t numeroDeRegla);
+
+// Writes the cells of node `indiceDeAutomataActual` into automataActual.
+void establecerPermutacionDeAutomataActual(DiagramaDeAtractoresBidimensional* d);
+
+// Live neighbours of cell (i, j) of automataActual on the torus, 0 to 8; the
+// cell itself never counts, and a character other than '1' is dead. i and j
+// are below L.
+std::uint32_t cuentaCelulasVecinas(const DiagramaDeAtractoresBidimensional* d, std::uint32_t i, std::uint32_t j);
+
+// Writes into `celulas` (L rows of L characters, apart from automataActual)
+// the configuration that follows automataActual under the rule, cell by cell
+// with cuentaCelulasVecinas.
+void calcularCelulasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celulas);
+
+// Stores the successor of node `indiceDeAutomataActual`, computed cell by
+// cell from automataActual into a grid of its own, freed before returning.
+// The defining form of the successor.
+void calcularTransicionDeAutomataActual(DiagramaDeAtractoresBidimensional* d);
+
+// Every node's successor, equal to what establecerPermutacionDeAutomataActual
+// and calcularTransicionDeAutomataActual give node by node, but computed row
+// by row with a table compiled once from the rule. Leaves
+// indiceDeAutomataActual at numeroDeNodos and the cells of the last node in
+// automataActual.
+void calcularTransiciones(DiagramaDeAtractoresBidimensional* d);
+
+// Successors, attractors and levels of the rule set by establecerRegla.
+void calcularDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d);
+
+// Releases the record and everything it owns; nombreDeRegla is not freed.
+void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d);
+
+// A grid of `longitudDeLado` rows of `longitudDeLado` characters, contents
+// undefined, freed with liberarConjuntoDeCelulas. Ends the program if the
+// memory is not there.
+char** nuevoConjuntoDeCelulas(std::uint32_t longitudDeLado);
+void liberarConjuntoDeCelulas(char** celulas, std::uint32_t longitudDeLado);
+
+// The rule compiled into a table: the next state of a row from the row above
+// it, the row itself and the row below it, each L bits with column 0 highest.
+//
+//   index = above << 2L | row << L | below        (3L bits, at most 15)
+//
+// 2^(3L) entries of one byte, 32 KiB at L = 5: small enough to stay in cache
+// while every node of the torus is looked up in it.
+struct TablaDeFilas {
+  std::uint32_t longitudDeLado;
+  std::uint8_t filaSiguiente[std::size_t{1} << (3 * LONGITUD_DE_LADO_MAXIMA)];
+};
+static_assert(LONGITUD_DE_LADO_MAXIMA <= 8, "a row fits in one byte");
+
+// Compiles the rule of `d` for its side. Cannot fail.
+void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tabla);
+
+// The successor of `nodo` by L table lookups, one per row.
+inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
+  const std::uint32_t lado = tabla.longitudDeLado;
+  const std::uint64_t mascara = (std::uint64_t{1} << lado) - 1;
+  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    filas[i] = static_cast<std::uint32_t>((nodo >> ((lado - 1 - i) * lado)) & mascara);
+  }
+  std::uint64_t sucesor = 0;
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    const std::uint32_t arriba = filas[i == 0 ? lado - 1 : i - 1];
+    const std::uint32_t abajo = filas[i == lado - 1 ? 0 : i + 1];
+    sucesor = (sucesor << lado) | tabla.filaSiguiente[(arriba << (2 * lado)) | (filas[i] << lado) | abajo];
+  }
+  return sucesor;
+}
+
+}  // namespace atractores::life
+
+namespace atractores::life {
+
+// Creates resultados/n<L>/r<name>/ and writes the four result files, after
+// the headers "longitudDeLadoDeAutomata = ..." and "-----REGLA <name>-----".
+// Returns 0 when the directory path does not fit the writer's buffer (the
+// unknown rule's long name), when a file cannot be created, or when the count
+// of atractores.met cannot be written; 1 otherwise.
+int crearArchivos(const DiagramaDeAtractoresBidimensional* d);
+
+// Prints the number of attractors read back from atractores.met of the
+// rule's directory. Returns 1, or 0 when the file cannot be opened or holds
+// no count.
+int leerArchivos(const DiagramaDeAtractoresBidimensional* d);
+
+// Prints the whole diagram: every node with successor and level, then the
+// attractors. For diagnosis; the program does not call it.
+void imprimirInformacion(const DiagramaDeAtractoresBidimensional* d);
+
+}  // namespace atractores::life

@@ -1,0 +1,137 @@
+// The program as a user runs it: arguments, console output byte for byte,
+// the result directory, a blocked directory and memory that runs out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "soporte.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pruebas::DirectorioTemporal;
+using pruebas::ejecutar;
+using pruebas::leerRegistros;
+
+const std::string programa = RUTA_DE_ATRACTORES_LIFE;
+
+std::string banner(const std::string& lado) {
+  return std::string("-----C\xB5LCULO DE ATRACTORES-----\nAut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = ")
+      .append(lado)
+      .append(".\n\n");
+}
+
+std::string encabezados(const std::string& lado) {
+  return std::string("\nlongitudDeLadoDeAutomata = ").append(lado).append("\n\n-----REGLA LIFE-----\n");
+}
+
+constexpr const char* mensajesCorrectos =
+    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+    "Archivo de ID de nodos siguientes escrito correctamente.\n"
+    "\n-----ARCHIVO DE NIVELES-----\n"
+    "Archivo de niveles escrito correctamente.\n"
+    "\n-----ARCHIVOS DE ATRACTORES-----\n"
+    "Archivo de valores de atractores escrito correctamente.\n"
+    "Archivo de metadatos de atractores escrito correctamente.\n";
+
+TEST(ProgramaLife, ArgumentosRechazadosNoCreanNada) {
+  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
+  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
+  const std::string rango =
+      "Solo se aceptan aut\xA2matas con un lado de longitud 3 <= longitudDeLadoDeAutomata <= 5.\n";
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string mensaje;
+  } casos[] = {
+      {{}, cuenta},          {{"3", "4"}, cuenta},         {{"abc"}, formato},       {{""}, formato},
+      {{"+"}, formato},      {{"0"}, rango},               {{"2"}, rango},           {{"6"}, rango},
+      {{"-1"}, rango},       {{"-3"}, rango},              {{"4294967299"}, rango},  {{"4294967296"}, rango},
+      {{"4294967301"}, rango}, {{"18446744073709551619"}, rango},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
+    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0];
+    EXPECT_EQ(resultado.estado, 1) << nombre;
+    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
+    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
+  }
+}
+
+TEST(ProgramaLife, CorridaDeTresPorTresYSuRepeticion) {
+  DirectorioTemporal directorio;
+  const std::string esperado =
+      banner("3") + encabezados("3") + mensajesCorrectos + "\n-----ATRACTORES-----\nHay 127 atractores\n";
+  for (int corrida = 0; corrida < 2; ++corrida) {
+    const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0);
+    EXPECT_EQ(resultado.salida, esperado);
+  }
+  std::vector<fs::path> entradas;
+  for (const auto& entrada : fs::recursive_directory_iterator(directorio.ruta())) {
+    entradas.push_back(fs::relative(entrada.path(), directorio.ruta()));
+  }
+  std::sort(entradas.begin(), entradas.end());
+  EXPECT_EQ(entradas, (std::vector<fs::path>{"resultados", "resultados/n3", "resultados/n3/rLIFE",
+                                             "resultados/n3/rLIFE/atractores.atr",
+                                             "resultados/n3/rLIFE/atractores.met", "resultados/n3/rLIFE/niveles.niv",
+                                             "resultados/n3/rLIFE/nodosSiguientes.nod"}));
+  const fs::path dir = directorio.ruta() / "resultados/n3/rLIFE";
+  EXPECT_EQ(fs::file_size(dir / "nodosSiguientes.nod"), 4096U);
+  EXPECT_EQ(fs::file_size(dir / "niveles.niv"), 4096U);
+  EXPECT_EQ(fs::file_size(dir / "atractores.met"), 8U + 16 * 127);
+  EXPECT_EQ(fs::file_size(dir / "atractores.atr"), 8U * 127);
+  EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod")[56], 511U);
+}
+
+// "4xyz" reads as 4, as the "%u" conversion does.
+TEST(ProgramaLife, CorridaDeCuatroPorCuatroConLetrasTrasElNumero) {
+  DirectorioTemporal directorio;
+  const auto resultado = ejecutar(programa, {"4xyz"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 0);
+  EXPECT_EQ(resultado.salida,
+            banner("4") + encabezados("4") + mensajesCorrectos + "\n-----ATRACTORES-----\nHay 345 atractores\n");
+  const fs::path dir = directorio.ruta() / "resultados/n4/rLIFE";
+  EXPECT_EQ(fs::file_size(dir / "nodosSiguientes.nod"), 8U << 16);
+  const auto niveles = leerRegistros(dir / "niveles.niv");
+  ASSERT_EQ(niveles.size(), 65536U);
+  EXPECT_EQ(*std::max_element(niveles.begin(), niveles.end()), 9U);
+  const auto metadatos = leerRegistros(dir / "atractores.met");
+  ASSERT_EQ(metadatos.size(), 1U + 2 * 345);
+  EXPECT_EQ(metadatos[0], 345U);
+  EXPECT_EQ(fs::file_size(dir / "atractores.atr"), metadatos[2 * 345] + 8 * metadatos[2 * 345 - 1]);
+  EXPECT_EQ(fs::file_size(dir / "atractores.atr"), 8U * 1245);
+}
+
+TEST(ProgramaLife, ArchivoLlamadoResultadosEnElCamino) {
+  DirectorioTemporal directorio;
+  std::ofstream(directorio.ruta() / "resultados") << "x";
+  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 0);
+  EXPECT_EQ(resultado.salida, banner("3") + encabezados("3") +
+                                  "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+                                  "No se pudo crear el archivo de ID de nodos siguientes.\n"
+                                  "No se pudo leer el archivo de metadatos de atractores.\n");
+  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime reserves far more address space than the limit.
+TEST(ProgramaLife, SinMemoriaTerminaConUnaLineaClara) {
+  DirectorioTemporal directorio;
+  pruebas::Limites limites;
+  limites.memoria = rlim_t{300} << 20;
+  const auto resultado = ejecutar(programa, {"5"}, directorio.ruta(), limites);
+  EXPECT_EQ(resultado.senal, 0);
+  EXPECT_EQ(resultado.estado, 2);
+  EXPECT_TRUE(resultado.salida.starts_with(banner("5"))) << resultado.salida;
+  EXPECT_NE(resultado.salida.find("No hay memoria suficiente"), std::string::npos) << resultado.salida;
+  EXPECT_TRUE(resultado.salida.ends_with(" bytes.\n")) << resultado.salida;
+  EXPECT_TRUE(fs::is_empty(directorio.ruta()));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Per-phase times of the Life pipeline on the L x L torus, and the peak
+// resident memory. Usage: fasesLife [L] (default 5). Runs in the working
+// directory and writes the result files there, as the program does; the
+// program's own console lines go to /dev/null.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../atractoresLife/diagramaDeAtractores.h"
+
+using namespace atractores;
+using namespace atractores::life;
+
+namespace {
+
+double segundosDesde(std::chrono::steady_clock::time_point inicio) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+long picoDeMemoriaEnMiB() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint32_t lado = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : LONGITUD_DE_LADO_MAXIMA;
+  if (lado < LONGITUD_DE_LADO_MINIMA || lado > LONGITUD_DE_LADO_MAXIMA) {
+    std::fprintf(stderr, "L must be between %u and %u\n", LONGITUD_DE_LADO_MINIMA, LONGITUD_DE_LADO_MAXIMA);
+    return 1;
+  }
+  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
+  if (informe == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+    return 1;
+  }
+  const auto comienzo = std::chrono::steady_clock::now();
+  auto t = comienzo;
+  DiagramaDeAtractoresBidimensional* d = nuevoDiagramaDeAtractores(lado);
+  establecerRegla(d, NUMERO_DE_REGLA_LIFE);
+  const double creacion = segundosDesde(t);
+  t = std::chrono::steady_clock::now();
+  calcularTransiciones(d);
+  const double sucesores = segundosDesde(t);
+  t = std::chrono::steady_clock::now();
+  calcularAtractoresOptimizandoMemoria(d);
+  const double busqueda = segundosDesde(t);
+  t = std::chrono::steady_clock::now();
+  asignarNivelesANodos(d);
+  const double niveles = segundosDesde(t);
+  t = std::chrono::steady_clock::now();
+  crearArchivos(d);
+  leerArchivos(d);
+  const double archivos = segundosDesde(t);
+
+  std::fprintf(informe, "atractoresLife L = %u, %llu nodes\n", lado, static_cast<unsigned long long>(d->numeroDeNodos));
+  std::fprintf(informe, "%12s %16s %10s %10s %10s %10s %10s %10s %10s\n", "atractores", "nodosEnAtractores",
+               "niveles", "creacion", "sucesores", "busqueda", "niveles", "archivos", "pico MiB");
+  std::fprintf(informe, "%12llu %16llu %10llu %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %10ld\n",
+               static_cast<unsigned long long>(d->atractores->longitud),
+               static_cast<unsigned long long>(d->nodosEnAtractores->longitud),
+               static_cast<unsigned long long>(d->numeroDeNiveles), creacion, sucesores, busqueda, niveles, archivos,
+               picoDeMemoriaEnMiB());
+  liberarDiagramaDeAtractores(d);
+  std::fprintf(informe, "wall %.3fs\n", segundosDesde(comienzo));
+  std::fclose(informe);
+  return 0;
+}
