@@ -1,0 +1,386 @@
+// Reading and checking a result directory. The files are read in blocks of
+// records and narrowed to 32 bits as soon as a record is known to be in
+// range; the checks then walk the arrays in memory. Each check stops at the
+// first fault and prints it in the form
+//   <path of the file>, registro <r>: <what is wrong>.
+// where record r is the 8-byte record at byte offset 8 r.
+#include "lectorDeResultados.h"
+
+#include <sys/stat.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "utilidades.h"
+
+namespace atractores {
+
+static_assert(std::endian::native == std::endian::little, "records are read as they lie in memory");
+
+namespace {
+
+constexpr const char* NOMBRE_DE_NODOS_SIGUIENTES = "nodosSiguientes.nod";
+constexpr const char* NOMBRE_DE_NIVELES = "niveles.niv";
+constexpr const char* NOMBRE_DE_METADATOS = "atractores.met";
+constexpr const char* NOMBRE_DE_VALORES = "atractores.atr";
+constexpr std::uint64_t BYTES_POR_REGISTRO = 8;
+constexpr std::size_t REGISTROS_POR_BLOQUE = 8192;
+
+struct CerrarArchivo {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Archivo = std::unique_ptr<std::FILE, CerrarArchivo>;
+
+struct LiberarResultados {
+  void operator()(ResultadosDeAtractores* r) const { liberarResultadosDeAtractores(r); }
+};
+
+// One input file: its path for the messages, the open stream, its size, and
+// a block of records read ahead.
+struct Entrada {
+  std::string ruta;
+  Archivo archivo;
+  std::uint64_t tamano = 0;
+  std::uint64_t bloque[REGISTROS_POR_BLOQUE];
+  std::size_t cuantos = 0;
+  std::size_t posicion = 0;
+};
+
+// Opens `nombre` inside `directorio` for reading and takes its size.
+// Returns 1, or 0 after a line when it cannot be opened or is not a regular
+// file, or its size is not a whole number of records.
+int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) {
+  e->ruta = directorio;
+  if (!e->ruta.empty() && e->ruta.back() != '/') {
+    e->ruta += '/';
+  }
+  e->ruta += nombre;
+  e->archivo.reset(std::fopen(e->ruta.c_str(), "rb"));
+  struct stat estado {};
+  if (!e->archivo || fstat(fileno(e->archivo.get()), &estado) != 0) {
+    std::printf("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
+    return 0;
+  }
+  if (!S_ISREG(estado.st_mode)) {
+    std::printf("%s no es un archivo regular.\n", e->ruta.c_str());
+    return 0;
+  }
+  e->tamano = static_cast<std::uint64_t>(estado.st_size);
+  if (e->tamano % BYTES_POR_REGISTRO != 0) {
+    std::printf("%s: el tama%co, %llu bytes, no es m%cltiplo de 8.\n", e->ruta.c_str(), 164,
+                static_cast<unsigned long long>(e->tamano), 163);
+    return 0;
+  }
+  return 1;
+}
+
+// The next record of `e`. Returns 1, or 0 after a line when the file ends
+// before its size said or cannot be read.
+int leerRegistro(Entrada* e, std::uint64_t* valor) {
+  if (e->posicion == e->cuantos) {
+    e->cuantos = std::fread(e->bloque, BYTES_POR_REGISTRO, REGISTROS_POR_BLOQUE, e->archivo.get());
+    e->posicion = 0;
+    if (e->cuantos == 0) {
+      std::printf("No se pudo leer el archivo %s.\n", e->ruta.c_str());
+      return 0;
+    }
+  }
+  *valor = e->bloque[e->posicion++];
+  return 1;
+}
+
+unsigned long long ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
+
+// Sizes of the two per-node files give N; atractores.met and atractores.atr
+// must agree with each other. Fills numeroDeCeldas, numeroDeNodos and
+// numeroDeAtractores.
+int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niveles, Entrada* metadatos,
+                     Entrada* valores) {
+  const std::uint64_t registros = sucesores->tamano / BYTES_POR_REGISTRO;
+  if (!std::has_single_bit(registros) || registros < 2 ||
+      registros > (std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS)) {
+    std::printf("%s: el tama%co, %llu bytes, no es 8 * 2^N para ning%cn N de 1 a %u.\n", sucesores->ruta.c_str(),
+                164, ull(sucesores->tamano), 163, NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
+    return 0;
+  }
+  r->numeroDeNodos = registros;
+  r->numeroDeCeldas = static_cast<std::uint32_t>(std::countr_zero(registros));
+  if (niveles->tamano != sucesores->tamano) {
+    std::printf("%s: el tama%co, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(), 164,
+                ull(niveles->tamano), NOMBRE_DE_NODOS_SIGUIENTES, ull(sucesores->tamano));
+    return 0;
+  }
+  std::uint64_t cuenta = 0;
+  if (metadatos->tamano == 0) {
+    std::printf("%s, registro 0: falta el n%cmero de atractores; el archivo est%c vac%co.\n",
+                metadatos->ruta.c_str(), 163, 160, 161);
+    return 0;
+  }
+  if (leerRegistro(metadatos, &cuenta) != 1) {
+    return 0;
+  }
+  const std::uint64_t resto = metadatos->tamano - BYTES_POR_REGISTRO;
+  if (resto % 16 != 0 || cuenta != resto / 16) {
+    std::printf("%s, registro 0: el n%cmero de atractores es %llu, pero el archivo tiene %llu bytes y no "
+                "8 + 16 * %llu.\n",
+                metadatos->ruta.c_str(), 163, ull(cuenta), ull(metadatos->tamano), ull(cuenta));
+    return 0;
+  }
+  if (cuenta > r->numeroDeNodos) {
+    std::printf("%s, registro 0: el n%cmero de atractores, %llu, es mayor que el de nodos, %llu.\n",
+                metadatos->ruta.c_str(), 163, ull(cuenta), ull(r->numeroDeNodos));
+    return 0;
+  }
+  if (valores->tamano / BYTES_POR_REGISTRO > r->numeroDeNodos) {
+    std::printf("%s: el tama%co, %llu bytes, da m%cs nodos en atractores que nodos (%llu).\n",
+                valores->ruta.c_str(), 164, ull(valores->tamano), 160, ull(r->numeroDeNodos));
+    return 0;
+  }
+  r->numeroDeAtractores = cuenta;
+  return 1;
+}
+
+// Lengths and offsets of atractores.met against the size of atractores.atr.
+int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* valores) {
+  const std::uint64_t A = r->numeroDeAtractores;
+  r->longitudesDeAtractores = static_cast<std::uint32_t*>(reservarMemoria(A * sizeof(std::uint32_t)));
+  r->iniciosDeAtractores = static_cast<std::uint32_t*>(reservarMemoria(A * sizeof(std::uint32_t)));
+  std::uint64_t desplazamientoEsperado = 0;
+  for (std::uint64_t i = 0; i < A; ++i) {
+    std::uint64_t longitud = 0;
+    std::uint64_t desplazamiento = 0;
+    if (leerRegistro(metadatos, &longitud) != 1 || leerRegistro(metadatos, &desplazamiento) != 1) {
+      return 0;
+    }
+    if (longitud == 0) {
+      std::printf("%s, registro %llu: el atractor %llu tiene longitud 0.\n", metadatos->ruta.c_str(),
+                  ull(1 + 2 * i), ull(i));
+      return 0;
+    }
+    if (desplazamiento != desplazamientoEsperado) {
+      std::printf("%s, registro %llu: el desplazamiento del atractor %llu es %llu; deber%ca ser %llu, 8 por "
+                  "los nodos de los atractores anteriores.\n",
+                  metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento), 161,
+                  ull(desplazamientoEsperado));
+      return 0;
+    }
+    if (longitud > (valores->tamano - desplazamiento) / BYTES_POR_REGISTRO) {
+      std::printf("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
+                  "(%llu bytes).\n",
+                  metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(desplazamiento),
+                  valores->ruta.c_str(), ull(valores->tamano));
+      return 0;
+    }
+    r->longitudesDeAtractores[i] = static_cast<std::uint32_t>(longitud);
+    r->iniciosDeAtractores[i] = static_cast<std::uint32_t>(desplazamiento / BYTES_POR_REGISTRO);
+    desplazamientoEsperado = desplazamiento + BYTES_POR_REGISTRO * longitud;
+  }
+  if (desplazamientoEsperado != valores->tamano) {
+    std::printf("%s: el tama%co, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
+                valores->ruta.c_str(), 164, ull(valores->tamano), metadatos->ruta.c_str(),
+                ull(desplazamientoEsperado / BYTES_POR_REGISTRO));
+    return 0;
+  }
+  r->numeroDeNodosEnAtractores = desplazamientoEsperado / BYTES_POR_REGISTRO;
+  return 1;
+}
+
+// Reads `numeroDeNodos` records of a per-node file into `destino`, each
+// below numeroDeNodos. `que` names the value in the message ("el sucesor").
+int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_t cuantos, std::uint32_t* destino,
+                       const char* que) {
+  for (std::uint64_t k = 0; k < cuantos; ++k) {
+    std::uint64_t valor = 0;
+    if (leerRegistro(e, &valor) != 1) {
+      return 0;
+    }
+    if (valor >= r->numeroDeNodos) {
+      std::printf("%s, registro %llu: %s %llu est%c fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
+                  que, ull(valor), 160, ull(r->numeroDeNodos));
+      return 0;
+    }
+    destino[k] = static_cast<std::uint32_t>(valor);
+  }
+  return 1;
+}
+
+// Every list a cycle of the successors, every node in at most one list. The
+// listed nodes take their attractor's index in `cuencas`.
+int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* valores) {
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    r->cuencas[k] = CUENCA_SIN_ASIGNAR;
+  }
+  for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+    const std::uint64_t inicio = r->iniciosDeAtractores[i];
+    const std::uint64_t longitud = r->longitudesDeAtractores[i];
+    for (std::uint64_t j = 0; j < longitud; ++j) {
+      const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
+      if (r->cuencas[nodo] != CUENCA_SIN_ASIGNAR) {
+        std::printf("%s, registro %llu: el nodo %u ya est%c en la lista del atractor %u.\n", valores->ruta.c_str(),
+                    ull(inicio + j), nodo, 160, r->cuencas[nodo]);
+        return 0;
+      }
+      r->cuencas[nodo] = static_cast<std::uint32_t>(i);
+    }
+    for (std::uint64_t j = 0; j < longitud; ++j) {
+      const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
+      const std::uint64_t siguiente = j + 1 < longitud ? inicio + j + 1 : inicio;
+      if (r->idDeNodosSiguientes[nodo] != r->nodosEnAtractores[siguiente]) {
+        std::printf("%s, registro %llu: el atractor %llu no es un ciclo: el sucesor del nodo %u es %u, no %u, %s.\n",
+                    valores->ruta.c_str(), ull(inicio + j), ull(i), nodo, r->idDeNodosSiguientes[nodo],
+                    r->nodosEnAtractores[siguiente],
+                    j + 1 < longitud ? "el nodo que sigue en la lista" : "el nodo con que empieza la lista");
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// 1 if the successors lead from `nodo` back to itself.
+int estaEnUnCiclo(const ResultadosDeAtractores* r, std::uint32_t nodo) {
+  std::uint32_t v = r->idDeNodosSiguientes[nodo];
+  for (std::uint64_t paso = 0; paso < r->numeroDeNodos && v != nodo; ++paso) {
+    v = r->idDeNodosSiguientes[v];
+  }
+  return v == nodo ? 1 : 0;
+}
+
+// Level 0 exactly on the listed nodes, 1 + the successor's level elsewhere.
+// Where the rule fails on a node that the successors bring back to itself,
+// the fault is the cycle that no list holds, not the level.
+int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, const Entrada* niveles) {
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    const std::uint32_t nivel = r->niveles[k];
+    const std::uint32_t siguiente = r->idDeNodosSiguientes[k];
+    if (r->cuencas[k] != CUENCA_SIN_ASIGNAR) {
+      if (nivel != 0) {
+        std::printf("%s, registro %llu: el nodo %llu est%c en el atractor %u y su nivel es %u, no 0.\n",
+                    niveles->ruta.c_str(), ull(k), ull(k), 160, r->cuencas[k], nivel);
+        return 0;
+      }
+      continue;
+    }
+    const std::uint64_t esperado = std::uint64_t{r->niveles[siguiente]} + 1;
+    if (nivel == esperado) {
+      continue;
+    }
+    if (estaEnUnCiclo(r, static_cast<std::uint32_t>(k)) == 1) {
+      std::printf("%s, registro %llu: el nodo %llu est%c en un ciclo de los sucesores que ning%cn atractor lista.\n",
+                  sucesores->ruta.c_str(), ull(k), ull(k), 160, 163);
+    } else {
+      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; deber%ca ser %llu, 1 + el nivel de su sucesor "
+                  "%u.\n",
+                  niveles->ruta.c_str(), ull(k), ull(k), nivel, 161, ull(esperado), siguiente);
+    }
+    return 0;
+  }
+  return 1;
+}
+
+// Gives every node the basin of the attractor its trajectory reaches. The
+// levels are checked, so every trajectory ends on a listed node; each node is
+// walked over at most twice.
+void asignarCuencas(ResultadosDeAtractores* r) {
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    std::uint32_t v = static_cast<std::uint32_t>(k);
+    while (r->cuencas[v] == CUENCA_SIN_ASIGNAR) {
+      v = r->idDeNodosSiguientes[v];
+    }
+    const std::uint32_t cuenca = r->cuencas[v];
+    for (v = static_cast<std::uint32_t>(k); r->cuencas[v] == CUENCA_SIN_ASIGNAR; v = r->idDeNodosSiguientes[v]) {
+      r->cuencas[v] = cuenca;
+    }
+  }
+}
+
+// Attractors in ascending order of the smallest node of their basins, each
+// list opening where that node's trajectory meets the cycle. The smallest
+// nodes are met in ascending order of the scan, and the walks from them add
+// up to at most one pass over the nodes.
+int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, const Entrada* valores) {
+  std::uint64_t siguiente = 0;
+  for (std::uint64_t k = 0; k < r->numeroDeNodos && siguiente < r->numeroDeAtractores; ++k) {
+    const std::uint32_t cuenca = r->cuencas[k];
+    if (cuenca < siguiente) {
+      continue;
+    }
+    if (cuenca > siguiente) {
+      std::printf("%s, registro %llu: los atractores no est%cn en orden: el menor nodo de la cuenca del atractor %u, "
+                  "%llu, es menor que el de la del atractor %llu.\n",
+                  metadatos->ruta.c_str(), ull(1 + 2 * std::uint64_t{cuenca}), 160, cuenca, ull(k), ull(siguiente));
+      return 0;
+    }
+    std::uint32_t v = static_cast<std::uint32_t>(k);
+    while (r->niveles[v] != 0) {
+      v = r->idDeNodosSiguientes[v];
+    }
+    if (v != primerNodoDeAtractor(r, cuenca)) {
+      std::printf("%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
+                  "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
+                  valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, primerNodoDeAtractor(r, cuenca),
+                  ull(k), v);
+      return 0;
+    }
+    ++siguiente;
+  }
+  return 1;
+}
+
+}  // namespace
+
+ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio) {
+  const std::string ruta = directorio;
+  auto entradas = std::make_unique<Entrada[]>(4);
+  Entrada* sucesores = &entradas[0];
+  Entrada* niveles = &entradas[1];
+  Entrada* metadatos = &entradas[2];
+  Entrada* valores = &entradas[3];
+  if (abrirEntrada(sucesores, ruta, NOMBRE_DE_NODOS_SIGUIENTES) != 1 ||
+      abrirEntrada(niveles, ruta, NOMBRE_DE_NIVELES) != 1 || abrirEntrada(metadatos, ruta, NOMBRE_DE_METADATOS) != 1 ||
+      abrirEntrada(valores, ruta, NOMBRE_DE_VALORES) != 1) {
+    return nullptr;
+  }
+  std::unique_ptr<ResultadosDeAtractores, LiberarResultados> r(
+      static_cast<ResultadosDeAtractores*>(reservarMemoria(sizeof(ResultadosDeAtractores))));
+  *r = ResultadosDeAtractores{};
+  if (comprobarTamanos(r.get(), sucesores, niveles, metadatos, valores) != 1 ||
+      leerMetadatos(r.get(), metadatos, valores) != 1) {
+    return nullptr;
+  }
+  r->idDeNodosSiguientes = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
+  r->niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
+  r->cuencas = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
+  r->nodosEnAtractores =
+      static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodosEnAtractores, sizeof(std::uint32_t)));
+  if (leerArregloPorNodo(r.get(), sucesores, r->numeroDeNodos, r->idDeNodosSiguientes, "el sucesor") != 1 ||
+      leerArregloPorNodo(r.get(), valores, r->numeroDeNodosEnAtractores, r->nodosEnAtractores, "el nodo") != 1 ||
+      comprobarCiclos(r.get(), valores) != 1 ||
+      leerArregloPorNodo(r.get(), niveles, r->numeroDeNodos, r->niveles, "el nivel") != 1 ||
+      comprobarNiveles(r.get(), sucesores, niveles) != 1) {
+    return nullptr;
+  }
+  asignarCuencas(r.get());
+  if (comprobarOrden(r.get(), metadatos, valores) != 1) {
+    return nullptr;
+  }
+  return r.release();
+}
+
+void liberarResultadosDeAtractores(ResultadosDeAtractores* r) {
+  if (r == nullptr) {
+    return;
+  }
+  std::free(r->idDeNodosSiguientes);
+  std::free(r->niveles);
+  std::free(r->longitudesDeAtractores);
+  std::free(r->iniciosDeAtractores);
+  std::free(r->nodosEnAtractores);
+  std::free(r->cuencas);
+  std::free(r);
+}
+
+}  // namespace atractores

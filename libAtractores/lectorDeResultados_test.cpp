@@ -1,0 +1,276 @@
+// The reader against a direct construction of the four files from a
+// successor table: the cycles found by walking from every node, the levels
+// by counting steps, the attractors ordered by the first node (in ascending
+// order) that reaches each. A directory is accepted exactly when its files
+// are the ones this construction gives for its successors.
+#include "lectorDeResultados.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "soporte.h"
+#include "utilidades.h"
+
+namespace atractores {
+namespace {
+
+namespace fs = std::filesystem;
+using pruebas::capturarSalida;
+using pruebas::escribirRegistros;
+
+struct Archivos {
+  std::vector<std::uint64_t> sucesores, niveles, metadatos, valores;
+};
+
+const char* const nombres[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"};
+
+std::vector<std::uint64_t>& archivo(Archivos& a, int cual) {
+  switch (cual) {
+    case 0: return a.sucesores;
+    case 1: return a.niveles;
+    case 2: return a.metadatos;
+    default: return a.valores;
+  }
+}
+
+// The files of the diagram of `sucesores`, every entry below its size.
+Archivos archivosDeReferencia(const std::vector<std::uint64_t>& sucesores) {
+  const std::uint64_t nodos = sucesores.size();
+  std::vector<bool> enCiclo(nodos);
+  for (std::uint64_t k = 0; k < nodos; ++k) {
+    std::uint64_t v = sucesores[k];
+    for (std::uint64_t paso = 0; paso < nodos && v != k; ++paso) {
+      v = sucesores[v];
+    }
+    enCiclo[k] = v == k;
+  }
+  Archivos a;
+  a.sucesores = sucesores;
+  a.metadatos = {0};
+  std::vector<bool> listado(nodos);
+  for (std::uint64_t k = 0; k < nodos; ++k) {
+    std::uint64_t v = k;
+    std::uint64_t nivel = 0;
+    while (!enCiclo[v]) {
+      v = sucesores[v];
+      ++nivel;
+    }
+    a.niveles.push_back(nivel);
+    if (!listado[v]) {
+      a.metadatos.push_back(0);
+      a.metadatos.push_back(8 * a.valores.size());
+      std::uint64_t w = v;
+      do {
+        listado[w] = true;
+        a.valores.push_back(w);
+        ++a.metadatos[a.metadatos.size() - 2];
+        w = sucesores[w];
+      } while (w != v);
+      ++a.metadatos[0];
+    }
+  }
+  return a;
+}
+
+void escribir(const fs::path& directorio, Archivos& a) {
+  for (int cual = 0; cual < 4; ++cual) {
+    escribirRegistros(directorio / nombres[cual], archivo(a, cual));
+  }
+}
+
+bool sucesoresEnRango(const std::vector<std::uint64_t>& sucesores) {
+  return std::all_of(sucesores.begin(), sucesores.end(), [&](std::uint64_t s) { return s < sucesores.size(); });
+}
+
+// Successor tables of a few shapes on 2^celdas nodes.
+std::vector<std::vector<std::uint64_t>> tablasDePrueba(std::uint32_t celdas) {
+  const std::uint64_t nodos = std::uint64_t{1} << celdas;
+  std::mt19937_64 azar(celdas);
+  std::vector<std::vector<std::uint64_t>> tablas;
+  std::vector<std::uint64_t> constante(nodos, nodos - 1), identidad(nodos), permutacion(nodos), cadena(nodos);
+  for (std::uint64_t k = 0; k < nodos; ++k) {
+    identidad[k] = k;
+    permutacion[k] = k;
+    cadena[k] = k == 0 ? 0 : k - 1;
+  }
+  std::shuffle(permutacion.begin(), permutacion.end(), azar);
+  tablas = {constante, identidad, permutacion, cadena};
+  for (int i = 0; i < 4; ++i) {
+    std::vector<std::uint64_t> t(nodos);
+    for (auto& s : t) {
+      s = azar() % nodos;
+    }
+    tablas.push_back(t);
+  }
+  return tablas;
+}
+
+TEST(LectorDeResultados, AceptaLosArchivosDeReferenciaYAsignaLasCuencas) {
+  for (std::uint32_t celdas : {1u, 3u, 6u, 10u}) {
+    for (const auto& sucesores : tablasDePrueba(celdas)) {
+      pruebas::DirectorioTemporal directorio;
+      Archivos a = archivosDeReferencia(sucesores);
+      escribir(directorio.ruta(), a);
+      ResultadosDeAtractores* r = nullptr;
+      const std::string salida =
+          capturarSalida([&] { r = leerResultadosDeAtractores(directorio.ruta().string().c_str()); });
+      ASSERT_NE(r, nullptr) << celdas << ": " << salida;
+      EXPECT_EQ(salida, "");
+      EXPECT_EQ(r->numeroDeCeldas, celdas);
+      ASSERT_EQ(r->numeroDeNodos, sucesores.size());
+      ASSERT_EQ(r->numeroDeAtractores, a.metadatos[0]);
+      ASSERT_EQ(r->numeroDeNodosEnAtractores, a.valores.size());
+      for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+        EXPECT_EQ(r->idDeNodosSiguientes[k], sucesores[k]) << celdas << " " << k;
+        EXPECT_EQ(r->niveles[k], a.niveles[k]) << celdas << " " << k;
+        // The basin is the attractor that the walk of `niveles` steps lands on.
+        std::uint64_t v = k;
+        for (std::uint64_t paso = 0; paso < a.niveles[k]; ++paso) {
+          v = sucesores[v];
+        }
+        const auto posicion = std::find(a.valores.begin(), a.valores.end(), v) - a.valores.begin();
+        const std::uint32_t cuenca = r->cuencas[k];
+        ASSERT_LT(cuenca, r->numeroDeAtractores);
+        EXPECT_GE(std::uint64_t(posicion), r->iniciosDeAtractores[cuenca]) << celdas << " " << k;
+        EXPECT_LT(std::uint64_t(posicion), r->iniciosDeAtractores[cuenca] + r->longitudesDeAtractores[cuenca]);
+      }
+      for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+        EXPECT_EQ(r->longitudesDeAtractores[i], a.metadatos[1 + 2 * i]);
+        EXPECT_EQ(8 * std::uint64_t{r->iniciosDeAtractores[i]}, a.metadatos[2 + 2 * i]);
+      }
+      EXPECT_TRUE(std::equal(a.valores.begin(), a.valores.end(), r->nodosEnAtractores));
+      liberarResultadosDeAtractores(r);
+    }
+  }
+}
+
+// Every record of every file changed to each of a few values, and every file
+// cut short or lengthened: the reader accepts exactly the directories whose
+// files are the reference files of their own successors, and rejects every
+// other one with one line.
+TEST(LectorDeResultados, CadaRegistroAlteradoSeAceptaSoloSiSigueSiendoUnDiagrama) {
+  pruebas::DirectorioTemporal directorio;
+  const std::string ruta = directorio.ruta().string();
+  int aceptados = 0, rechazados = 0;
+  for (const auto& original : tablasDePrueba(3)) {
+    const Archivos buenos = archivosDeReferencia(original);
+    std::vector<Archivos> alterados;
+    for (int cual = 0; cual < 4; ++cual) {
+      Archivos a = buenos;
+      const std::size_t registros = archivo(a, cual).size();
+      for (std::size_t registro = 0; registro < registros; ++registro) {
+        const std::uint64_t valor = archivo(a, cual)[registro];
+        for (std::uint64_t nuevo : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{8}, valor + 1,
+                                    valor + 8, valor - 1, VALOR_NULO, std::uint64_t{1} << 32}) {
+          if (nuevo == valor) {
+            continue;
+          }
+          Archivos b = buenos;
+          archivo(b, cual)[registro] = nuevo;
+          alterados.push_back(b);
+        }
+      }
+      Archivos corto = buenos, largo = buenos;
+      archivo(corto, cual).pop_back();
+      archivo(largo, cual).push_back(0);
+      alterados.push_back(corto);
+      alterados.push_back(largo);
+    }
+    for (auto& a : alterados) {
+      escribir(directorio.ruta(), a);
+      bool esDiagrama = sucesoresEnRango(a.sucesores) && a.sucesores.size() == buenos.sucesores.size();
+      if (esDiagrama) {
+        const Archivos referencia = archivosDeReferencia(a.sucesores);
+        esDiagrama = referencia.niveles == a.niveles && referencia.metadatos == a.metadatos &&
+                     referencia.valores == a.valores;
+      }
+      ResultadosDeAtractores* r = nullptr;
+      const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+      std::string descripcion;
+      for (int cual = 0; cual < 4; ++cual) {
+        descripcion += std::string(nombres[cual]).append(":");
+        for (std::uint64_t v : archivo(a, cual)) {
+          descripcion += ' ';
+          descripcion += std::to_string(v);
+        }
+        descripcion += "\n";
+      }
+      EXPECT_EQ(r != nullptr, esDiagrama) << descripcion << salida;
+      if (r == nullptr) {
+        ++rechazados;
+        EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 1) << descripcion << salida;
+        EXPECT_EQ(salida.back(), '\n');
+        EXPECT_NE(salida.find(ruta), std::string::npos) << salida;
+      } else {
+        ++aceptados;
+        EXPECT_EQ(salida, "");
+      }
+      liberarResultadosDeAtractores(r);
+    }
+  }
+  // Changing a successor can still leave a diagram whose other files agree.
+  EXPECT_GT(rechazados, 1000);
+  EXPECT_GT(aceptados, 0);
+}
+
+TEST(LectorDeResultados, ArchivosQueFaltanOQueNoSonArchivos) {
+  const Archivos buenos = archivosDeReferencia({1, 1});
+  for (int cual = 0; cual < 4; ++cual) {
+    for (bool comoDirectorio : {false, true}) {
+      pruebas::DirectorioTemporal directorio;
+      Archivos a = buenos;
+      escribir(directorio.ruta(), a);
+      fs::remove(directorio.ruta() / nombres[cual]);
+      if (comoDirectorio) {
+        fs::create_directory(directorio.ruta() / nombres[cual]);
+      }
+      ResultadosDeAtractores* r = nullptr;
+      const std::string conBarra = directorio.ruta().string() + "/";
+      const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(conBarra.c_str()); });
+      EXPECT_EQ(r, nullptr);
+      const std::string ruta = (directorio.ruta() / nombres[cual]).string();
+      EXPECT_EQ(salida, comoDirectorio ? std::string(ruta).append(" no es un archivo regular.\n")
+                                       : std::string("No se pudo abrir el archivo ").append(ruta).append(".\n"));
+    }
+  }
+}
+
+TEST(LectorDeResultados, TamanosQueNoSonDeUnDiagrama) {
+  pruebas::DirectorioTemporal directorio;
+  const std::string ruta = directorio.ruta().string();
+  const struct {
+    int cual;
+    std::string bytes;
+    std::string mensaje;
+  } casos[] = {
+      {0, std::string(12, '\0'), "nodosSiguientes.nod: el tama\xA4o, 12 bytes, no es m\xA3ltiplo de 8.\n"},
+      {0, std::string(24, '\0'), "nodosSiguientes.nod: el tama\xA4o, 24 bytes, no es 8 * 2^N para ning\xA3n N de 1 a 31.\n"},
+      {0, std::string(8, '\0'), "nodosSiguientes.nod: el tama\xA4o, 8 bytes, no es 8 * 2^N para ning\xA3n N de 1 a 31.\n"},
+      {1, std::string(32, '\0'), "niveles.niv: el tama\xA4o, 32 bytes, no es el de nodosSiguientes.nod (16 bytes).\n"},
+      {2, "", "atractores.met, registro 0: falta el n\xA3mero de atractores; el archivo est\xA0 vac\xA1o.\n"},
+      {2, std::string(24, '\0'),
+       "atractores.met, registro 0: el n\xA3mero de atractores es 0, pero el archivo tiene 24 bytes y no 8 + 16 * 0.\n"},
+      {2, std::string("\x03\0\0\0\0\0\0\0", 8).append(48, '\0'),
+       "atractores.met, registro 0: el n\xA3mero de atractores, 3, es mayor que el de nodos, 2.\n"},
+      {3, std::string(24, '\0'), "atractores.atr: el tama\xA4o, 24 bytes, da m\xA0s nodos en atractores que nodos (2).\n"},
+  };
+  for (const auto& caso : casos) {
+    Archivos a = archivosDeReferencia({1, 1});
+    escribir(directorio.ruta(), a);
+    std::ofstream(directorio.ruta() / nombres[caso.cual], std::ios::binary | std::ios::trunc) << caso.bytes;
+    ResultadosDeAtractores* r = nullptr;
+    const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(salida, std::string(ruta).append("/").append(caso.mensaje));
+  }
+}
+
+}  // namespace
+}  // namespace atractores
