@@ -1,0 +1,59 @@
+// atractoresECAEnDisco: the attractor diagrams of the ten rules of
+// `reglasPrimas` on a ring of n cells (3 <= n <= 24), kept in files under
+// resultados/n<n>/r<rule>/ while they are computed, so that the memory used
+// does not grow with 2^n. The sweep stops at the first rule that fails.
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+#include "diagramaDeAtractores.h"
+#include "reglasPrimas.h"
+
+using namespace atractores;
+using namespace atractores::disco;
+
+std::uint32_t longitudDeAutomata;
+std::uint32_t longitudMinimaDeAutomata;
+std::uint32_t longitudMaximaDeAutomata;
+std::uint64_t longitudDeReglasPrimas;
+DiagramaDeAtractoresEnArchivos* diagramaDeAtractores;
+
+int main(int argc, char** argv) {
+  longitudMinimaDeAutomata = LONGITUD_MINIMA_DE_AUTOMATA;
+  longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
+  longitudDeReglasPrimas = std::size(reglasPrimas);
+
+  if (argc != 2) {
+    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
+    return 1;
+  }
+  if (leerArgumentoSinSigno(argv[1], &longitudDeAutomata) != 1) {
+    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
+    return 1;
+  }
+  if (longitudDeAutomata < longitudMinimaDeAutomata || longitudDeAutomata > longitudMaximaDeAutomata) {
+    std::printf("Solo se aceptan ECA con longitud %u <= n <= %u.\n", longitudMinimaDeAutomata,
+                longitudMaximaDeAutomata);
+    return 1;
+  }
+  std::printf("-----C%cLCULO DE ATRACTORES-----\n", 181);
+  std::printf("ECA de longitud n = %u.\n\n", longitudDeAutomata);
+
+  diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
+  bool barridoDetenido = false;
+  for (std::uint64_t i = 0; i < longitudDeReglasPrimas && !barridoDetenido; ++i) {
+    establecerRegla(diagramaDeAtractores, static_cast<std::uint32_t>(reglasPrimas[i]));
+    if (inicializarArchivosDeCalculos(diagramaDeAtractores) == 0 ||
+        calcularDiagramaDeAtractores(diagramaDeAtractores) == 0) {
+      barridoDetenido = true;
+      break;
+    }
+    leerArchivos(diagramaDeAtractores);
+    reiniciarDiagramaDeAtractores(diagramaDeAtractores);
+  }
+  liberarDiagramaDeAtractores(diagramaDeAtractores);
+  // The files of a failed rule are still open: they go to disk with what
+  // was written to them.
+  cerrarArchivosPaginadosAbiertos();
+  return barridoDetenido ? 1 : 0;
+}
