@@ -141,13 +141,42 @@ void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tab
   }
 }
 
+void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
+                       std::uint64_t* sucesores) {
+  const std::uint32_t lado = tabla.longitudDeLado;
+  const std::uint32_t valoresDeFila = 1U << lado;
+  const std::uint32_t mascara = valoresDeFila - 1;
+  const std::uint32_t ultima = lado - 1;
+  // Shift that puts row i of a node in place: row 0 is the highest.
+  const auto desplazamiento = [lado](std::uint32_t i) { return (lado - 1 - i) * lado; };
+  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
+  for (std::uint64_t inicio = primerNodo; inicio < primerNodo + cuantos; inicio += valoresDeFila) {
+    for (std::uint32_t i = 0; i < ultima; ++i) {
+      filas[i] = static_cast<std::uint32_t>(inicio >> desplazamiento(i)) & mascara;
+    }
+    std::uint64_t fijas = 0;
+    for (std::uint32_t i = 1; i + 2 < lado; ++i) {
+      const std::uint32_t indice = (filas[i - 1] << (2 * lado)) | (filas[i] << lado) | filas[i + 1];
+      fijas |= std::uint64_t{tabla.filaSiguiente[indice]} << desplazamiento(i);
+    }
+    // The run's last row r enters row 0 from above, row L-2 from below and
+    // row L-1 as itself.
+    const std::uint32_t baseDeLaPrimera = (filas[0] << lado) | filas[1];
+    const std::uint32_t baseDeLaPenultima = (filas[ultima - 2] << (2 * lado)) | (filas[ultima - 1] << lado);
+    const std::uint32_t baseDeLaUltima = (filas[ultima - 1] << (2 * lado)) | filas[0];
+    std::uint64_t* salida = sucesores + (inicio - primerNodo);
+    for (std::uint32_t r = 0; r < valoresDeFila; ++r) {
+      salida[r] = fijas | (std::uint64_t{tabla.filaSiguiente[baseDeLaPrimera | (r << (2 * lado))]} << desplazamiento(0)) |
+                  (std::uint64_t{tabla.filaSiguiente[baseDeLaPenultima | r]} << desplazamiento(ultima - 1)) |
+                  tabla.filaSiguiente[baseDeLaUltima | (r << lado)];
+    }
+  }
+}
+
 void calcularTransiciones(DiagramaDeAtractoresBidimensional* d) {
   auto* tabla = static_cast<TablaDeFilas*>(reservarMemoria(sizeof(TablaDeFilas)));
   compilarRegla(d, tabla);
-  std::uint64_t* siguiente = d->idDeNodosSiguientes;
-  for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
-    siguiente[x] = sucesorPorFilas(*tabla, x);
-  }
+  sucesoresPorFilas(*tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
   std::free(tabla);
   d->indiceDeAutomataActual = d->numeroDeNodos - 1;
   establecerPermutacionDeAutomataActual(d);

@@ -141,6 +141,14 @@ inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t no
   return sucesor;
 }
 
+// The successors of the `cuantos` nodes from `primerNodo` on, into
+// `sucesores`[0 .. cuantos-1]; both numbers are multiples of 2^L, so that
+// the nodes come in runs that share every row but the last. Rows 1 to L-3
+// do not touch the last row, so within a run only rows 0, L-2 and L-1 are
+// looked up again. Equal to sucesorPorFilas node by node.
+void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
+                       std::uint64_t* sucesores);
+
 }  // namespace atractores::life
 
 namespace atractores::life {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -193,9 +194,9 @@ TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelula) {
   }
 }
 
-// L = 5 has 2^25 nodes: the table against the cell-by-cell successor on
-// every node with at most two live cells or at most two dead ones, every
-// node of one live row or column, and a large random sample.
+// L = 5 has 2^25 nodes: both forms of the row table against the cell-by-cell
+// successor on every node with at most two live cells or at most two dead
+// ones, every node of one live row or column, and a large random sample.
 TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelulaEnCincoPorCinco) {
   Diagrama d(5);
   TablaDeFilas tabla;
@@ -220,11 +221,24 @@ TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelulaEnCincoPorCinco
     }
   }
   std::mt19937_64 generador(20240517);
-  for (int i = 0; i < 60000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     muestra.push_back(generador() & todos);
   }
+  // Whole runs of 2^5 nodes that share their first four rows, as the
+  // pipeline computes them, around random nodes.
+  std::uint64_t sucesores[32];
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint64_t inicio = generador() & todos & ~std::uint64_t{31};
+    sucesoresPorFilas(tabla, inicio, 32, sucesores);
+    for (std::uint64_t k = 0; k < 32; ++k) {
+      ASSERT_EQ(sucesores[k], sucesorCelulaPorCelula(d.d, inicio + k)) << "nodo " << inicio + k;
+    }
+  }
   for (std::uint64_t x : muestra) {
-    ASSERT_EQ(sucesorPorFilas(tabla, x), sucesorCelulaPorCelula(d.d, x)) << "nodo " << x;
+    const std::uint64_t esperado = sucesorCelulaPorCelula(d.d, x);
+    ASSERT_EQ(sucesorPorFilas(tabla, x), esperado) << "nodo " << x;
+    sucesoresPorFilas(tabla, x & ~std::uint64_t{31}, 32, sucesores);
+    ASSERT_EQ(sucesores[x & 31], esperado) << "nodo " << x;
   }
 }
 

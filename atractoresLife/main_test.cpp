@@ -2,6 +2,7 @@
 // the result directory, a blocked directory and memory that runs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
