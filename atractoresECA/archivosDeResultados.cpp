@@ -103,7 +103,10 @@ int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeN
   for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
     const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
     if (std::fwrite(ciclo->elementos, sizeof(std::uint64_t), ciclo->longitud, valores) != ciclo->longitud) {
+      // The entries of this attractor and of those after it never reach
+      // atractores.met either, so neither file is complete.
       valoresCorrectos = false;
+      metadatosCorrectos = false;
       break;
     }
     if (!escribirRegistro(metadatos, ciclo->longitud) || !escribirRegistro(metadatos, desplazamiento)) {

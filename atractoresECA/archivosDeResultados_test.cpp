@@ -114,6 +114,20 @@ TEST_F(ArchivosDeResultados, EscriturasQueFallanNoSeDanPorBuenas) {
   EXPECT_EQ(leerRegistros(dir / "atractores.met"), (std::vector<std::uint64_t>{1, 1, 0}));
 }
 
+// When atractores.atr stops taking writes part way, the entries of the
+// attractors after that point never reach atractores.met: neither file is
+// reported as written.
+TEST_F(ArchivosDeResultados, ValoresQueFallanAMitadDejanLosMetadatosIncompletos) {
+  DiagramaDeAtractores* d = diagrama(14, 15);  // every node on an attractor
+  const fs::path dir = "resultados/n14/r15";
+  llenoEn(dir / "atractores.atr");
+  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
+  EXPECT_TRUE(salida.ends_with("El archivo de valores de atractores no se escribi\xA2 correctamente.\n"
+                               "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"))
+      << salida;
+  EXPECT_LT(leerRegistros(dir / "atractores.met").size(), 1 + 2 * d->atractores->longitud);
+}
+
 TEST_F(ArchivosDeResultados, CuentaQueNoSeEscribeEsUnFallo) {
   DiagramaDeAtractores* d = diagrama(3, 0);
   const fs::path dir = "resultados/n3/r0";

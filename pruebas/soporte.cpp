@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,55 @@ Resultado ejecutar(const std::string& programa, const std::vector<std::string>& 
     resultado.senal = WTERMSIG(estado);
   }
   return resultado;
+}
+
+pid_t lanzar(const std::string& programa, const std::vector<std::string>& argumentos,
+             const std::filesystem::path& directorio) {
+  std::fflush(nullptr);
+  const pid_t hijo = fork();
+  if (hijo < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (hijo == 0) {
+    const int nulo = open("/dev/null", O_RDWR);
+    dup2(nulo, STDIN_FILENO);
+    dup2(nulo, STDOUT_FILENO);
+    if (chdir(directorio.c_str()) != 0) {
+      _exit(127);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programa.c_str()));
+    for (const auto& argumento : argumentos) {
+      argv.push_back(const_cast<char*>(argumento.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(programa.c_str(), argv.data());
+    _exit(127);
+  }
+  return hijo;
+}
+
+Resultado esperar(pid_t proceso) {
+  Resultado resultado;
+  int estado = 0;
+  waitpid(proceso, &estado, 0);
+  if (WIFEXITED(estado)) {
+    resultado.estado = WEXITSTATUS(estado);
+  } else if (WIFSIGNALED(estado)) {
+    resultado.senal = WTERMSIG(estado);
+  }
+  return resultado;
+}
+
+std::vector<std::pair<std::string, std::string>> contenidoDeArbol(const std::filesystem::path& raiz) {
+  std::vector<std::pair<std::string, std::string>> contenido;
+  for (const auto& entrada : std::filesystem::recursive_directory_iterator(raiz)) {
+    if (entrada.is_regular_file()) {
+      contenido.emplace_back(std::filesystem::relative(entrada.path(), raiz).string(), leerBytes(entrada.path()));
+    }
+  }
+  std::sort(contenido.begin(), contenido.end());
+  return contenido;
 }
 
 std::string leerBytes(const std::filesystem::path& ruta) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pruebas {
@@ -42,6 +44,16 @@ struct Resultado {
 // with no standard input, and waits for it.
 Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
                    const std::filesystem::path& directorio, const Limites& limites = {});
+
+// Starts `programa` like ejecutar, without waiting and with its output
+// discarded; returns its process id.
+pid_t lanzar(const std::string& programa, const std::vector<std::string>& argumentos,
+             const std::filesystem::path& directorio);
+// Waits for a process started by lanzar and returns how it ended.
+Resultado esperar(pid_t proceso);
+
+// Every regular file under `raiz`, by path relative to it, with its bytes.
+std::vector<std::pair<std::string, std::string>> contenidoDeArbol(const std::filesystem::path& raiz);
 
 // The whole file as bytes, and as unsigned 64-bit little-endian records.
 std::string leerBytes(const std::filesystem::path& ruta);
