@@ -35,85 +35,76 @@ DirectorioTemporal::~DirectorioTemporal() {
   std::filesystem::remove_all(ruta_, error);
 }
 
+namespace {
+
+// Forks a child with `salida` as its standard output, no standard input, the
+// working directory and limits given, running `programa`. Returns its pid.
+pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& argumentos,
+                  const std::filesystem::path& directorio, const Limites& limites, int salida, int cerrar) {
+  std::fflush(nullptr);
+  const pid_t hijo = fork();
+  if (hijo < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (hijo != 0) {
+    return hijo;
+  }
+  if (cerrar >= 0) {
+    close(cerrar);
+  }
+  dup2(salida, STDOUT_FILENO);
+  close(salida);
+  const int nulo = open("/dev/null", O_RDONLY);
+  dup2(nulo, STDIN_FILENO);
+  if (chdir(directorio.c_str()) != 0) {
+    _exit(127);
+  }
+  if (limites.tamanoDeArchivo) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{*limites.tamanoDeArchivo, *limites.tamanoDeArchivo};
+    setrlimit(RLIMIT_FSIZE, &limite);
+  }
+  if (limites.memoria) {
+    const rlimit limite{*limites.memoria, *limites.memoria};
+    setrlimit(RLIMIT_AS, &limite);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(programa.c_str()));
+  for (const auto& argumento : argumentos) {
+    argv.push_back(const_cast<char*>(argumento.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(programa.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
 Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
                    const std::filesystem::path& directorio, const Limites& limites) {
   int tubo[2];
   if (pipe(tubo) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::fflush(nullptr);
-  const pid_t hijo = fork();
-  if (hijo < 0) {
-    throw std::runtime_error("fork failed");
-  }
-  if (hijo == 0) {
-    close(tubo[0]);
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[1]);
-    const int nulo = open("/dev/null", O_RDONLY);
-    dup2(nulo, STDIN_FILENO);
-    if (chdir(directorio.c_str()) != 0) {
-      _exit(127);
-    }
-    if (limites.tamanoDeArchivo) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limite{*limites.tamanoDeArchivo, *limites.tamanoDeArchivo};
-      setrlimit(RLIMIT_FSIZE, &limite);
-    }
-    if (limites.memoria) {
-      const rlimit limite{*limites.memoria, *limites.memoria};
-      setrlimit(RLIMIT_AS, &limite);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programa.c_str()));
-    for (const auto& argumento : argumentos) {
-      argv.push_back(const_cast<char*>(argumento.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(programa.c_str(), argv.data());
-    _exit(127);
-  }
+  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, limites, tubo[1], tubo[0]);
   close(tubo[1]);
-  Resultado resultado;
+  std::string salida;
   char bloque[65536];
   ssize_t leidos;
   while ((leidos = read(tubo[0], bloque, sizeof bloque)) > 0) {
-    resultado.salida.append(bloque, static_cast<std::size_t>(leidos));
+    salida.append(bloque, static_cast<std::size_t>(leidos));
   }
   close(tubo[0]);
-  int estado = 0;
-  waitpid(hijo, &estado, 0);
-  if (WIFEXITED(estado)) {
-    resultado.estado = WEXITSTATUS(estado);
-  } else if (WIFSIGNALED(estado)) {
-    resultado.senal = WTERMSIG(estado);
-  }
+  Resultado resultado = esperar(hijo);
+  resultado.salida = std::move(salida);
   return resultado;
 }
 
 pid_t lanzar(const std::string& programa, const std::vector<std::string>& argumentos,
              const std::filesystem::path& directorio) {
-  std::fflush(nullptr);
-  const pid_t hijo = fork();
-  if (hijo < 0) {
-    throw std::runtime_error("fork failed");
-  }
-  if (hijo == 0) {
-    const int nulo = open("/dev/null", O_RDWR);
-    dup2(nulo, STDIN_FILENO);
-    dup2(nulo, STDOUT_FILENO);
-    if (chdir(directorio.c_str()) != 0) {
-      _exit(127);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programa.c_str()));
-    for (const auto& argumento : argumentos) {
-      argv.push_back(const_cast<char*>(argumento.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(programa.c_str(), argv.data());
-    _exit(127);
-  }
+  const int nulo = open("/dev/null", O_WRONLY);
+  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, {}, nulo, -1);
+  close(nulo);
   return hijo;
 }
 
