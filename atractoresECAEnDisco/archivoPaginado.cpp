@@ -112,8 +112,10 @@ ArchivoPaginado* abrirArchivoPaginado(const char* ruta, std::uint32_t paginasEnC
   archivo->numeroDeRanuras = paginasEnCache > 0 ? paginasEnCache : 1;
   archivo->inversoDeRanuras = ~std::uint64_t{0} / archivo->numeroDeRanuras + 1;
   // Untouched slots cost no resident memory: a small file only ever uses
-  // the slots of its own pages.
-  archivo->paginas = static_cast<unsigned char*>(reservarMemoria(std::size_t{archivo->numeroDeRanuras} * BYTES_POR_PAGINA));
+  // the slots of its own pages. The pages are aligned for huge pages, which
+  // keeps the random walks over a large cache from missing the TLB.
+  archivo->paginas =
+      static_cast<unsigned char*>(reservarMemoriaPorNodo(archivo->numeroDeRanuras, BYTES_POR_PAGINA));
   archivo->paginaEnRanura =
       static_cast<std::uint64_t*>(reservarMemoria(std::size_t{archivo->numeroDeRanuras} * sizeof(std::uint64_t)));
   archivo->ranuraSucia = static_cast<unsigned char*>(reservarMemoria(archivo->numeroDeRanuras));
