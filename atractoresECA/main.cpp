@@ -22,12 +22,7 @@ int main(int argc, char** argv) {
   longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
   longitudDeReglasPrimas = std::size(reglasPrimas);
 
-  if (argc != 2) {
-    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
-    return 1;
-  }
-  if (leerArgumentoSinSigno(argv[1], &longitudDeAutomata) != 1) {
-    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
+  if (leerArgumentoDeLaLineaDeComandos(argc, argv, &longitudDeAutomata) != 1) {
     return 1;
   }
   if (longitudDeAutomata < longitudMinimaDeAutomata || longitudDeAutomata > longitudMaximaDeAutomata) {

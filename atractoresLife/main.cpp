@@ -17,12 +17,7 @@ int main(int argc, char** argv) {
   longitudDeLadoMinima = LONGITUD_DE_LADO_MINIMA;
   longitudDeLadoMaxima = LONGITUD_DE_LADO_MAXIMA;
 
-  if (argc != 2) {
-    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
-    return 1;
-  }
-  if (leerArgumentoSinSigno(argv[1], &longitudDeLadoDeAutomata) != 1) {
-    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
+  if (leerArgumentoDeLaLineaDeComandos(argc, argv, &longitudDeLadoDeAutomata) != 1) {
     return 1;
   }
   if (longitudDeLadoDeAutomata < longitudDeLadoMinima || longitudDeLadoDeAutomata > longitudDeLadoMaxima) {

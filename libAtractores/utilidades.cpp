@@ -89,6 +89,18 @@ int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor) {
   return 1;
 }
 
+int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uint32_t* valor) {
+  if (argc != 2) {
+    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
+    return 0;
+  }
+  if (leerArgumentoSinSigno(argv[1], valor) != 1) {
+    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 [[noreturn]] void terminarSinMemoria(std::size_t bytes) {

@@ -47,6 +47,11 @@ std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, st
 // check instead of wrapping into range.
 int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor);
 
+// The command line of every program of the system: exactly one argument,
+// read with leerArgumentoSinSigno. Returns 1 with the value stored, or 0
+// after printing the argument-count line or the argument-format line.
+int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uint32_t* valor);
+
 // std::malloc / std::realloc that print one line and end the program with
 // ESTADO_SIN_MEMORIA when the memory is not there. `bytes` may be 0.
 void* reservarMemoria(std::size_t bytes);
