@@ -1,1 +1,201 @@
+// The program as a user runs it: arguments, console output byte for byte,
+// and the rules that fail because something stands in the way of their
+// files or the disk takes no more bytes: the message, what stays on disk,
+// the exit status, and that the sweep stops there.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "libAtractores/utilidades.h"
+#include "soporte.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using atractores::VALOR_NULO;
+using pruebas::DirectorioTemporal;
+using pruebas::ejecutar;
+using pruebas::leerRegistros;
+using Registros = std::vector<std::uint64_t>;
+
+const std::string programa = RUTA_DE_ATRACTORES_EN_DISCO;
+constexpr const char* reglas[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
+constexpr int atractoresDeTres[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
+constexpr const char* archivos[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"};
+
+const std::string banner3 = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+
+std::string bloque(int atractores) {
+  return std::string("\n-----ATRACTORES-----\nHay ").append(std::to_string(atractores)).append(" atractores\n");
+}
+
+// The console of a run of n = 3 whose first `completas` rules succeed.
+std::string salidaHasta(int completas) {
+  std::string salida = banner3;
+  for (int i = 0; i < completas; ++i) {
+    salida += bloque(atractoresDeTres[i]);
+  }
+  return salida;
+}
+
+fs::path regla(const DirectorioTemporal& directorio, const char* numero) {
+  return directorio.ruta() / "resultados/n3" / std::string("r").append(numero);
+}
+
+TEST(ProgramaEnDisco, ArgumentosRechazadosNoCreanNada) {
+  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
+  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
+  const std::string rango = "Solo se aceptan ECA con longitud 3 <= n <= 24.\n";
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string mensaje;
+  } casos[] = {
+      {{}, cuenta},           {{"3", "4"}, cuenta},    {{"abc"}, formato},      {{""}, formato},
+      {{"2"}, rango},         {{"25"}, rango},         {{"0"}, rango},          {{"-1"}, rango},
+      {{"4294967299"}, rango}, {{"4294967296"}, rango}, {{"-4294967293"}, rango},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
+    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0];
+    EXPECT_EQ(resultado.estado, 1) << nombre;
+    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
+    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
+  }
+}
+
+TEST(ProgramaEnDisco, CorridaDeTresCeldasYSuRepeticion) {
+  DirectorioTemporal directorio;
+  for (int corrida = 0; corrida < 2; ++corrida) {
+    const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0);
+    EXPECT_EQ(resultado.salida, salidaHasta(10));
+  }
+  int directorios = 0;
+  for (const auto& entrada : fs::directory_iterator(directorio.ruta() / "resultados/n3")) {
+    ++directorios;
+    EXPECT_FALSE(fs::exists(entrada.path() / "temp")) << entrada.path();
+    for (const char* archivo : archivos) {
+      EXPECT_TRUE(fs::is_regular_file(entrada.path() / archivo)) << entrada.path() << archivo;
+    }
+  }
+  EXPECT_EQ(directorios, 10);
+  EXPECT_EQ(leerRegistros(regla(directorio, "184") / "atractores.met"), (Registros{4, 1, 0, 3, 8, 3, 32, 1, 56}));
+  for (const char* argumento : {"3abc", "  3", "+3"}) {
+    DirectorioTemporal otro;
+    const auto resultado = ejecutar(programa, {argumento}, otro.ruta());
+    EXPECT_EQ(resultado.estado, 0) << argumento;
+    EXPECT_EQ(resultado.salida, salidaHasta(10)) << argumento;
+  }
+}
+
+// Something in the way of one of rule 30's files (rule 30 is the fourth of
+// the sweep): the three rules before it are complete, its message is the
+// last line, the later rules are not started.
+TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
+  const Registros sucesoresDe30 = {0, 7, 7, 2, 7, 1, 4, 0};
+  const struct {
+    const char* estorbo;  // a directory made at this path inside r30
+    std::string mensaje;
+    // Sizes of the four files left (-1: absent), in the order of `archivos`.
+    long tamanos[4];
+  } casos[] = {
+      {"nodosSiguientes.nod", "No se pudo crear el archivo de ID de nodos siguientes.\n", {-1, -1, -1, -1}},
+      {"niveles.niv", "No se pudo crear el archivo de niveles.\n", {0, -1, -1, -1}},
+      {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n", {0, 64, -1, -1}},
+      {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n", {0, 64, 0, -1}},
+      {"temp/historialDeRondas.his", "No se pudo crear el archivo del historial de rondas.\n", {64, 64, 8, 0}},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const fs::path r30 = regla(directorio, "30");
+    fs::create_directories(r30 / caso.estorbo);
+    const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 1) << caso.estorbo;
+    EXPECT_EQ(resultado.salida, salidaHasta(3) + caso.mensaje) << caso.estorbo;
+    for (int i = 0; i < 4; ++i) {
+      const fs::path archivo = r30 / archivos[i];
+      const long tamano = fs::is_regular_file(archivo) ? static_cast<long>(fs::file_size(archivo)) : -1;
+      EXPECT_EQ(tamano, caso.tamanos[i]) << caso.estorbo << " " << archivos[i];
+    }
+    if (caso.tamanos[1] == 64) {
+      EXPECT_EQ(leerRegistros(r30 / "niveles.niv"), Registros(8, VALOR_NULO)) << caso.estorbo;
+    }
+    if (caso.tamanos[2] == 8) {
+      EXPECT_EQ(leerRegistros(r30 / "atractores.met"), Registros{VALOR_NULO}) << caso.estorbo;
+      EXPECT_EQ(leerRegistros(r30 / "nodosSiguientes.nod"), sucesoresDe30);
+      EXPECT_TRUE(fs::is_directory(r30 / "temp"));  // a failed search leaves its directory
+    }
+    EXPECT_EQ(leerRegistros(regla(directorio, "22") / "niveles.niv").size(), 8U) << caso.estorbo;
+    EXPECT_FALSE(fs::exists(regla(directorio, "54"))) << caso.estorbo;
+  }
+}
+
+TEST(ProgramaEnDisco, ArchivoLlamadoResultadosEnElCamino) {
+  DirectorioTemporal directorio;
+  std::ofstream(directorio.ruta() / "resultados") << "x";
+  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 1);
+  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo de ID de nodos siguientes.\n");
+  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
+}
+
+// A file in the way of the temporary directory: the history cannot be made.
+TEST(ProgramaEnDisco, ArchivoLlamadoTempEnElCamino) {
+  DirectorioTemporal directorio;
+  fs::create_directories(regla(directorio, "0"));
+  std::ofstream(regla(directorio, "0") / "temp") << "x";
+  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 1);
+  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo del historial de rondas.\n");
+  EXPECT_EQ(pruebas::leerBytes(regla(directorio, "0") / "temp"), "x");
+  EXPECT_EQ(leerRegistros(regla(directorio, "0") / "atractores.met"), Registros{VALOR_NULO});
+}
+
+// A size limit on every file the program writes: the disk takes no more
+// than `limite` bytes per file. Below 64 bytes (8 records) the levels of
+// the first rule cannot be filled in; at 64 the per-node files fit, and the
+// first rule with more than 3 attractors (73: 4) cannot write its
+// metadata (8 + 16 * 4 = 72 bytes).
+TEST(ProgramaEnDisco, DiscoLlenoDetieneElBarridoConSuMensaje) {
+  const std::string niveles = "El archivo de niveles no se inicializ\xA2 correctamente.\n";
+  const std::string metadatos = "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n";
+  const struct {
+    rlim_t limite;
+    int completas;
+    std::string mensaje;
+  } casos[] = {
+      {0, 0, niveles}, {8, 0, niveles}, {63, 0, niveles}, {64, 5, metadatos}, {71, 5, metadatos},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    pruebas::Limites limites;
+    limites.tamanoDeArchivo = caso.limite;
+    const auto resultado = ejecutar(programa, {"3"}, directorio.ruta(), limites);
+    EXPECT_EQ(resultado.senal, 0) << caso.limite;
+    EXPECT_EQ(resultado.estado, 1) << caso.limite;
+    EXPECT_EQ(resultado.salida, salidaHasta(caso.completas) + caso.mensaje) << caso.limite;
+    const fs::path fallida = regla(directorio, reglas[caso.completas]);
+    if (caso.completas == 0) {
+      // What fits of the levels is on disk; nothing else was opened.
+      EXPECT_EQ(fs::file_size(fallida / "niveles.niv"), caso.limite);
+      EXPECT_EQ(fs::file_size(fallida / "nodosSiguientes.nod"), 0U);
+      EXPECT_FALSE(fs::exists(fallida / "atractores.met"));
+    } else {
+      EXPECT_EQ(fs::file_size(fallida / "atractores.met"), caso.limite);
+      EXPECT_EQ(leerRegistros(fallida / "niveles.niv"), Registros(8, VALOR_NULO)) << caso.limite;
+      EXPECT_FALSE(fs::exists(fallida / "temp"));
+      for (int i = 0; i < caso.completas; ++i) {
+        const auto metadatosCompletos = leerRegistros(regla(directorio, reglas[i]) / "atractores.met");
+        ASSERT_FALSE(metadatosCompletos.empty());
+        EXPECT_EQ(metadatosCompletos[0], static_cast<std::uint64_t>(atractoresDeTres[i]));
+      }
+    }
+    EXPECT_FALSE(fs::exists(regla(directorio, reglas[caso.completas + 1])));
+  }
+}
+
+}  // namespace
