@@ -15,9 +15,9 @@
 # So node x of the files is BoolNet state reverse_n(x), the n-bit reversal.
 #
 # Prints one line:
-#   n rule seconds attractors levels attractors=<same|DIFFERENT|-> levels=... successors=... lengths=...
-# where seconds is the median elapsed time of getAttractors over the
-# repetitions, attractors the number BoolNet found and levels its highest
+#   n rule runs seconds attractors levels attractors=<same|DIFFERENT|-> levels=... successors=... lengths=...
+# where seconds is the median elapsed time of getAttractors over the runs
+# (the repetitions asked for, but no more once one run takes over 10 s), attractors the number BoolNet found and levels its highest
 # stepsToAttractor plus one. The comparisons are "-" without a directory.
 suppressPackageStartupMessages(library(BoolNet))
 
@@ -55,7 +55,10 @@ for (k in seq_len(repeticiones)) {
   inicio <- Sys.time()
   resultado <- getAttractors(red, type = "synchronous", method = "exhaustive", returnTable = TRUE)
   tiempos[k] <- as.numeric(difftime(Sys.time(), inicio, units = "secs"))
+  hechas <- k
+  if (tiempos[k] > 10) break  # a long run is not repeated
 }
+tiempos <- tiempos[seq_len(hechas)]
 pasos <- resultado$stateInfo$stepsToAttractor
 numeroDeAtractores <- length(resultado$attractors)
 
@@ -98,5 +101,5 @@ if (!is.na(directorio)) {
     " successors=", veredicto(length(siguientes) == 2^n && all(siguientes == siguienteEnNodos)),
     " lengths=", veredicto(identical(sort(longitudes), sort(as.numeric(longitudesBoolNet)))))
 }
-cat(sprintf("%d %d %.6f %d %d %s\n", n, regla, median(tiempos), numeroDeAtractores,
+cat(sprintf("%d %d %d %.6f %d %d %s\n", n, regla, hechas, median(tiempos), numeroDeAtractores,
             max(pasos) + 1L, comparaciones))
