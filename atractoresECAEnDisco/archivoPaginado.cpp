@@ -199,18 +199,27 @@ int vaciarArchivoPaginado(ArchivoPaginado* archivo) {
   return archivo->fallo ? 0 : 1;
 }
 
-int cerrarArchivoPaginado(ArchivoPaginado* archivo) {
-  int correcto = vaciarArchivoPaginado(archivo);
-  if (close(archivo->descriptor) != 0) {
-    correcto = 0;
-  }
+namespace {
+
+// Closes the descriptor and releases the handle; false if the close fails.
+bool liberarArchivo(ArchivoPaginado* archivo) {
+  const bool cerrado = close(archivo->descriptor) == 0;
   quitarDeLista(archivo);
   std::free(archivo->paginas);
   std::free(archivo->paginaEnRanura);
   std::free(archivo->ranuraSucia);
   std::free(archivo);
-  return correcto;
+  return cerrado;
 }
+
+}  // namespace
+
+int cerrarArchivoPaginado(ArchivoPaginado* archivo) {
+  const int vaciado = vaciarArchivoPaginado(archivo);
+  return liberarArchivo(archivo) && vaciado == 1 ? 1 : 0;
+}
+
+void descartarArchivoPaginado(ArchivoPaginado* archivo) { liberarArchivo(archivo); }
 
 void cerrarArchivosPaginadosAbiertos() {
   while (archivosAbiertos != nullptr) {

@@ -152,6 +152,10 @@ int vaciarArchivoPaginado(ArchivoPaginado* archivo);
 // (0 also when the close itself fails). The handle is gone either way.
 int cerrarArchivoPaginado(ArchivoPaginado* archivo);
 
+// Closes and releases the file without writing back what it caches: for a
+// scratch file that is removed right after. Cannot fail.
+void descartarArchivoPaginado(ArchivoPaginado* archivo);
+
 // Flushes and closes every file still open. Runs by itself at the end of the
 // program; calling it earlier is harmless.
 void cerrarArchivosPaginadosAbiertos();

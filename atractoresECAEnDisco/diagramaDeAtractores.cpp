@@ -248,8 +248,9 @@ int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
     }
     ++ronda;
   }
-  // The history is of no use once the search has ended, either way.
-  cerrarArchivoPaginado(historial);
+  // The history is of no use once the search has ended, either way: what
+  // it still caches is not written back.
+  descartarArchivoPaginado(historial);
   std::remove(rutaDeHistorial.c_str());
   rmdir(temporal.c_str());
   if (falla != nullptr) {

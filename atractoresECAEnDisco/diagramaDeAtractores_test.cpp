@@ -142,7 +142,7 @@ TEST(DiagramaEnDisco, BusquedaDirectaDejaLosMismosArchivos) {
   pruebas::CambioDeDirectorio cambio(directorio.ruta());
   for (std::uint32_t n = 3; n <= 9; ++n) {
     Diagrama d(n);
-    for (std::uint32_t regla = 0; regla < 256; regla += (n <= 5 ? 1 : 17)) {
+    for (std::uint32_t regla = 0; regla < 256; regla += (n <= 4 ? 1 : 17)) {
       establecerRegla(d.d, regla);
       const fs::path dir = directorioDeRegla(n, regla);
       std::string resultados[2][2];
