@@ -4,9 +4,11 @@
 //
 // The graph is written as text in the DOT language (--dot), or laid out and
 // rendered as SVG by the Graphviz library (--svg) when the program was built
-// with it. A field above NODOS_MAXIMOS_EN_DIBUJO nodes is not drawn: past a
-// few thousand nodes the picture is neither legible nor quick to lay out;
-// one basin of a larger field can be drawn on its own.
+// with it. A field above NODOS_MAXIMOS_EN_DIBUJO nodes is not drawn: the
+// force-directed layout with clusters grows with the square of the nodes
+// (about 6 s for 1,024 nodes, over 2 minutes for 4,096 on this machine), and
+// past a thousand nodes the numbers can no longer be read. One basin of a
+// larger field can be drawn on its own.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@
 
 namespace atractores::resumen {
 
-inline constexpr std::uint64_t NODOS_MAXIMOS_EN_DIBUJO = 4096;
+inline constexpr std::uint64_t NODOS_MAXIMOS_EN_DIBUJO = 1024;
 // Nodes up to this many in a picture carry their number; more are drawn as dots.
 inline constexpr std::uint64_t NODOS_MAXIMOS_CON_NUMERO = 512;
 // Stands for "every basin" where a basin index is asked for.
