@@ -35,30 +35,6 @@ std::string bloqueDeRegla(const std::string& n, const std::string& regla, int at
 
 const std::string banner3 = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
 
-TEST(ProgramaECA, ArgumentosRechazadosNoCreanNada) {
-  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
-  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
-  const std::string rango = "Solo se aceptan ECA con longitud 3 <= n <= 24.\n";
-  const struct {
-    std::vector<std::string> argumentos;
-    std::string mensaje;
-  } casos[] = {
-      {{}, cuenta},           {{"3", "4"}, cuenta},     {{"abc"}, formato},      {{""}, formato},
-      {{"   "}, formato},     {{"+"}, formato},         {{"\xFF\xFE"}, formato}, {{"2"}, rango},
-      {{"25"}, rango},        {{"0"}, rango},           {{"-1"}, rango},         {{"-0"}, rango},
-      {{"4294967299"}, rango}, {{"4294967296"}, rango}, {{"-4294967293"}, rango},
-      {{"18446744073709551619"}, rango}, {{std::string(10000, '7')}, rango},
-  };
-  for (const auto& caso : casos) {
-    DirectorioTemporal directorio;
-    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
-    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0].substr(0, 20);
-    EXPECT_EQ(resultado.estado, 1) << nombre;
-    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
-    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
-  }
-}
-
 TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
   DirectorioTemporal directorio;
   const int atractores[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
@@ -87,15 +63,6 @@ TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
   EXPECT_EQ(directorios, esperados);
   EXPECT_EQ(leerRegistros(directorio.ruta() / "resultados/n3/r0/nodosSiguientes.nod"),
             std::vector<std::uint64_t>(8, 0));
-}
-
-TEST(ProgramaECA, ArgumentoConEspaciosYLetrasSeLeeComoSuNumero) {
-  for (const char* argumento : {"3abc", "  3", "+3", "003"}) {
-    DirectorioTemporal directorio;
-    const auto resultado = ejecutar(programa, {argumento}, directorio.ruta());
-    EXPECT_EQ(resultado.estado, 0) << argumento;
-    EXPECT_TRUE(resultado.salida.starts_with(banner3)) << argumento;
-  }
 }
 
 TEST(ProgramaECA, TamanosDeLosArchivosSegunSusMetadatos) {

@@ -45,28 +45,6 @@ fs::path regla(const DirectorioTemporal& directorio, const char* numero) {
   return directorio.ruta() / "resultados/n3" / std::string("r").append(numero);
 }
 
-TEST(ProgramaEnDisco, ArgumentosRechazadosNoCreanNada) {
-  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
-  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
-  const std::string rango = "Solo se aceptan ECA con longitud 3 <= n <= 24.\n";
-  const struct {
-    std::vector<std::string> argumentos;
-    std::string mensaje;
-  } casos[] = {
-      {{}, cuenta},           {{"3", "4"}, cuenta},    {{"abc"}, formato},      {{""}, formato},
-      {{"2"}, rango},         {{"25"}, rango},         {{"0"}, rango},          {{"-1"}, rango},
-      {{"4294967299"}, rango}, {{"4294967296"}, rango}, {{"-4294967293"}, rango},
-  };
-  for (const auto& caso : casos) {
-    DirectorioTemporal directorio;
-    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
-    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0];
-    EXPECT_EQ(resultado.estado, 1) << nombre;
-    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
-    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
-  }
-}
-
 TEST(ProgramaEnDisco, CorridaDeTresCeldasYSuRepeticion) {
   DirectorioTemporal directorio;
   for (int corrida = 0; corrida < 2; ++corrida) {

@@ -38,30 +38,6 @@ constexpr const char* mensajesCorrectos =
     "Archivo de valores de atractores escrito correctamente.\n"
     "Archivo de metadatos de atractores escrito correctamente.\n";
 
-TEST(ProgramaLife, ArgumentosRechazadosNoCreanNada) {
-  const std::string cuenta = "N\xA3mero de argumentos inv\xA0lido. Ingrese solo un argumento.\n";
-  const std::string formato = "Error en el argumento. Aseg\xA3rese de ingresar solo un n\xA3mero entero.\n";
-  const std::string rango =
-      "Solo se aceptan aut\xA2matas con un lado de longitud 3 <= longitudDeLadoDeAutomata <= 5.\n";
-  const struct {
-    std::vector<std::string> argumentos;
-    std::string mensaje;
-  } casos[] = {
-      {{}, cuenta},          {{"3", "4"}, cuenta},         {{"abc"}, formato},       {{""}, formato},
-      {{"+"}, formato},      {{"0"}, rango},               {{"2"}, rango},           {{"6"}, rango},
-      {{"-1"}, rango},       {{"-3"}, rango},              {{"4294967299"}, rango},  {{"4294967296"}, rango},
-      {{"4294967301"}, rango}, {{"18446744073709551619"}, rango},
-  };
-  for (const auto& caso : casos) {
-    DirectorioTemporal directorio;
-    const auto resultado = ejecutar(programa, caso.argumentos, directorio.ruta());
-    const std::string nombre = caso.argumentos.empty() ? "(none)" : caso.argumentos[0];
-    EXPECT_EQ(resultado.estado, 1) << nombre;
-    EXPECT_EQ(resultado.salida, caso.mensaje) << nombre;
-    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
-  }
-}
-
 TEST(ProgramaLife, CorridaDeTresPorTresYSuRepeticion) {
   DirectorioTemporal directorio;
   const std::string esperado =

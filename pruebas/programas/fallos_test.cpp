@@ -1,0 +1,239 @@
+// Failures that a user's machine produces, provoked from outside on the real
+// programs: a full disk at every write step, a run killed in the middle, a
+// working directory that cannot be written.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programas.h"
+#include "soporte.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pruebas::DirectorioTemporal;
+using pruebas::ejecutar;
+
+const std::string ECA = RUTA_DE_ATRACTORES_ECA;
+const std::string LIFE = RUTA_DE_ATRACTORES_LIFE;
+const std::string DISCO = RUTA_DE_ATRACTORES_EN_DISCO;
+
+constexpr const char* reglasECA[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
+constexpr const char* archivos[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.atr", "atractores.met"};
+
+std::string leerSiExiste(const fs::path& ruta) { return fs::exists(ruta) ? pruebas::leerBytes(ruta) : "<none>"; }
+
+// The console block of each rule, split at the rule headers.
+std::map<std::string, std::string> bloquesPorRegla(const std::string& salida) {
+  std::map<std::string, std::string> bloques;
+  const std::string marca = "-----REGLA ";
+  std::size_t inicio = salida.find(marca);
+  while (inicio != std::string::npos) {
+    const std::size_t fin = salida.find(marca, inicio + 1);
+    const std::string bloque = salida.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio);
+    const std::size_t finDeNombre = bloque.find('-', marca.size());
+    bloques[bloque.substr(marca.size(), finDeNombre - marca.size())] = bloque;
+    inicio = fin;
+  }
+  return bloques;
+}
+
+struct EscritorEnMemoria {
+  const char* nombre;
+  const std::string* ruta;
+  const char* argumento;
+  const char* directorio;  // resultados/n<size>
+  std::vector<const char*> reglas;
+  std::vector<rlim_t> limites;
+};
+
+// The two in-memory programs write their files after each rule and report
+// each file. A file-size limit stands for a full disk: every write past it
+// fails. At each limit, for every rule and file, the program says "written"
+// exactly when the file holds all it should and "not written" exactly when
+// it tried and failed; it reads back a count only when one reached the
+// disk, and still ends with status 0.
+TEST(Fallos, DiscoLlenoEnCadaPasoDeEscrituraDeLosProgramasEnMemoria) {
+  const std::string correcto[] = {
+      "Archivo de ID de nodos siguientes escrito correctamente.\n", "Archivo de niveles escrito correctamente.\n",
+      "Archivo de valores de atractores escrito correctamente.\n",
+      "Archivo de metadatos de atractores escrito correctamente.\n"};
+  const std::string incorrecto[] = {
+      "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n",
+      "El archivo de niveles no se escribi\xA2 correctamente.\n",
+      "El archivo de valores de atractores no se escribi\xA2 correctamente.\n",
+      "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"};
+  const EscritorEnMemoria escritores[] = {
+      {"atractoresECA", &ECA, "4", "resultados/n4",
+       std::vector<const char*>(std::begin(reglasECA), std::end(reglasECA)), {0, 4, 8, 24, 40, 64, 100, 127, 128}},
+      {"atractoresLife", &LIFE, "3", "resultados/n3", {"LIFE"}, {0, 4, 8, 1000, 1016, 2040, 2048, 4095, 4096}},
+  };
+  for (const auto& escritor : escritores) {
+    DirectorioTemporal referencia;
+    ASSERT_EQ(ejecutar(*escritor.ruta, {escritor.argumento}, referencia.ruta()).estado, 0);
+    for (rlim_t limite : escritor.limites) {
+      DirectorioTemporal directorio;
+      pruebas::Limites limites;
+      limites.tamanoDeArchivo = limite;
+      const auto resultado = ejecutar(*escritor.ruta, {escritor.argumento}, directorio.ruta(), limites);
+      EXPECT_EQ(resultado.estado, 0) << escritor.nombre << " limit " << limite;
+      EXPECT_EQ(resultado.senal, 0) << escritor.nombre << " limit " << limite;
+      const auto bloques = bloquesPorRegla(resultado.salida);
+      ASSERT_EQ(bloques.size(), escritor.reglas.size()) << escritor.nombre << " limit " << limite;
+      for (const char* regla : escritor.reglas) {
+        const std::string& bloque = bloques.at(regla);
+        const fs::path relativo = fs::path(escritor.directorio) / std::string("r").append(regla);
+        const bool cuentaEscrita = limite >= 8;
+        for (int i = 0; i < 4; ++i) {
+          const bool completo = leerSiExiste(directorio.ruta() / relativo / archivos[i]) ==
+                                pruebas::leerBytes(referencia.ruta() / relativo / archivos[i]);
+          const std::string caso =
+              std::string(escritor.nombre).append(" limit ").append(std::to_string(limite)).append(" rule ")
+                  .append(regla).append(" ").append(archivos[i]);
+          EXPECT_EQ(bloque.find(correcto[i]) != std::string::npos, completo) << caso << "\n" << bloque;
+          const bool seIntento = cuentaEscrita || i != 2;
+          EXPECT_EQ(bloque.find(incorrecto[i]) != std::string::npos, seIntento && !completo) << caso << "\n" << bloque;
+        }
+        EXPECT_EQ(bloque.find("\nHay ") != std::string::npos, cuentaEscrita) << bloque;
+        if (!cuentaEscrita) {
+          EXPECT_NE(bloque.find("El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n"),
+                    std::string::npos)
+              << bloque;
+          EXPECT_FALSE(fs::exists(directorio.ruta() / relativo / "atractores.atr")) << regla;
+        }
+      }
+    }
+  }
+}
+
+// The disk program keeps everything in files and stops at the first rule
+// that fails. Whatever the limit: a rule whose count it prints has all four
+// files complete on disk; the run ends with status 0 only when all ten rules
+// were printed, otherwise with 1 right after the failing rule's message;
+// rules after it are not started; no temporary directory is left behind a
+// completed rule.
+TEST(Fallos, DiscoLlenoNuncaDaPorCompletaUnaReglaDelProgramaEnDisco) {
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(DISCO, {"5"}, referencia.ruta()).estado, 0);
+  std::vector<rlim_t> limitesDePrueba;
+  for (rlim_t limite = 0; limite <= 264; limite += 4) {
+    limitesDePrueba.push_back(limite);
+  }
+  for (rlim_t limite : limitesDePrueba) {
+    DirectorioTemporal directorio;
+    pruebas::Limites limites;
+    limites.tamanoDeArchivo = limite;
+    const auto resultado = ejecutar(DISCO, {"5"}, directorio.ruta(), limites);
+    ASSERT_EQ(resultado.senal, 0) << limite;
+    std::size_t desde = 0;
+    int completas = 0;
+    for (const char* regla : reglasECA) {
+      const std::size_t hay = resultado.salida.find("\nHay ", desde);
+      if (hay == std::string::npos) {
+        break;
+      }
+      const fs::path relativo = fs::path("resultados/n5") / std::string("r").append(regla);
+      for (const char* archivo : archivos) {
+        EXPECT_EQ(leerSiExiste(directorio.ruta() / relativo / archivo),
+                  pruebas::leerBytes(referencia.ruta() / relativo / archivo))
+            << "limit " << limite << " rule " << regla << " " << archivo;
+      }
+      EXPECT_FALSE(fs::exists(directorio.ruta() / relativo / "temp")) << limite << " " << regla;
+      desde = hay + 1;
+      ++completas;
+    }
+    if (completas == 10) {
+      EXPECT_EQ(resultado.estado, 0) << limite;
+      continue;
+    }
+    EXPECT_EQ(resultado.estado, 1) << limite;
+    const std::string resto = resultado.salida.substr(desde);
+    EXPECT_NE(resto.find("\n"), std::string::npos) << "limit " << limite << ": no message for the failing rule";
+    EXPECT_EQ(resto.find("Hay "), std::string::npos) << limite;
+    if (completas + 1 < 10) {
+      EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n5" / std::string("r").append(reglasECA[completas + 1])))
+          << limite;
+    }
+  }
+}
+
+struct Interrupcion {
+  const char* nombre;
+  const std::string* ruta;
+  const char* argumento;
+  const char* marca;  // a path that shows the run is under way; killed as soon as it appears
+  std::vector<const char*> completas;  // rule directories complete by then
+};
+
+// A run killed in the middle leaves the rules before it complete; a second
+// run over what it left (a temporary directory of the disk program's search
+// included) writes exactly the files of a run that nothing interrupted, and
+// leaves no temporary directory.
+TEST(Fallos, CorridaInterrumpidaYRepetida) {
+  const Interrupcion casos[] = {
+      {"atractoresECA", &ECA, "20", "resultados/n20/r54", {"r0", "r15", "r22", "r30"}},
+      {"atractoresECAEnDisco", &DISCO, "18", "resultados/n18/r30/temp", {"r0", "r15", "r22"}},
+      {"atractoresLife", &LIFE, "4", "resultados", {}},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal referencia;
+    ASSERT_EQ(ejecutar(*caso.ruta, {caso.argumento}, referencia.ruta()).estado, 0) << caso.nombre;
+    const auto completo = pruebas::contenidoDeArbol(referencia.ruta());
+
+    DirectorioTemporal directorio;
+    const pid_t proceso = pruebas::lanzar(*caso.ruta, {caso.argumento}, directorio.ruta());
+    const fs::path marca = directorio.ruta() / caso.marca;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(marca) && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(proceso, SIGKILL);
+    pruebas::esperar(proceso);
+    const fs::path tamano = fs::path("resultados") / std::string("n").append(caso.argumento);
+    for (const char* regla : caso.completas) {
+      for (const char* archivo : archivos) {
+        EXPECT_EQ(leerSiExiste(directorio.ruta() / tamano / regla / archivo),
+                  pruebas::leerBytes(referencia.ruta() / tamano / regla / archivo))
+            << caso.nombre << " " << regla << " " << archivo;
+      }
+    }
+    ASSERT_EQ(ejecutar(*caso.ruta, {caso.argumento}, directorio.ruta()).estado, 0) << caso.nombre;
+    EXPECT_TRUE(pruebas::contenidoDeArbol(directorio.ruta()) == completo) << caso.nombre;
+    for (const auto& entrada : fs::recursive_directory_iterator(directorio.ruta())) {
+      EXPECT_NE(entrada.path().filename(), "temp") << entrada.path();
+    }
+  }
+}
+
+// Where the working directory cannot be written, no program writes anything,
+// and each says so in its own words.
+TEST(Fallos, DirectorioDeTrabajoDeSoloLectura) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root: a read-only directory can still be written";
+  }
+  const struct {
+    const std::string* ruta;
+    const char* argumento;
+    int estado;
+  } casos[] = {{&ECA, "3", 0}, {&LIFE, "3", 0}, {&DISCO, "3", 1}};
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    fs::permissions(directorio.ruta(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto resultado = ejecutar(*caso.ruta, {caso.argumento}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, caso.estado) << *caso.ruta;
+    EXPECT_NE(resultado.salida.find("No se pudo crear el archivo de ID de nodos siguientes.\n"), std::string::npos)
+        << resultado.salida;
+    fs::permissions(directorio.ruta(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << *caso.ruta;
+  }
+}
+
+}  // namespace
