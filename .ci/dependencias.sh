@@ -2,7 +2,7 @@
 # Installs, through apt-get, whatever the build and the tests need that this
 # machine lacks. Does nothing when everything is there.
 set -euo pipefail
-paquetes=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libgraphviz-dev pkg-config)
+paquetes=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libgraphviz-dev pkg-config valgrind)
 faltan=()
 for paquete in "${paquetes[@]}"; do
   dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q "install ok installed" || faltan+=("$paquete")

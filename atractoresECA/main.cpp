@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "diagramaDeAtractores.h"
+#include "argumentoECA.h"
 #include "reglasPrimas.h"
 
 using namespace atractores;
@@ -22,16 +23,10 @@ int main(int argc, char** argv) {
   longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
   longitudDeReglasPrimas = std::size(reglasPrimas);
 
-  if (leerArgumentoDeLaLineaDeComandos(argc, argv, &longitudDeAutomata) != 1) {
+  if (aceptarLongitudDeAutomata(argc, argv, longitudMinimaDeAutomata, longitudMaximaDeAutomata, &longitudDeAutomata) !=
+      1) {
     return 1;
   }
-  if (longitudDeAutomata < longitudMinimaDeAutomata || longitudDeAutomata > longitudMaximaDeAutomata) {
-    std::printf("Solo se aceptan ECA con longitud %u <= n <= %u.\n", longitudMinimaDeAutomata,
-                longitudMaximaDeAutomata);
-    return 1;
-  }
-  std::printf("-----C%cLCULO DE ATRACTORES-----\n", 181);
-  std::printf("ECA de longitud n = %u.\n\n", longitudDeAutomata);
 
   diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
   for (std::uint64_t i = 0; i < longitudDeReglasPrimas; ++i) {

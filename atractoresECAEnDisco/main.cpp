@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "diagramaDeAtractores.h"
+#include "argumentoECA.h"
 #include "reglasPrimas.h"
 
 using namespace atractores;
@@ -23,21 +24,10 @@ int main(int argc, char** argv) {
   longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
   longitudDeReglasPrimas = std::size(reglasPrimas);
 
-  if (argc != 2) {
-    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
+  if (aceptarLongitudDeAutomata(argc, argv, longitudMinimaDeAutomata, longitudMaximaDeAutomata, &longitudDeAutomata) !=
+      1) {
     return 1;
   }
-  if (leerArgumentoSinSigno(argv[1], &longitudDeAutomata) != 1) {
-    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
-    return 1;
-  }
-  if (longitudDeAutomata < longitudMinimaDeAutomata || longitudDeAutomata > longitudMaximaDeAutomata) {
-    std::printf("Solo se aceptan ECA con longitud %u <= n <= %u.\n", longitudMinimaDeAutomata,
-                longitudMaximaDeAutomata);
-    return 1;
-  }
-  std::printf("-----C%cLCULO DE ATRACTORES-----\n", 181);
-  std::printf("ECA de longitud n = %u.\n\n", longitudDeAutomata);
 
   diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
   bool barridoDetenido = false;

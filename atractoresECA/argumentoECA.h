@@ -1,0 +1,28 @@
+// The command line and banner of the two ECA programs, which accept the
+// same argument and greet the same way.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "utilidades.h"
+
+namespace atractores {
+
+// Reads n from the command line and checks minimo <= n <= maximo. Returns 1
+// after printing the banner, or 0 after the line that rejects the argument.
+inline int aceptarLongitudDeAutomata(int argc, const char* const* argv, std::uint32_t minimo, std::uint32_t maximo,
+                                     std::uint32_t* longitud) {
+  if (leerArgumentoDeLaLineaDeComandos(argc, argv, longitud) != 1) {
+    return 0;
+  }
+  if (*longitud < minimo || *longitud > maximo) {
+    std::printf("Solo se aceptan ECA con longitud %u <= n <= %u.\n", minimo, maximo);
+    return 0;
+  }
+  std::printf("-----C%cLCULO DE ATRACTORES-----\n", 181);
+  std::printf("ECA de longitud n = %u.\n\n", *longitud);
+  return 1;
+}
+
+}  // namespace atractores
