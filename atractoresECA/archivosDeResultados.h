@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "arreglosDinamicos.h"
+#include "nombresDeResultados.h"
 
 namespace atractores {
 
@@ -29,10 +30,6 @@ static_assert(sizeof(std::uint64_t) == 8, "one record is 8 bytes");
 // "resultados/n24/r184" or "resultados/n5/rLIFE", and its terminator.
 inline constexpr std::size_t LONGITUD_DE_RUTA_DE_DIRECTORIO = 21;
 
-inline constexpr const char* NOMBRE_DE_NODOS_SIGUIENTES = "nodosSiguientes.nod";
-inline constexpr const char* NOMBRE_DE_NIVELES = "niveles.niv";
-inline constexpr const char* NOMBRE_DE_METADATOS = "atractores.met";
-inline constexpr const char* NOMBRE_DE_VALORES = "atractores.atr";
 
 // Creates "resultados", "resultados/n<tamano>" and "resultados/n<tamano>/r<regla>"
 // one after another, ignoring whether each already exists, and leaves the

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "nombresDeResultados.h"
 #include "utilidades.h"
 
 namespace atractores {
@@ -22,10 +23,6 @@ static_assert(std::endian::native == std::endian::little, "records are read as t
 
 namespace {
 
-constexpr const char* NOMBRE_DE_NODOS_SIGUIENTES = "nodosSiguientes.nod";
-constexpr const char* NOMBRE_DE_NIVELES = "niveles.niv";
-constexpr const char* NOMBRE_DE_METADATOS = "atractores.met";
-constexpr const char* NOMBRE_DE_VALORES = "atractores.atr";
 constexpr std::uint64_t BYTES_POR_REGISTRO = 8;
 constexpr std::size_t REGISTROS_POR_BLOQUE = 8192;
 
