@@ -165,6 +165,47 @@ TEST(Fallos, DiscoLlenoNuncaDaPorCompletaUnaReglaDelProgramaEnDisco) {
   }
 }
 
+// A file of the disk program that takes no byte (it leads to /dev/full):
+// each write step fails in turn, the pre-fill of the levels, the stream of
+// successors, the history's fill, and the write-back of the attractor files.
+// The rule stops the sweep with its message and status 1; the rules before it
+// are complete, and a rule after it is not started.
+TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(DISCO, {"6"}, referencia.ruta()).estado, 0);
+  const struct {
+    const char* archivo;  // inside the directory of rule 22
+    const char* mensaje;
+  } casos[] = {
+      {"niveles.niv", "El archivo de niveles no se inicializ\xA2 correctamente.\n"},
+      {"nodosSiguientes.nod", "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"},
+      {"temp/historialDeRondas.his", "El archivo de historial de rondas no se inicializ\xA2 correctamente.\n"},
+      {"atractores.atr", "El archivo de valores de atractores no se escribi\xA2 correctamente.\n"},
+      {"atractores.met", "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const fs::path r22 = directorio.ruta() / "resultados/n6/r22";
+    fs::create_directories((r22 / caso.archivo).parent_path());
+    fs::create_symlink("/dev/full", r22 / caso.archivo);
+    const auto resultado = ejecutar(DISCO, {"6"}, directorio.ruta());
+    EXPECT_EQ(resultado.senal, 0) << caso.archivo;
+    EXPECT_EQ(resultado.estado, 1) << caso.archivo;
+    EXPECT_TRUE(resultado.salida.ends_with(caso.mensaje)) << caso.archivo << "\n" << resultado.salida;
+    const std::size_t segunda = resultado.salida.find("\nHay ", resultado.salida.find("\nHay ") + 1);
+    EXPECT_NE(segunda, std::string::npos) << resultado.salida;  // rules 0 and 15 were counted ...
+    EXPECT_EQ(resultado.salida.find("\nHay ", segunda + 1), std::string::npos) << resultado.salida;  // ... and no other
+    for (const char* regla : {"r0", "r15"}) {
+      for (const char* archivo : archivos) {
+        const fs::path relativo = fs::path("resultados/n6") / regla / archivo;
+        EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / relativo), pruebas::leerBytes(referencia.ruta() / relativo))
+            << caso.archivo << " " << relativo;
+      }
+    }
+    EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n6/r30")) << caso.archivo;
+  }
+}
+
 struct Interrupcion {
   const char* nombre;
   const std::string* ruta;
