@@ -1,5 +1,6 @@
 // Per-phase times of the in-memory ECA pipeline, rule by rule, and the peak
-// resident memory. Usage: fasesECA [n] (default 24). Runs in the working
+// resident memory. Usage: fasesECA [n [rule]] (default 24, every rule of the
+// sweep; with a rule, that one alone, so that its own peak shows). Runs in the working
 // directory and writes the result files there, as the program does; the
 // program's own console lines go to a scratch file.
 #include <sys/resource.h>
@@ -45,7 +46,11 @@ int main(int argc, char** argv) {
   const auto comienzo = std::chrono::steady_clock::now();
   DiagramaDeAtractores* d = nuevoDiagramaDeAtractores(n);
   double total[4] = {};
+  const int soloRegla = argc > 2 ? std::atoi(argv[2]) : -1;
   for (std::int32_t regla : reglasPrimas) {
+    if (soloRegla >= 0 && regla != soloRegla) {
+      continue;
+    }
     establecerRegla(d, static_cast<std::uint32_t>(regla));
     auto t = std::chrono::steady_clock::now();
     calcularTransiciones(d);
