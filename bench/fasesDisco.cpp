@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "medicion.h"
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
 #include "reglasPrimas.h"
 
@@ -25,15 +26,8 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-double segundosDesde(Reloj::time_point inicio) {
-  return std::chrono::duration<double>(Reloj::now() - inicio).count();
-}
-
-long picoDeMemoriaEnMiB() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss / 1024;
-}
+using medicion::picoDeMemoriaEnMiB;
+using medicion::segundosDesde;
 
 struct Corrida {
   double segundos = 0;

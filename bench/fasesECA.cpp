@@ -10,25 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "medicion.h"
 #include "diagramaDeAtractores.h"
 #include "reglasPrimas.h"
 
 using namespace atractores;
 using namespace atractores::eca;
 
-namespace {
-
-double segundosDesde(std::chrono::steady_clock::time_point inicio) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-long picoDeMemoriaEnMiB() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss / 1024;
-}
-
-}  // namespace
+using medicion::picoDeMemoriaEnMiB;
+using medicion::segundosDesde;
 
 int main(int argc, char** argv) {
   const std::uint32_t n = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 24;

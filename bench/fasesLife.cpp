@@ -9,24 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "medicion.h"
 #include "../atractoresLife/diagramaDeAtractores.h"
 
 using namespace atractores;
 using namespace atractores::life;
 
-namespace {
-
-double segundosDesde(std::chrono::steady_clock::time_point inicio) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-long picoDeMemoriaEnMiB() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss / 1024;
-}
-
-}  // namespace
+using medicion::picoDeMemoriaEnMiB;
+using medicion::segundosDesde;
 
 int main(int argc, char** argv) {
   const std::uint32_t lado = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : LONGITUD_DE_LADO_MAXIMA;

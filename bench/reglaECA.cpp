@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "medicion.h"
 #include "diagramaDeAtractores.h"
 #include "reglasPrimas.h"
 
@@ -26,15 +27,8 @@ using namespace atractores::eca;
 
 namespace {
 
-double segundosDesde(std::chrono::steady_clock::time_point inicio) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-long picoDeMemoriaEnMiB() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss / 1024;
-}
+using medicion::picoDeMemoriaEnMiB;
+using medicion::segundosDesde;
 
 double mediana(std::vector<double> valores) {
   std::sort(valores.begin(), valores.end());

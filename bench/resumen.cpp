@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "medicion.h"
 #include "diagramaDeAtractores.h"
 #include "lectorDeResultados.h"
 #include "reglasPrimas.h"
@@ -23,15 +24,8 @@ using namespace atractores;
 
 namespace {
 
-double segundosDesde(std::chrono::steady_clock::time_point inicio) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-}
-
-long picoDeMemoriaEnMiB() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss / 1024;
-}
+using medicion::picoDeMemoriaEnMiB;
+using medicion::segundosDesde;
 
 // Writes the rule's directory from a child process; 1 on success.
 int escribirDirectorio(std::uint32_t n, std::uint32_t regla) {
