@@ -36,14 +36,7 @@ class ArchivosDeResultados : public ::testing::Test {
   std::vector<DiagramaDeAtractores*> diagramas_;
 };
 
-constexpr const char* mensajesCorrectos =
-    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-    "Archivo de ID de nodos siguientes escrito correctamente.\n"
-    "\n-----ARCHIVO DE NIVELES-----\n"
-    "Archivo de niveles escrito correctamente.\n"
-    "\n-----ARCHIVOS DE ATRACTORES-----\n"
-    "Archivo de valores de atractores escrito correctamente.\n"
-    "Archivo de metadatos de atractores escrito correctamente.\n";
+constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 
 TEST_F(ArchivosDeResultados, ContenidoDeLosCuatroArchivos) {
   const struct {

@@ -7,24 +7,14 @@
 #include <vector>
 
 #include "reglasPrimas.h"
+#include "soporte.h"
 
 namespace atractores::eca {
 namespace {
 
-using Listas = std::vector<std::vector<std::uint64_t>>;
-
-Listas listas(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
-  Listas resultado;
-  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
-    const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
-    resultado.emplace_back(ciclo->elementos, ciclo->elementos + ciclo->longitud);
-  }
-  return resultado;
-}
-
-std::vector<std::uint64_t> copia(const std::uint64_t* valores, std::uint64_t cuantos) {
-  return {valores, valores + cuantos};
-}
+using pruebas::copia;
+using pruebas::listas;
+using pruebas::Listas;
 
 // The level assignment as defined pass by pass: pass v gives v + 1 to every
 // node without level whose successor holds v, scanning from the first node

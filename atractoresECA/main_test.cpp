@@ -21,14 +21,7 @@ const std::string programa = RUTA_DE_ATRACTORES_ECA;
 constexpr const char* reglas[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
 
 std::string bloqueDeRegla(const std::string& n, const std::string& regla, int atractores) {
-  return "\nn = " + n + "\n-----REGLA " + regla + "-----\n" +
-         "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-         "Archivo de ID de nodos siguientes escrito correctamente.\n"
-         "\n-----ARCHIVO DE NIVELES-----\n"
-         "Archivo de niveles escrito correctamente.\n"
-         "\n-----ARCHIVOS DE ATRACTORES-----\n"
-         "Archivo de valores de atractores escrito correctamente.\n"
-         "Archivo de metadatos de atractores escrito correctamente.\n"
+  return "\nn = " + n + "\n-----REGLA " + regla + "-----\n" + pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS +
          "\n-----ATRACTORES-----\nHay " +
          std::to_string(atractores) + " atractores\n";
 }

@@ -20,20 +20,9 @@ namespace atractores::life {
 namespace {
 
 namespace fs = std::filesystem;
-using Listas = std::vector<std::vector<std::uint64_t>>;
-
-Listas listas(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
-  Listas resultado;
-  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
-    const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
-    resultado.emplace_back(ciclo->elementos, ciclo->elementos + ciclo->longitud);
-  }
-  return resultado;
-}
-
-std::vector<std::uint64_t> copia(const std::uint64_t* valores, std::uint64_t cuantos) {
-  return {valores, valores + cuantos};
-}
+using pruebas::copia;
+using pruebas::listas;
+using pruebas::Listas;
 
 struct Diagrama {
   explicit Diagrama(std::uint32_t lado, std::uint32_t regla = NUMERO_DE_REGLA_LIFE) : d(nuevoDiagramaDeAtractores(lado)) {
@@ -404,14 +393,7 @@ class ArchivosLife : public ::testing::Test {
   std::optional<pruebas::CambioDeDirectorio> cambio_;
 };
 
-constexpr const char* mensajesCorrectos =
-    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-    "Archivo de ID de nodos siguientes escrito correctamente.\n"
-    "\n-----ARCHIVO DE NIVELES-----\n"
-    "Archivo de niveles escrito correctamente.\n"
-    "\n-----ARCHIVOS DE ATRACTORES-----\n"
-    "Archivo de valores de atractores escrito correctamente.\n"
-    "Archivo de metadatos de atractores escrito correctamente.\n";
+constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 
 TEST_F(ArchivosLife, LosCuatroArchivosSonElDiagramaEnMemoria) {
   Diagrama d(3);

@@ -29,14 +29,7 @@ std::string encabezados(const std::string& lado) {
   return std::string("\nlongitudDeLadoDeAutomata = ").append(lado).append("\n\n-----REGLA LIFE-----\n");
 }
 
-constexpr const char* mensajesCorrectos =
-    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-    "Archivo de ID de nodos siguientes escrito correctamente.\n"
-    "\n-----ARCHIVO DE NIVELES-----\n"
-    "Archivo de niveles escrito correctamente.\n"
-    "\n-----ARCHIVOS DE ATRACTORES-----\n"
-    "Archivo de valores de atractores escrito correctamente.\n"
-    "Archivo de metadatos de atractores escrito correctamente.\n";
+constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 
 TEST(ProgramaLife, CorridaDeTresPorTresYSuRepeticion) {
   DirectorioTemporal directorio;

@@ -15,6 +15,19 @@
 
 namespace pruebas {
 
+Listas listas(const atractores::ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+  Listas resultado;
+  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
+    const atractores::ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
+    resultado.emplace_back(ciclo->elementos, ciclo->elementos + ciclo->longitud);
+  }
+  return resultado;
+}
+
+std::vector<std::uint64_t> copia(const std::uint64_t* valores, std::uint64_t cuantos) {
+  return {valores, valores + cuantos};
+}
+
 DirectorioTemporal::DirectorioTemporal() {
   std::string plantilla = (std::filesystem::temp_directory_path() / "atractores-XXXXXX").string();
   if (mkdtemp(plantilla.data()) == nullptr) {

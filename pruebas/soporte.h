@@ -12,7 +12,25 @@
 #include <utility>
 #include <vector>
 
+#include "arreglosDinamicos.h"
+
 namespace pruebas {
+
+// The lines with which the writer of the result files reports its four
+// files written, after the two header lines of the rule.
+inline constexpr const char* MENSAJES_DE_ARCHIVOS_ESCRITOS =
+    "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+    "Archivo de ID de nodos siguientes escrito correctamente.\n"
+    "\n-----ARCHIVO DE NIVELES-----\n"
+    "Archivo de niveles escrito correctamente.\n"
+    "\n-----ARCHIVOS DE ATRACTORES-----\n"
+    "Archivo de valores de atractores escrito correctamente.\n"
+    "Archivo de metadatos de atractores escrito correctamente.\n";
+
+// A diagram's attractors, and a per-node array, as vectors to compare.
+using Listas = std::vector<std::vector<std::uint64_t>>;
+Listas listas(const atractores::ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores);
+std::vector<std::uint64_t> copia(const std::uint64_t* valores, std::uint64_t cuantos);
 
 // A new empty directory under the system's temporary directory, removed with
 // everything in it when the object goes.
