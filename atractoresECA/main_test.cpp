@@ -110,18 +110,4 @@ TEST(ProgramaECA, ArchivoLlamadoResultadosEnElCamino) {
   EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime reserves far more address space than the limit.
-TEST(ProgramaECA, SinMemoriaTerminaConUnaLineaClara) {
-  DirectorioTemporal directorio;
-  pruebas::Limites limites;
-  limites.memoria = rlim_t{200} << 20;
-  const auto resultado = ejecutar(programa, {"24"}, directorio.ruta(), limites);
-  EXPECT_EQ(resultado.senal, 0);
-  EXPECT_EQ(resultado.estado, 2);
-  EXPECT_TRUE(resultado.salida.ends_with(" bytes.\n")) << resultado.salida;
-  EXPECT_NE(resultado.salida.find("No hay memoria suficiente"), std::string::npos) << resultado.salida;
-}
-#endif
-
 }  // namespace

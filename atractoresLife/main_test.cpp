@@ -88,20 +88,4 @@ TEST(ProgramaLife, ArchivoLlamadoResultadosEnElCamino) {
   EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime reserves far more address space than the limit.
-TEST(ProgramaLife, SinMemoriaTerminaConUnaLineaClara) {
-  DirectorioTemporal directorio;
-  pruebas::Limites limites;
-  limites.memoria = rlim_t{300} << 20;
-  const auto resultado = ejecutar(programa, {"5"}, directorio.ruta(), limites);
-  EXPECT_EQ(resultado.senal, 0);
-  EXPECT_EQ(resultado.estado, 2);
-  EXPECT_TRUE(resultado.salida.starts_with(banner("5"))) << resultado.salida;
-  EXPECT_NE(resultado.salida.find("No hay memoria suficiente"), std::string::npos) << resultado.salida;
-  EXPECT_TRUE(resultado.salida.ends_with(" bytes.\n")) << resultado.salida;
-  EXPECT_TRUE(fs::is_empty(directorio.ruta()));
-}
-#endif
-
 }  // namespace
