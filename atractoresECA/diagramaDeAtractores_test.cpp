@@ -148,6 +148,23 @@ TEST(DiagramaECA, TransicionesPorBitsIgualesALasCelulaPorCelula) {
   }
 }
 
+// The rules of the sweep on the larger rings as well.
+TEST(DiagramaECA, TransicionesPorBitsDelBarridoHastaDieciseisCeldas) {
+  for (std::uint32_t n = 9; n <= 16; ++n) {
+    Diagrama rapido(n);
+    Diagrama lento(n);
+    for (std::int32_t regla : reglasPrimas) {
+      establecerRegla(rapido.d, static_cast<std::uint32_t>(regla));
+      establecerRegla(lento.d, static_cast<std::uint32_t>(regla));
+      calcularTransiciones(rapido.d);
+      calcularTransicionesCelulaPorCelula(lento.d);
+      ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
+                copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
+          << "n " << n << " regla " << regla;
+    }
+  }
+}
+
 TEST(DiagramaECA, TransicionesConocidas) {
   const struct {
     std::uint32_t n, regla;
