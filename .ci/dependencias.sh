@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever the build and the tests need that this
-# machine lacks. Does nothing when everything is there.
+# machine lacks. Does nothing when everything is there. The build and the
+# tests cannot do without the first list; without the second, the basin
+# pictures (Graphviz) and the valgrind test are left out, so a failure to
+# install those is reported and does not stop the run.
 set -euo pipefail
-paquetes=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libgraphviz-dev pkg-config valgrind)
-faltan=()
-for paquete in "${paquetes[@]}"; do
-  dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q "install ok installed" || faltan+=("$paquete")
-done
+necesarios=(g++ cmake make libgtest-dev libgmock-dev)
+opcionales=(libgraphviz-dev pkg-config valgrind)
+
+faltantes() {
+  local paquete
+  for paquete in "$@"; do
+    dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q "install ok installed" || echo "$paquete"
+  done
+}
+
+mapfile -t faltan < <(faltantes "${necesarios[@]}")
+mapfile -t faltanOpcionales < <(faltantes "${opcionales[@]}")
+if [ ${#faltan[@]} -eq 0 ] && [ ${#faltanOpcionales[@]} -eq 0 ]; then
+  exit 0
+fi
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+$sudo_cmd apt-get update -qq || echo "apt-get update failed; trying with the package lists at hand"
 if [ ${#faltan[@]} -gt 0 ]; then
   echo "Installing: ${faltan[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${faltan[@]}"
+fi
+if [ ${#faltanOpcionales[@]} -gt 0 ]; then
+  echo "Installing (optional): ${faltanOpcionales[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${faltanOpcionales[@]}" ||
+    echo "Could not install ${faltanOpcionales[*]}: the tests that need them are skipped"
 fi
