@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "n must be between %u and %u\n", LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA);
     return 1;
   }
-  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+  std::FILE* informe = medicion::abrirInforme();
+  if (informe == nullptr) {
     return 1;
   }
   std::fprintf(informe, "atractoresECAEnDisco n = %u (caches %llu MiB)\n", n,

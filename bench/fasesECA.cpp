@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "n must be between %u and %u\n", LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA);
     return 1;
   }
-  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+  std::FILE* informe = medicion::abrirInforme();
+  if (informe == nullptr) {
     return 1;
   }
   std::fprintf(informe, "atractoresECA n = %u\n", n);
@@ -42,19 +42,7 @@ int main(int argc, char** argv) {
       continue;
     }
     establecerRegla(d, static_cast<std::uint32_t>(regla));
-    auto t = std::chrono::steady_clock::now();
-    calcularTransiciones(d);
-    const double sucesores = segundosDesde(t);
-    t = std::chrono::steady_clock::now();
-    calcularAtractoresOptimizandoMemoria(d);
-    const double busqueda = segundosDesde(t);
-    t = std::chrono::steady_clock::now();
-    asignarNivelesANodos(d);
-    const double niveles = segundosDesde(t);
-    t = std::chrono::steady_clock::now();
-    crearArchivos(d);
-    leerArchivos(d);
-    const double archivos = segundosDesde(t);
+    const auto [sucesores, busqueda, niveles, archivos] = medicion::medirFasesEnMemoria(d);
     std::fprintf(informe, "%6d %12llu %10llu %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", regla,
                  static_cast<unsigned long long>(d->atractores->longitud),
                  static_cast<unsigned long long>(d->numeroDeNiveles), sucesores, busqueda, niveles, archivos,

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "L must be between %u and %u\n", LONGITUD_DE_LADO_MINIMA, LONGITUD_DE_LADO_MAXIMA);
     return 1;
   }
-  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
-  if (informe == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+  std::FILE* informe = medicion::abrirInforme();
+  if (informe == nullptr) {
     return 1;
   }
   const auto comienzo = std::chrono::steady_clock::now();
@@ -33,19 +33,7 @@ int main(int argc, char** argv) {
   DiagramaDeAtractoresBidimensional* d = nuevoDiagramaDeAtractores(lado);
   establecerRegla(d, NUMERO_DE_REGLA_LIFE);
   const double creacion = segundosDesde(t);
-  t = std::chrono::steady_clock::now();
-  calcularTransiciones(d);
-  const double sucesores = segundosDesde(t);
-  t = std::chrono::steady_clock::now();
-  calcularAtractoresOptimizandoMemoria(d);
-  const double busqueda = segundosDesde(t);
-  t = std::chrono::steady_clock::now();
-  asignarNivelesANodos(d);
-  const double niveles = segundosDesde(t);
-  t = std::chrono::steady_clock::now();
-  crearArchivos(d);
-  leerArchivos(d);
-  const double archivos = segundosDesde(t);
+  const auto [sucesores, busqueda, niveles, archivos] = medicion::medirFasesEnMemoria(d);
 
   std::fprintf(informe, "atractoresLife L = %u, %llu nodes\n", lado, static_cast<unsigned long long>(d->numeroDeNodos));
   std::fprintf(informe, "%12s %16s %10s %10s %10s %10s %10s %10s %10s\n", "atractores", "nodosEnAtractores",

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
                  LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA);
     return 1;
   }
-  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
-  if (informe == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+  std::FILE* informe = medicion::abrirInforme();
+  if (informe == nullptr) {
     return 1;
   }
 

@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::FILE* informe = fdopen(dup(STDOUT_FILENO), "w");
-  if (informe == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
+  std::FILE* informe = medicion::abrirInforme();
+  if (informe == nullptr) {
     return 1;
   }
   const auto comienzo = std::chrono::steady_clock::now();
