@@ -1,4 +1,4 @@
-#include "diagramaDeAtractores.h"
+#include "atractoresECA/diagramaDeAtractores.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,7 +59,7 @@ void liberarDiagramaDeAtractores(DiagramaDeAtractores* d) {
 #include <cstdio>
 #include <string>
 
-#include "archivosDeResultados.h"
+#include "libAtractores/archivosDeResultados.h"
 
 namespace atractores::eca {
 
@@ -74,9 +74,8 @@ int crearArchivos(const DiagramaDeAtractores* d) {
 }
 
 int leerArchivos(const DiagramaDeAtractores* d) {
-  const std::string ruta = "resultados/n" + std::to_string(d->longitud) + "/r" +
-                           std::to_string(getNumeroDeReglaDeDiagramaDeAtractores(d)) + "/" + NOMBRE_DE_METADATOS;
-  return leerNumeroDeAtractores(ruta.c_str());
+  const std::string directorio = rutaDeResultados(d->longitud, getNumeroDeReglaDeDiagramaDeAtractores(d));
+  return leerNumeroDeAtractores(rutaEnDirectorio(directorio, NOMBRE_DE_METADATOS).c_str());
 }
 
 void imprimirInformacion(const DiagramaDeAtractores* d) {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "arreglosDinamicos.h"
-#include "automataElemental.h"
-#include "busquedaDeAtractores.h"
+#include "libAtractores/arreglosDinamicos.h"
+#include "nucleo/automataElemental.h"
+#include "nucleo/busquedaDeAtractores.h"
 
 namespace atractores::eca {
 

@@ -1,4 +1,4 @@
-#include "diagramaDeAtractores.h"
+#include "atractoresECA/diagramaDeAtractores.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "reglasPrimas.h"
-#include "soporte.h"
+#include "nucleo/reglasPrimas.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::eca {
 namespace {

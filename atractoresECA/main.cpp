@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "diagramaDeAtractores.h"
-#include "argumentoECA.h"
-#include "reglasPrimas.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "nucleo/argumentoECA.h"
+#include "nucleo/reglasPrimas.h"
 
 using namespace atractores;
 using namespace atractores::eca;

@@ -1,4 +1,4 @@
-#include "archivoPaginado.h"
+#include "atractoresECAEnDisco/archivoPaginado.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -25,16 +25,15 @@
 // not reach the disk is never taken for written.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "libAtractores/formatoDeResultados.h"
+
 namespace atractores::disco {
 
 inline constexpr std::size_t BYTES_POR_PAGINA = 4096;
-inline constexpr std::size_t BYTES_POR_REGISTRO = sizeof(std::uint64_t);
-static_assert(std::endian::native == std::endian::little, "records are copied as they lie in memory");
 static_assert(BYTES_POR_PAGINA % BYTES_POR_REGISTRO == 0, "a record never straddles two pages at aligned offsets");
 
 struct ArchivoPaginado {

@@ -2,7 +2,7 @@
 // and writes through caches of a few slots (so that pages are displaced and
 // read back all the time) must read what was written and leave on disk
 // exactly what was written. Write-backs that fail must show.
-#include "archivoPaginado.h"
+#include "atractoresECAEnDisco/archivoPaginado.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::disco {
 namespace {

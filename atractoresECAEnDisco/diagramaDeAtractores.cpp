@@ -1,4 +1,4 @@
-#include "diagramaDeAtractores.h"
+#include "atractoresECAEnDisco/diagramaDeAtractores.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,30 +7,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "archivosDeResultados.h"
+#include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/paginaDeCodigos850.h"
 #include "libAtractores/utilidades.h"
-#include "utilidades.h"
+#include "atractoresECAEnDisco/utilidades.h"
 
 namespace atractores::disco {
 
 namespace {
 
-constexpr int O_ACENTUADA = 162;
-
 // The rule's result directory, "resultados/n<n>/r<rule>", without a final '/'.
-std::string directorioDeLaRegla(const DiagramaDeAtractoresEnArchivos* d) {
-  std::string ruta("resultados/n");
-  ruta += std::to_string(d->longitud);
-  ruta += "/r";
-  ruta += std::to_string(getNumeroDeReglaDeDiagramaDeAtractores(d));
-  return ruta;
-}
-
-std::string enDirectorio(const std::string& directorio, const char* nombre) {
-  std::string ruta(directorio);
-  ruta += '/';
-  ruta += nombre;
-  return ruta;
+std::string calcularDirectorioDeLaRegla(const DiagramaDeAtractoresEnArchivos* d) {
+  return rutaDeResultados(d->longitud, getNumeroDeReglaDeDiagramaDeAtractores(d));
 }
 
 // `cuantos` records VALOR_NULO from the current position, one write each,
@@ -51,11 +39,6 @@ int informarFalloDeAcceso(const char* descripcion) {
   std::printf("No se pudo leer o escribir el archivo de %s.\n", descripcion);
   return 0;
 }
-
-constexpr const char* DESCRIPCION_DE_SIGUIENTES = "ID de nodos siguientes";
-constexpr const char* DESCRIPCION_DE_NIVELES = "niveles";
-constexpr const char* DESCRIPCION_DE_VALORES = "valores de atractores";
-constexpr const char* DESCRIPCION_DE_METADATOS = "metadatos de atractores";
 
 // Reads the successor of `nodo` into `nodo`. A value that is no node (a
 // damaged file) fails too, so that no walk can leave the diagram.
@@ -124,13 +107,13 @@ int inicializarArchivosDeCalculos(DiagramaDeAtractoresEnArchivos* d) {
   crearDirectorioDeResultados(directorio, d->longitud, regla.c_str());
 
   d->archivoDeNodosSiguientes =
-      abrirArchivoPaginado(enDirectorio(directorio, NOMBRE_DE_NODOS_SIGUIENTES).c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_NODOS_SIGUIENTES).c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
   if (d->archivoDeNodosSiguientes == nullptr) {
     std::printf("No se pudo crear el archivo de ID de nodos siguientes.\n");
     return 0;
   }
   d->archivoDeNiveles =
-      abrirArchivoPaginado(enDirectorio(directorio, NOMBRE_DE_NIVELES).c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_NIVELES).c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
   if (d->archivoDeNiveles == nullptr) {
     std::printf("No se pudo crear el archivo de niveles.\n");
     return 0;
@@ -140,13 +123,13 @@ int inicializarArchivosDeCalculos(DiagramaDeAtractoresEnArchivos* d) {
     return 0;
   }
   d->archivoDeMetadatosDeAtractores =
-      abrirArchivoPaginado(enDirectorio(directorio, NOMBRE_DE_METADATOS).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_METADATOS).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
   if (d->archivoDeMetadatosDeAtractores == nullptr) {
     std::printf("No se pudo crear el archivo de metadatos de atractores.\n");
     return 0;
   }
   d->archivoDeValoresDeAtractores =
-      abrirArchivoPaginado(enDirectorio(directorio, NOMBRE_DE_VALORES).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_VALORES).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
   if (d->archivoDeValoresDeAtractores == nullptr) {
     std::printf("No se pudo crear el archivo de valores de atractores.\n");
     return 0;
@@ -189,8 +172,8 @@ int calcularDiagramaDeAtractores(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
-  const std::string temporal = enDirectorio(directorioDeLaRegla(d), "temp");
-  const std::string rutaDeHistorial = enDirectorio(temporal, "historialDeRondas.his");
+  const std::string temporal = rutaEnDirectorio(calcularDirectorioDeLaRegla(d), "temp");
+  const std::string rutaDeHistorial = rutaEnDirectorio(temporal, "historialDeRondas.his");
   mkdir(temporal.c_str(), 0777);
   ArchivoPaginado* historial = abrirArchivoPaginado(rutaDeHistorial.c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
   if (historial == nullptr) {
@@ -222,7 +205,7 @@ int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
       if (escribirEn(historial, nodo, ronda) == 0) {
         falla = descripcionDeHistorial;
       } else if (leerSucesor(d, &nodo) == 0) {
-        falla = DESCRIPCION_DE_SIGUIENTES;
+        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
       } else if (leerEn(historial, nodo, &marca) == 0) {
         falla = descripcionDeHistorial;
       }
@@ -239,7 +222,7 @@ int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
         if (escribirRegistro(d->archivoDeValoresDeAtractores, nodo) == 0) {
           falla = DESCRIPCION_DE_VALORES;
         } else if (leerSucesor(d, &nodo) == 0 || longitud > d->numeroDeNodos) {
-          falla = DESCRIPCION_DE_SIGUIENTES;
+          falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
         }
       } while (falla == nullptr && nodo != primero);
       if (falla == nullptr && agregarMetadatos(d, longitud, inicio) == 0) {
@@ -260,9 +243,9 @@ int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
-  const std::string temporal = enDirectorio(directorioDeLaRegla(d), "temp");
-  const std::string rutaDeHistoricos = enDirectorio(temporal, "nodosHistoricos.nhi");
-  const std::string rutaDeRonda = enDirectorio(temporal, "nodosDeRondaActual.nac");
+  const std::string temporal = rutaEnDirectorio(calcularDirectorioDeLaRegla(d), "temp");
+  const std::string rutaDeHistoricos = rutaEnDirectorio(temporal, "nodosHistoricos.nhi");
+  const std::string rutaDeRonda = rutaEnDirectorio(temporal, "nodosDeRondaActual.nac");
   mkdir(temporal.c_str(), 0777);
   ArchivoPaginado* historicos = abrirArchivoPaginado(rutaDeHistoricos.c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
   if (historicos == nullptr) {
@@ -287,7 +270,7 @@ int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
       if (escribirRegistro(ronda, nodo) == 0) {
         falla = descripcionDeHistoricos;
       } else if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
-        falla = DESCRIPCION_DE_SIGUIENTES;
+        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
       }
     } while (falla == nullptr && archivoTipoArregloContiene(historicos, nodo) == 0 &&
              archivoTipoArregloContiene(ronda, nodo) == 0);
@@ -361,7 +344,7 @@ int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d) {
     nodo = k;
     do {
       if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_SIGUIENTES);
+        return informarFalloDeAcceso(DESCRIPCION_DE_NODOS_SIGUIENTES);
       }
       if (leerEn(niveles, nodo, &nivel) == 0) {
         return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
@@ -375,7 +358,7 @@ int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d) {
         return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
       }
       if (leerSucesor(d, &nodo) == 0) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_SIGUIENTES);
+        return informarFalloDeAcceso(DESCRIPCION_DE_NODOS_SIGUIENTES);
       }
     }
   }

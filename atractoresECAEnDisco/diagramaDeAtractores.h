@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "archivoPaginado.h"
-#include "automataElemental.h"
+#include "atractoresECAEnDisco/archivoPaginado.h"
+#include "nucleo/automataElemental.h"
 
 namespace atractores::disco {
 

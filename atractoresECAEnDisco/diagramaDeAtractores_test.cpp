@@ -3,7 +3,7 @@
 // for byte. The levels are checked against their pass-by-pass definition,
 // the straightforward search against the linear one, and the streamed
 // successors against the cell-by-cell ones, over every rule of small rings.
-#include "diagramaDeAtractores.h"
+#include "atractoresECAEnDisco/diagramaDeAtractores.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/utilidades.h"
-#include "reglasPrimas.h"
-#include "soporte.h"
+#include "nucleo/reglasPrimas.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::disco {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libAtractores/utilidades.h"
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "utilidades.h"
+#include "atractoresECAEnDisco/utilidades.h"
 
 namespace atractores::disco {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "archivoPaginado.h"
+#include "atractoresECAEnDisco/archivoPaginado.h"
 
 namespace atractores::disco {
 

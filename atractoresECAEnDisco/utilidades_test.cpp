@@ -1,4 +1,4 @@
-#include "utilidades.h"
+#include "atractoresECAEnDisco/utilidades.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libAtractores/utilidades.h"
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::disco {
 namespace {

@@ -1,4 +1,4 @@
-#include "diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "archivosDeResultados.h"
-#include "reglas.h"
+#include "libAtractores/archivosDeResultados.h"
+#include "atractoresLife/reglas.h"
 
 namespace atractores::life {
 
@@ -217,18 +217,6 @@ void liberarConjuntoDeCelulas(char** celulas, std::uint32_t longitudDeLado) {
 
 namespace atractores::life {
 
-namespace {
-
-// "resultados/n<L>/r<name>", or an empty text when it does not fit the
-// writer's path buffer.
-std::string rutaDelDirectorio(const DiagramaDeAtractoresBidimensional* d) {
-  std::string ruta("resultados/n");
-  ruta.append(std::to_string(d->longitudDeLado)).append("/r").append(d->nombreDeRegla);
-  return ruta.size() < LONGITUD_DE_RUTA_DE_DIRECTORIO ? ruta : std::string();
-}
-
-}  // namespace
-
 int crearArchivos(const DiagramaDeAtractoresBidimensional* d) {
   std::printf("\nlongitudDeLadoDeAutomata = %u\n", d->longitudDeLado);
   std::printf("\n-----REGLA %s-----\n", d->nombreDeRegla);
@@ -243,15 +231,13 @@ int crearArchivos(const DiagramaDeAtractoresBidimensional* d) {
 }
 
 int leerArchivos(const DiagramaDeAtractoresBidimensional* d) {
-  const std::string directorio = rutaDelDirectorio(d);
-  if (directorio.empty()) {
+  char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];
+  if (escribirRutaDeResultados(directorio, d->longitudDeLado, d->nombreDeRegla) == 0) {
     // crearArchivos never writes there, so whatever lies there is not ours.
     std::printf("No se pudo leer el archivo de metadatos de atractores.\n");
     return 0;
   }
-  std::string ruta(directorio);
-  ruta.append("/").append(NOMBRE_DE_METADATOS);
-  return leerNumeroDeAtractores(ruta.c_str());
+  return leerNumeroDeAtractores(rutaEnDirectorio(directorio, NOMBRE_DE_METADATOS).c_str());
 }
 
 void imprimirInformacion(const DiagramaDeAtractoresBidimensional* d) {

@@ -22,8 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arreglosDinamicos.h"
-#include "busquedaDeAtractores.h"
+#include "libAtractores/arreglosDinamicos.h"
+#include "nucleo/busquedaDeAtractores.h"
 
 namespace atractores::life {
 

@@ -1,4 +1,4 @@
-#include "diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "reglas.h"
-#include "soporte.h"
+#include "atractoresLife/reglas.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::life {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 
 using namespace atractores;
 using namespace atractores::life;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 namespace {
 

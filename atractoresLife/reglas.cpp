@@ -1,4 +1,4 @@
-#include "reglas.h"
+#include "atractoresLife/reglas.h"
 
 namespace atractores::life {
 

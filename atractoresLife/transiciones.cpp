@@ -1,4 +1,4 @@
-#include "transiciones.h"
+#include "atractoresLife/transiciones.h"
 
 #include <cstdio>
 

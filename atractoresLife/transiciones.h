@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 
 namespace atractores::life {
 

@@ -1,4 +1,4 @@
-#include "transiciones.h"
+#include "atractoresLife/transiciones.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::life {
 namespace {

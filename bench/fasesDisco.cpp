@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <string>
 
-#include "medicion.h"
+#include "bench/medicion.h"
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
-#include "reglasPrimas.h"
+#include "nucleo/reglasPrimas.h"
 
 using namespace atractores;
 using namespace atractores::disco;

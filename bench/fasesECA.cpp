@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "medicion.h"
-#include "diagramaDeAtractores.h"
-#include "reglasPrimas.h"
+#include "bench/medicion.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "nucleo/reglasPrimas.h"
 
 using namespace atractores;
 using namespace atractores::eca;

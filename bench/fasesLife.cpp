@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "medicion.h"
-#include "../atractoresLife/diagramaDeAtractores.h"
+#include "bench/medicion.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 
 using namespace atractores;
 using namespace atractores::life;

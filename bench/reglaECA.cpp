@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "medicion.h"
-#include "diagramaDeAtractores.h"
-#include "reglasPrimas.h"
+#include "bench/medicion.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "nucleo/reglasPrimas.h"
 
 using namespace atractores;
 using namespace atractores::eca;

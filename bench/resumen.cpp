@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <string>
 
-#include "medicion.h"
-#include "diagramaDeAtractores.h"
-#include "lectorDeResultados.h"
-#include "reglasPrimas.h"
-#include "resumen.h"
+#include "bench/medicion.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "libAtractores/lectorDeResultados.h"
+#include "nucleo/reglasPrimas.h"
+#include "resumenDeAtractores/resumen.h"
 
 using namespace atractores;
 

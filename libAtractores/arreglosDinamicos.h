@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 

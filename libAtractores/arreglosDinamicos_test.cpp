@@ -1,4 +1,4 @@
-#include "arreglosDinamicos.h"
+#include "libAtractores/arreglosDinamicos.h"
 
 #include <gtest/gtest.h>
 

@@ -4,26 +4,22 @@
 // first fault and prints it in the form
 //   <path of the file>, registro <r>: <what is wrong>.
 // where record r is the 8-byte record at byte offset 8 r.
-#include "lectorDeResultados.h"
+#include "libAtractores/lectorDeResultados.h"
 
 #include <sys/stat.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "nombresDeResultados.h"
-#include "utilidades.h"
+#include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 
-static_assert(std::endian::native == std::endian::little, "records are read as they lie in memory");
-
 namespace {
 
-constexpr std::uint64_t BYTES_POR_REGISTRO = 8;
 constexpr std::size_t REGISTROS_POR_BLOQUE = 8192;
 
 struct CerrarArchivo {

@@ -4,12 +4,7 @@
 // gives one line that names the file, the record and the fault, and no
 // record.
 //
-// Files (every record an unsigned 64-bit little-endian integer):
-//
-//   nodosSiguientes.nod  record k = successor of node k        8 * 2^N bytes
-//   niveles.niv          record k = level of node k            8 * 2^N bytes
-//   atractores.met       A, then (L(i), O(i)) for i = 0..A-1    8 + 16 * A bytes
-//   atractores.atr       the attractors' nodes back to back     8 * sum L(i) bytes
+// The four files are those drawn in formatoDeResultados.h.
 //
 // Memory is linear in the nodes: every node number, level, length and basin
 // index fits in 32 bits (N <= 31), so the record holds 12 bytes per node

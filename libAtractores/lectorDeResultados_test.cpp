@@ -3,7 +3,7 @@
 // by counting steps, the attractors ordered by the first node (in ascending
 // order) that reaches each. A directory is accepted exactly when its files
 // are the ones this construction gives for its successors.
-#include "lectorDeResultados.h"
+#include "libAtractores/lectorDeResultados.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "soporte.h"
-#include "utilidades.h"
+#include "pruebas/soporte.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 namespace {

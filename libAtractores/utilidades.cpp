@@ -1,4 +1,4 @@
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "soporte.h"
+#include "pruebas/soporte.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "arreglosDinamicos.h"
+#include "libAtractores/arreglosDinamicos.h"
 
 namespace pruebas {
 

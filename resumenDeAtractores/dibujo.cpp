@@ -1,4 +1,4 @@
-#include "dibujo.h"
+#include "resumenDeAtractores/dibujo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <graphviz/gvc.h>
 #endif
 
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores::resumen {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lectorDeResultados.h"
-#include "resumen.h"
+#include "libAtractores/lectorDeResultados.h"
+#include "resumenDeAtractores/resumen.h"
 
 namespace atractores::resumen {
 

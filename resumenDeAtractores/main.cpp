@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "dibujo.h"
-#include "lectorDeResultados.h"
-#include "resumen.h"
+#include "resumenDeAtractores/dibujo.h"
+#include "libAtractores/lectorDeResultados.h"
+#include "resumenDeAtractores/resumen.h"
 
 using namespace atractores;
 using namespace atractores::resumen;

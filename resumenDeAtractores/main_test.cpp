@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "dibujo.h"
-#include "soporte.h"
-#include "utilidades.h"
+#include "resumenDeAtractores/dibujo.h"
+#include "pruebas/soporte.h"
+#include "libAtractores/utilidades.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "resumen.h"
+#include "resumenDeAtractores/resumen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores::resumen {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "lectorDeResultados.h"
+#include "libAtractores/lectorDeResultados.h"
 
 namespace atractores::resumen {
 

@@ -4,7 +4,7 @@
 // up in atractores.atr, histograms kept in maps. Over every rule of the ring
 // of 10 cells, and over the Life torus of 3 x 3 cells when that program is
 // built.
-#include "resumen.h"
+#include "resumenDeAtractores/resumen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "archivosDeResultados.h"
-#include "diagramaDeAtractores.h"
-#include "lectorDeResultados.h"
-#include "reglasPrimas.h"
-#include "soporte.h"
+#include "libAtractores/archivosDeResultados.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "libAtractores/lectorDeResultados.h"
+#include "nucleo/reglasPrimas.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::resumen {
 namespace {

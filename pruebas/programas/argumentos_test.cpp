@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "programas.h"
-#include "soporte.h"
+#include "pruebas/programas/programas.h"
+#include "pruebas/soporte.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "programas.h"
-#include "soporte.h"
+#include "pruebas/programas/programas.h"
+#include "pruebas/soporte.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "programas.h"
-#include "soporte.h"
+#include "pruebas/programas/programas.h"
+#include "pruebas/soporte.h"
 
 namespace {
 

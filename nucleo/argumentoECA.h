@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 

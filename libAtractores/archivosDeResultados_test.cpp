@@ -1,12 +1,12 @@
-#include "archivosDeResultados.h"
+#include "libAtractores/archivosDeResultados.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "diagramaDeAtractores.h"
-#include "soporte.h"
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "pruebas/soporte.h"
 
 namespace atractores::eca {
 namespace {

@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "arreglosDinamicos.h"
-#include "utilidades.h"
+#include "libAtractores/arreglosDinamicos.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 

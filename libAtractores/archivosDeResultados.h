@@ -1,35 +1,15 @@
-// The result directory of one rule and its four result files, written from
-// a diagram held in memory and read back. Every program of the system leaves
-// these files in this layout.
-//
-// Directory: resultados/n<size>/r<rule>/ under the working directory.
-// Files, each a plain sequence of unsigned 64-bit little-endian records:
-//
-//   nodosSiguientes.nod  record k = successor of node k        8 * 2^N bytes
-//   niveles.niv          record k = level of node k            8 * 2^N bytes
-//   atractores.met       A, then (L(i), O(i)) for i = 0..A-1    8 + 16 * A bytes
-//   atractores.atr       the attractors' nodes back to back     8 * sum L(i) bytes
-//
-// L(i) is the number of nodes of attractor i and O(i) the byte offset of its
-// first node in atractores.atr: O(0) = 0, O(i+1) = O(i) + 8 * L(i).
+// The writer of one rule's result directory and its four result files,
+// from a diagram held in memory, and the reading back of the count of
+// attractors. The format is drawn in formatoDeResultados.h.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
-#include "arreglosDinamicos.h"
-#include "nombresDeResultados.h"
+#include "libAtractores/arreglosDinamicos.h"
+#include "libAtractores/formatoDeResultados.h"
 
 namespace atractores {
-
-static_assert(std::endian::native == std::endian::little, "result records are written as they lie in memory");
-static_assert(sizeof(std::uint64_t) == 8, "one record is 8 bytes");
-
-// Room for the directory path of the longest accepted size and rule,
-// "resultados/n24/r184" or "resultados/n5/rLIFE", and its terminator.
-inline constexpr std::size_t LONGITUD_DE_RUTA_DE_DIRECTORIO = 21;
-
 
 // Creates "resultados", "resultados/n<tamano>" and "resultados/n<tamano>/r<regla>"
 // one after another, ignoring whether each already exists, and leaves the

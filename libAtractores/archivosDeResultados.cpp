@@ -1,21 +1,19 @@
-#include "archivosDeResultados.h"
+#include "libAtractores/archivosDeResultados.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
+#include "libAtractores/paginaDeCodigos850.h"
+
 namespace atractores {
 
 namespace {
 
-constexpr int O_ACENTUADA = 162;
-constexpr int U_ACENTUADA = 163;
-
 // Opens `directorio`/`nombre` with `modo`.
 std::FILE* abrirEnDirectorio(const char* directorio, const char* nombre, const char* modo) {
-  const std::string ruta = std::string(directorio) + "/" + nombre;
-  return std::fopen(ruta.c_str(), modo);
+  return std::fopen(rutaEnDirectorio(directorio, nombre).c_str(), modo);
 }
 
 // Writes a per-node array in one call and says whether every byte of it
@@ -52,14 +50,12 @@ bool escribirRegistro(std::FILE* archivo, std::uint64_t valor) {
 
 int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], std::uint32_t tamano,
                                 const char* regla) {
-  const int longitud = std::snprintf(ruta, sizeof ruta, "resultados/n%u/r%s", tamano, regla);
-  if (longitud < 0 || static_cast<std::size_t>(longitud) >= sizeof ruta) {
+  if (escribirRutaDeResultados(ruta, tamano, regla) == 0) {
     return 0;
   }
-  char parcial[LONGITUD_DE_RUTA_DE_DIRECTORIO];
-  mkdir("resultados", 0777);
-  std::snprintf(parcial, sizeof parcial, "resultados/n%u", tamano);
-  mkdir(parcial, 0777);
+  const std::string delTamano = std::string(DIRECTORIO_DE_RESULTADOS) + "/n" + std::to_string(tamano);
+  mkdir(DIRECTORIO_DE_RESULTADOS, 0777);
+  mkdir(delTamano.c_str(), 0777);
   mkdir(ruta, 0777);
   return 1;
 }
@@ -68,10 +64,10 @@ int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeN
                                  const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
                                  const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
   if (escribirArchivoPorNodo(directorio, NOMBRE_DE_NODOS_SIGUIENTES, "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----",
-                             "ID de nodos siguientes", numeroDeNodos, idDeNodosSiguientes) == 0) {
+                             DESCRIPCION_DE_NODOS_SIGUIENTES, numeroDeNodos, idDeNodosSiguientes) == 0) {
     return 0;
   }
-  if (escribirArchivoPorNodo(directorio, NOMBRE_DE_NIVELES, "\n-----ARCHIVO DE NIVELES-----", "niveles",
+  if (escribirArchivoPorNodo(directorio, NOMBRE_DE_NIVELES, "\n-----ARCHIVO DE NIVELES-----", DESCRIPCION_DE_NIVELES,
                              numeroDeNodos, niveles) == 0) {
     return 0;
   }

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "utilidades.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 
