@@ -3,7 +3,8 @@
 // range; the checks then walk the arrays in memory. Each check stops at the
 // first fault and prints it in the form
 //   <path of the file>, registro <r>: <what is wrong>.
-// where record r is the 8-byte record at byte offset 8 r.
+// where record r is the 8-byte record at byte offset 8 r. The messages are
+// UTF-8: the reader serves the tools, not the three programs' consoles.
 #include "libAtractores/lectorDeResultados.h"
 
 #include <sys/stat.h>
@@ -63,8 +64,8 @@ int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) 
   }
   e->tamano = static_cast<std::uint64_t>(estado.st_size);
   if (e->tamano % BYTES_POR_REGISTRO != 0) {
-    std::printf("%s: el tama%co, %llu bytes, no es m%cltiplo de 8.\n", e->ruta.c_str(), 164,
-                static_cast<unsigned long long>(e->tamano), 163);
+    std::printf("%s: el tamaño, %llu bytes, no es múltiplo de 8.\n", e->ruta.c_str(),
+                static_cast<unsigned long long>(e->tamano));
     return 0;
   }
   return 1;
@@ -95,21 +96,21 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   const std::uint64_t registros = sucesores->tamano / BYTES_POR_REGISTRO;
   if (!std::has_single_bit(registros) || registros < 2 ||
       registros > (std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS)) {
-    std::printf("%s: el tama%co, %llu bytes, no es 8 * 2^N para ning%cn N de 1 a %u.\n", sucesores->ruta.c_str(),
-                164, ull(sucesores->tamano), 163, NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
+    std::printf("%s: el tamaño, %llu bytes, no es 8 * 2^N para ningún N de 1 a %u.\n", sucesores->ruta.c_str(),
+                ull(sucesores->tamano), NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
     return 0;
   }
   r->numeroDeNodos = registros;
   r->numeroDeCeldas = static_cast<std::uint32_t>(std::countr_zero(registros));
   if (niveles->tamano != sucesores->tamano) {
-    std::printf("%s: el tama%co, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(), 164,
+    std::printf("%s: el tamaño, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(),
                 ull(niveles->tamano), NOMBRE_DE_NODOS_SIGUIENTES, ull(sucesores->tamano));
     return 0;
   }
   std::uint64_t cuenta = 0;
   if (metadatos->tamano == 0) {
-    std::printf("%s, registro 0: falta el n%cmero de atractores; el archivo est%c vac%co.\n",
-                metadatos->ruta.c_str(), 163, 160, 161);
+    std::printf("%s, registro 0: falta el número de atractores; el archivo está vacío.\n",
+                metadatos->ruta.c_str());
     return 0;
   }
   if (leerRegistro(metadatos, &cuenta) != 1) {
@@ -117,19 +118,19 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   }
   const std::uint64_t resto = metadatos->tamano - BYTES_POR_REGISTRO;
   if (resto % 16 != 0 || cuenta != resto / 16) {
-    std::printf("%s, registro 0: el n%cmero de atractores es %llu, pero el archivo tiene %llu bytes y no "
+    std::printf("%s, registro 0: el número de atractores es %llu, pero el archivo tiene %llu bytes y no "
                 "8 + 16 * %llu.\n",
-                metadatos->ruta.c_str(), 163, ull(cuenta), ull(metadatos->tamano), ull(cuenta));
+                metadatos->ruta.c_str(), ull(cuenta), ull(metadatos->tamano), ull(cuenta));
     return 0;
   }
   if (cuenta > r->numeroDeNodos) {
-    std::printf("%s, registro 0: el n%cmero de atractores, %llu, es mayor que el de nodos, %llu.\n",
-                metadatos->ruta.c_str(), 163, ull(cuenta), ull(r->numeroDeNodos));
+    std::printf("%s, registro 0: el número de atractores, %llu, es mayor que el de nodos, %llu.\n",
+                metadatos->ruta.c_str(), ull(cuenta), ull(r->numeroDeNodos));
     return 0;
   }
   if (valores->tamano / BYTES_POR_REGISTRO > r->numeroDeNodos) {
-    std::printf("%s: el tama%co, %llu bytes, da m%cs nodos en atractores que nodos (%llu).\n",
-                valores->ruta.c_str(), 164, ull(valores->tamano), 160, ull(r->numeroDeNodos));
+    std::printf("%s: el tamaño, %llu bytes, da más nodos en atractores que nodos (%llu).\n",
+                valores->ruta.c_str(), ull(valores->tamano), ull(r->numeroDeNodos));
     return 0;
   }
   r->numeroDeAtractores = cuenta;
@@ -154,9 +155,9 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       return 0;
     }
     if (desplazamiento != desplazamientoEsperado) {
-      std::printf("%s, registro %llu: el desplazamiento del atractor %llu es %llu; deber%ca ser %llu, 8 por "
+      std::printf("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
                   "los nodos de los atractores anteriores.\n",
-                  metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento), 161,
+                  metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento),
                   ull(desplazamientoEsperado));
       return 0;
     }
@@ -172,8 +173,8 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
     desplazamientoEsperado = desplazamiento + BYTES_POR_REGISTRO * longitud;
   }
   if (desplazamientoEsperado != valores->tamano) {
-    std::printf("%s: el tama%co, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
-                valores->ruta.c_str(), 164, ull(valores->tamano), metadatos->ruta.c_str(),
+    std::printf("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
+                valores->ruta.c_str(), ull(valores->tamano), metadatos->ruta.c_str(),
                 ull(desplazamientoEsperado / BYTES_POR_REGISTRO));
     return 0;
   }
@@ -191,8 +192,8 @@ int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_
       return 0;
     }
     if (valor >= r->numeroDeNodos) {
-      std::printf("%s, registro %llu: %s %llu est%c fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
-                  que, ull(valor), 160, ull(r->numeroDeNodos));
+      std::printf("%s, registro %llu: %s %llu está fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
+                  que, ull(valor), ull(r->numeroDeNodos));
       return 0;
     }
     destino[k] = static_cast<std::uint32_t>(valor);
@@ -212,8 +213,8 @@ int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* valores) {
     for (std::uint64_t j = 0; j < longitud; ++j) {
       const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
       if (r->cuencas[nodo] != CUENCA_SIN_ASIGNAR) {
-        std::printf("%s, registro %llu: el nodo %u ya est%c en la lista del atractor %u.\n", valores->ruta.c_str(),
-                    ull(inicio + j), nodo, 160, r->cuencas[nodo]);
+        std::printf("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", valores->ruta.c_str(),
+                    ull(inicio + j), nodo, r->cuencas[nodo]);
         return 0;
       }
       r->cuencas[nodo] = static_cast<std::uint32_t>(i);
@@ -251,8 +252,8 @@ int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, 
     const std::uint32_t siguiente = r->idDeNodosSiguientes[k];
     if (r->cuencas[k] != CUENCA_SIN_ASIGNAR) {
       if (nivel != 0) {
-        std::printf("%s, registro %llu: el nodo %llu est%c en el atractor %u y su nivel es %u, no 0.\n",
-                    niveles->ruta.c_str(), ull(k), ull(k), 160, r->cuencas[k], nivel);
+        std::printf("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
+                    niveles->ruta.c_str(), ull(k), ull(k), r->cuencas[k], nivel);
         return 0;
       }
       continue;
@@ -262,12 +263,12 @@ int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, 
       continue;
     }
     if (estaEnUnCiclo(r, static_cast<std::uint32_t>(k)) == 1) {
-      std::printf("%s, registro %llu: el nodo %llu est%c en un ciclo de los sucesores que ning%cn atractor lista.\n",
-                  sucesores->ruta.c_str(), ull(k), ull(k), 160, 163);
+      std::printf("%s, registro %llu: el nodo %llu está en un ciclo de los sucesores que ningún atractor lista.\n",
+                  sucesores->ruta.c_str(), ull(k), ull(k));
     } else {
-      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; deber%ca ser %llu, 1 + el nivel de su sucesor "
+      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %llu, 1 + el nivel de su sucesor "
                   "%u.\n",
-                  niveles->ruta.c_str(), ull(k), ull(k), nivel, 161, ull(esperado), siguiente);
+                  niveles->ruta.c_str(), ull(k), ull(k), nivel, ull(esperado), siguiente);
     }
     return 0;
   }
@@ -302,9 +303,9 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       continue;
     }
     if (cuenca > siguiente) {
-      std::printf("%s, registro %llu: los atractores no est%cn en orden: el menor nodo de la cuenca del atractor %u, "
+      std::printf("%s, registro %llu: los atractores no están en orden: el menor nodo de la cuenca del atractor %u, "
                   "%llu, es menor que el de la del atractor %llu.\n",
-                  metadatos->ruta.c_str(), ull(1 + 2 * std::uint64_t{cuenca}), 160, cuenca, ull(k), ull(siguiente));
+                  metadatos->ruta.c_str(), ull(1 + 2 * std::uint64_t{cuenca}), cuenca, ull(k), ull(siguiente));
       return 0;
     }
     std::uint32_t v = static_cast<std::uint32_t>(k);

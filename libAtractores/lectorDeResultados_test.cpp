@@ -250,16 +250,16 @@ TEST(LectorDeResultados, TamanosQueNoSonDeUnDiagrama) {
     std::string bytes;
     std::string mensaje;
   } casos[] = {
-      {0, std::string(12, '\0'), "nodosSiguientes.nod: el tama\xA4o, 12 bytes, no es m\xA3ltiplo de 8.\n"},
-      {0, std::string(24, '\0'), "nodosSiguientes.nod: el tama\xA4o, 24 bytes, no es 8 * 2^N para ning\xA3n N de 1 a 31.\n"},
-      {0, std::string(8, '\0'), "nodosSiguientes.nod: el tama\xA4o, 8 bytes, no es 8 * 2^N para ning\xA3n N de 1 a 31.\n"},
-      {1, std::string(32, '\0'), "niveles.niv: el tama\xA4o, 32 bytes, no es el de nodosSiguientes.nod (16 bytes).\n"},
-      {2, "", "atractores.met, registro 0: falta el n\xA3mero de atractores; el archivo est\xA0 vac\xA1o.\n"},
+      {0, std::string(12, '\0'), "nodosSiguientes.nod: el tamaño, 12 bytes, no es múltiplo de 8.\n"},
+      {0, std::string(24, '\0'), "nodosSiguientes.nod: el tamaño, 24 bytes, no es 8 * 2^N para ningún N de 1 a 31.\n"},
+      {0, std::string(8, '\0'), "nodosSiguientes.nod: el tamaño, 8 bytes, no es 8 * 2^N para ningún N de 1 a 31.\n"},
+      {1, std::string(32, '\0'), "niveles.niv: el tamaño, 32 bytes, no es el de nodosSiguientes.nod (16 bytes).\n"},
+      {2, "", "atractores.met, registro 0: falta el número de atractores; el archivo está vacío.\n"},
       {2, std::string(24, '\0'),
-       "atractores.met, registro 0: el n\xA3mero de atractores es 0, pero el archivo tiene 24 bytes y no 8 + 16 * 0.\n"},
+       "atractores.met, registro 0: el número de atractores es 0, pero el archivo tiene 24 bytes y no 8 + 16 * 0.\n"},
       {2, std::string("\x03\0\0\0\0\0\0\0", 8).append(48, '\0'),
-       "atractores.met, registro 0: el n\xA3mero de atractores, 3, es mayor que el de nodos, 2.\n"},
-      {3, std::string(24, '\0'), "atractores.atr: el tama\xA4o, 24 bytes, da m\xA0s nodos en atractores que nodos (2).\n"},
+       "atractores.met, registro 0: el número de atractores, 3, es mayor que el de nodos, 2.\n"},
+      {3, std::string(24, '\0'), "atractores.atr: el tamaño, 24 bytes, da más nodos en atractores que nodos (2).\n"},
   };
   for (const auto& caso : casos) {
     Archivos a = archivosDeReferencia({1, 1});

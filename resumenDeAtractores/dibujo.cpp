@@ -123,7 +123,7 @@ int escribirSvg(const char* ruta, const std::string& texto) {
 int escribirSvg(const char* ruta, const std::string& texto) {
   (void)ruta;
   (void)texto;
-  std::printf("Este programa se compil%c sin Graphviz: --svg no est%c disponible; use --dot.\n", 162, 160);
+  std::printf("Este programa se compiló sin Graphviz: --svg no está disponible; use --dot.\n");
   return 0;
 }
 #endif

@@ -68,12 +68,12 @@ int leerOpciones(int argc, char** argv, Opciones* o) {
     } else if (std::strcmp(opcion, "--cuenca") == 0) {
       repetida = hayCuenca;
     } else {
-      std::printf("Opci%cn desconocida: %s.\n", 162, opcion);
+      std::printf("Opción desconocida: %s.\n", opcion);
       imprimirUso();
       return 0;
     }
     if (repetida) {
-      std::printf("La opci%cn %s aparece m%cs de una vez.\n", 162, opcion, 160);
+      std::printf("La opción %s aparece más de una vez.\n", opcion);
       return 0;
     }
     if (i + 1 >= argc) {
@@ -83,7 +83,7 @@ int leerOpciones(int argc, char** argv, Opciones* o) {
     if (destino != nullptr) {
       *destino = argv[i + 1];
     } else if (leerIndice(argv[i + 1], &o->cuenca) != 1) {
-      std::printf("El %cndice de cuenca debe ser un n%cmero entero sin signo: %s.\n", 161, 163, argv[i + 1]);
+      std::printf("El índice de cuenca debe ser un número entero sin signo: %s.\n", argv[i + 1]);
       return 0;
     } else {
       hayCuenca = true;
@@ -94,7 +94,7 @@ int leerOpciones(int argc, char** argv, Opciones* o) {
     return 0;
   }
   if (o->archivoSvg != nullptr && !HAY_GRAPHVIZ) {
-    std::printf("Este programa se compil%c sin Graphviz: --svg no est%c disponible; use --dot.\n", 162, 160);
+    std::printf("Este programa se compiló sin Graphviz: --svg no está disponible; use --dot.\n");
     return 0;
   }
   return 1;
@@ -114,13 +114,13 @@ int comprobarDibujo(const Opciones* o, const ResultadosDeAtractores* r, const Re
   const std::uint64_t nodos = nodosEnDibujo(r, s, o->cuenca);
   if (nodos > NODOS_MAXIMOS_EN_DIBUJO) {
     if (o->cuenca == TODAS_LAS_CUENCAS) {
-      std::printf("El campo tiene %llu nodos, m%cs de los %llu que se dibujan con claridad; elija una cuenca con "
+      std::printf("El campo tiene %llu nodos, más de los %llu que se dibujan con claridad; elija una cuenca con "
                   "--cuenca I.\n",
-                  static_cast<unsigned long long>(nodos), 160,
+                  static_cast<unsigned long long>(nodos),
                   static_cast<unsigned long long>(NODOS_MAXIMOS_EN_DIBUJO));
     } else {
-      std::printf("La cuenca %llu tiene %llu nodos, m%cs de los %llu que se dibujan con claridad.\n",
-                  static_cast<unsigned long long>(o->cuenca), static_cast<unsigned long long>(nodos), 160,
+      std::printf("La cuenca %llu tiene %llu nodos, más de los %llu que se dibujan con claridad.\n",
+                  static_cast<unsigned long long>(o->cuenca), static_cast<unsigned long long>(nodos),
                   static_cast<unsigned long long>(NODOS_MAXIMOS_EN_DIBUJO));
     }
     return 0;

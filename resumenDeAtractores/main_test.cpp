@@ -67,7 +67,8 @@ std::ostream& operator<<(std::ostream& o, const Fila& f) {
 
 std::vector<Fila> filasDeCuencas(const std::string& salida) {
   std::vector<Fila> filas;
-  std::istringstream lineas(salida.substr(salida.find("grado m\xA0x.\n") + 11));
+  const std::string cabecera = "grado máx.\n";
+  std::istringstream lineas(salida.substr(salida.find(cabecera) + cabecera.size()));
   std::string linea;
   while (std::getline(lineas, linea) && !linea.empty()) {
     std::istringstream campos(linea);
@@ -86,16 +87,16 @@ TEST_F(ProgramaResumen, InformeCompletoDeTresCeldasReglaCero) {
             "Directorio: resultados/n3/r0\n"
             "N = 3 celdas, 8 nodos.\n"
             "\n-----CUENCAS-----\n"
-            "cuenca: nodos que llegan al atractor; Ed\x82n: nodos sin predecesor (Jard\xA1n del Ed\x82n);\n"
-            "nivel m\xA0x. y grado m\xA0x.: el nivel y el grado de entrada m\xA0s altos de la cuenca.\n"
-            "atractor  per\xA1odo  primer nodo  celdas      cuenca        Ed\x82n  nivel m\xA0x.  grado m\xA0x.\n"
+            "cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n"
+            "nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n"
+            "atractor  período  primer nodo  celdas      cuenca        Edén  nivel máx.  grado máx.\n"
             "       0        1            0  000              8           7           1           8\n"
             "\n-----TOTALES-----\n"
             "Nodos: 8\n"
             "Atractores: 1\n"
             "Nodos en atractores: 1\n"
-            "Estados del Jard\xA1n del Ed\x82n: 7\n"
-            "Nivel m\xA0ximo: 1\n"
+            "Estados del Jardín del Edén: 7\n"
+            "Nivel máximo: 1\n"
             "\n-----HISTOGRAMA DE NIVELES-----\n"
             "     nivel       nodos\n"
             "         0           1\n"
@@ -119,23 +120,23 @@ TEST_F(ProgramaResumen, CuencasCalculadasAMano) {
   } casos[] = {
       {"resultados/n3/r15",
        {{0, 2, 0, "000", 2, 0, 0, 1}, {1, 6, 1, "001", 6, 0, 0, 1}},
-       "Nodos: 8\nAtractores: 2\nNodos en atractores: 8\nEstados del Jard\xA1n del Ed\x82n: 0\nNivel m\xA0ximo: 0\n"},
+       "Nodos: 8\nAtractores: 2\nNodos en atractores: 8\nEstados del Jardín del Edén: 0\nNivel máximo: 0\n"},
       {"resultados/n3/r73",
        {{0, 2, 0, "000", 5, 3, 1, 4}, {1, 1, 3, "011", 1, 0, 0, 1}, {2, 1, 5, "101", 1, 0, 0, 1},
         {3, 1, 6, "110", 1, 0, 0, 1}},
-       "Nodos: 8\nAtractores: 4\nNodos en atractores: 5\nEstados del Jard\xA1n del Ed\x82n: 3\nNivel m\xA0ximo: 1\n"},
+       "Nodos: 8\nAtractores: 4\nNodos en atractores: 5\nEstados del Jardín del Edén: 3\nNivel máximo: 1\n"},
       {"resultados/n3/r90",
        {{0, 1, 0, "000", 2, 1, 1, 2}, {1, 1, 6, "110", 2, 1, 1, 2}, {2, 1, 5, "101", 2, 1, 1, 2},
         {3, 1, 3, "011", 2, 1, 1, 2}},
-       "Nodos: 8\nAtractores: 4\nNodos en atractores: 4\nEstados del Jard\xA1n del Ed\x82n: 4\nNivel m\xA0ximo: 1\n"},
+       "Nodos: 8\nAtractores: 4\nNodos en atractores: 4\nEstados del Jardín del Edén: 4\nNivel máximo: 1\n"},
       {"resultados/n3/r184",
        {{0, 1, 0, "000", 1, 0, 0, 1}, {1, 3, 1, "001", 3, 0, 0, 1}, {2, 3, 3, "011", 3, 0, 0, 1},
         {3, 1, 7, "111", 1, 0, 0, 1}},
-       "Nodos: 8\nAtractores: 4\nNodos en atractores: 8\nEstados del Jard\xA1n del Ed\x82n: 0\nNivel m\xA0ximo: 0\n"},
+       "Nodos: 8\nAtractores: 4\nNodos en atractores: 8\nEstados del Jardín del Edén: 0\nNivel máximo: 0\n"},
       {"resultados/n4/r184/",
        {{0, 1, 0, "0000", 1, 0, 0, 1}, {1, 4, 1, "0001", 4, 0, 0, 1}, {2, 2, 10, "1010", 6, 4, 1, 3},
         {3, 4, 7, "0111", 4, 0, 0, 1}, {4, 1, 15, "1111", 1, 0, 0, 1}},
-       "Nodos: 16\nAtractores: 5\nNodos en atractores: 12\nEstados del Jard\xA1n del Ed\x82n: 4\nNivel m\xA0ximo: 1\n"},
+       "Nodos: 16\nAtractores: 5\nNodos en atractores: 12\nEstados del Jardín del Edén: 4\nNivel máximo: 1\n"},
   };
   for (const auto& caso : casos) {
     const auto resultado = resumir({caso.directorio});
@@ -168,32 +169,32 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
     std::string mensaje;           // after "<directory>/"
   } casos[] = {
       {"sucesores de 100 bytes", nullptr, "x",
-       "nodosSiguientes.nod: el tama\xA4o, 100 bytes, no es m\xA3ltiplo de 8.\n"},
+       "nodosSiguientes.nod: el tamaño, 100 bytes, no es múltiplo de 8.\n"},
       {"12 sucesores", [](Archivos& a) { a.nod.resize(12); }, nullptr,
-       "nodosSiguientes.nod: el tama\xA4o, 96 bytes, no es 8 * 2^N para ning\xA3n N de 1 a 31.\n"},
+       "nodosSiguientes.nod: el tamaño, 96 bytes, no es 8 * 2^N para ningún N de 1 a 31.\n"},
       {"15 niveles", [](Archivos& a) { a.niv.pop_back(); }, nullptr,
-       "niveles.niv: el tama\xA4o, 120 bytes, no es el de nodosSiguientes.nod (128 bytes).\n"},
+       "niveles.niv: el tamaño, 120 bytes, no es el de nodosSiguientes.nod (128 bytes).\n"},
       {"cuenta 6", [](Archivos& a) { a.met[0] = 6; }, nullptr,
-       "atractores.met, registro 0: el n\xA3mero de atractores es 6, pero el archivo tiene 88 bytes y no 8 + 16 * 6.\n"},
-      {"metadatos con un registro de m\xA0s", [](Archivos& a) { a.met.push_back(0); }, nullptr,
-       "atractores.met, registro 0: el n\xA3mero de atractores es 5, pero el archivo tiene 96 bytes y no 8 + 16 * 5.\n"},
+       "atractores.met, registro 0: el número de atractores es 6, pero el archivo tiene 88 bytes y no 8 + 16 * 6.\n"},
+      {"metadatos con un registro de más", [](Archivos& a) { a.met.push_back(0); }, nullptr,
+       "atractores.met, registro 0: el número de atractores es 5, pero el archivo tiene 96 bytes y no 8 + 16 * 5.\n"},
       {"longitud 0", [](Archivos& a) { a.met[1] = 0; }, nullptr,
        "atractores.met, registro 1: el atractor 0 tiene longitud 0.\n"},
       {"desplazamiento", [](Archivos& a) { a.met[4] = 16; }, nullptr,
-       "atractores.met, registro 4: el desplazamiento del atractor 1 es 16; deber\xA1" "a ser 8, 8 por los nodos de "
+       "atractores.met, registro 4: el desplazamiento del atractor 1 es 16; debería ser 8, 8 por los nodos de "
        "los atractores anteriores.\n"},
       {"longitud fuera", [](Archivos& a) { a.met[9] = 2; }, nullptr,
        "atractores.met, registro 9: el atractor 4, de longitud 2 desde el byte 88, se sale de {}/atractores.atr (96 "
        "bytes).\n"},
-      {"valores de m\xA0s", [](Archivos& a) { a.atr.push_back(3); }, nullptr,
-       "atractores.atr: el tama\xA4o, 104 bytes, no es 8 por la suma de las longitudes de {}/atractores.met (12 "
+      {"valores de más", [](Archivos& a) { a.atr.push_back(3); }, nullptr,
+       "atractores.atr: el tamaño, 104 bytes, no es 8 por la suma de las longitudes de {}/atractores.met (12 "
        "nodos).\n"},
       {"sucesor fuera", [](Archivos& a) { a.nod[3] = 16; }, nullptr,
-       "nodosSiguientes.nod, registro 3: el sucesor 16 est\xA0 fuera de rango (hay 16 nodos).\n"},
+       "nodosSiguientes.nod, registro 3: el sucesor 16 está fuera de rango (hay 16 nodos).\n"},
       {"nodo fuera", [](Archivos& a) { a.atr[0] = 99; }, nullptr,
-       "atractores.atr, registro 0: el nodo 99 est\xA0 fuera de rango (hay 16 nodos).\n"},
+       "atractores.atr, registro 0: el nodo 99 está fuera de rango (hay 16 nodos).\n"},
       {"nivel fuera", [](Archivos& a) { a.niv[5] = atractores::VALOR_NULO; }, nullptr,
-       "niveles.niv, registro 5: el nivel 2305843009213693951 est\xA0 fuera de rango (hay 16 nodos).\n"},
+       "niveles.niv, registro 5: el nivel 2305843009213693951 está fuera de rango (hay 16 nodos).\n"},
       {"no es un ciclo", [](Archivos& a) { std::swap(a.atr[1], a.atr[2]); }, nullptr,
        "atractores.atr, registro 1: el atractor 1 no es un ciclo: el sucesor del nodo 8 es 4, no 1, el nodo que "
        "sigue en la lista.\n"},
@@ -202,15 +203,15 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
        "atractores.atr, registro 3: el atractor 1 no es un ciclo: el sucesor del nodo 4 es 2, no 1, el nodo con que "
        "empieza la lista.\n"},
       {"nodo repetido", [](Archivos& a) { a.atr[11] = 0; }, nullptr,
-       "atractores.atr, registro 11: el nodo 0 ya est\xA0 en la lista del atractor 0.\n"},
+       "atractores.atr, registro 11: el nodo 0 ya está en la lista del atractor 0.\n"},
       {"nivel de un transitorio", [](Archivos& a) { a.niv[3] = 2; }, nullptr,
-       "niveles.niv, registro 3: el nivel del nodo 3 es 2; deber\xA1" "a ser 1, 1 + el nivel de su sucesor 10.\n"},
+       "niveles.niv, registro 3: el nivel del nodo 3 es 2; debería ser 1, 1 + el nivel de su sucesor 10.\n"},
       {"transitorio de nivel 0", [](Archivos& a) { a.niv[3] = 0; }, nullptr,
-       "niveles.niv, registro 3: el nivel del nodo 3 es 0; deber\xA1" "a ser 1, 1 + el nivel de su sucesor 10.\n"},
+       "niveles.niv, registro 3: el nivel del nodo 3 es 0; debería ser 1, 1 + el nivel de su sucesor 10.\n"},
       {"nivel en un ciclo", [](Archivos& a) { a.niv[0] = 1; }, nullptr,
-       "niveles.niv, registro 0: el nodo 0 est\xA0 en el atractor 0 y su nivel es 1, no 0.\n"},
+       "niveles.niv, registro 0: el nodo 0 está en el atractor 0 y su nivel es 1, no 0.\n"},
       {"ciclo sin listar", [](Archivos& a) { a.met = {4, 1, 0, 4, 8, 2, 40, 4, 56}; a.atr.pop_back(); }, nullptr,
-       "nodosSiguientes.nod, registro 15: el nodo 15 est\xA0 en un ciclo de los sucesores que ning\xA3n atractor "
+       "nodosSiguientes.nod, registro 15: el nodo 15 está en un ciclo de los sucesores que ningún atractor "
        "lista.\n"},
       {"orden de los atractores",
        [](Archivos& a) {
@@ -218,7 +219,7 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
          a.atr = {15, 0, 1, 8, 4, 2, 10, 5, 7, 14, 13, 11};
        },
        nullptr,
-       "atractores.met, registro 3: los atractores no est\xA0n en orden: el menor nodo de la cuenca del atractor 1, 0, "
+       "atractores.met, registro 3: los atractores no están en orden: el menor nodo de la cuenca del atractor 1, 0, "
        "es menor que el de la del atractor 0.\n"},
       {"comienzo de la lista", [](Archivos& a) { std::rotate(a.atr.begin() + 1, a.atr.begin() + 2, a.atr.begin() + 5); },
        nullptr,
@@ -351,7 +352,7 @@ TEST_F(ProgramaResumen, SvgPorLaBibliotecaDeGraphviz) {
   if (!atractores::resumen::HAY_GRAPHVIZ) {
     EXPECT_EQ(resultado.estado, 1);
     EXPECT_EQ(resultado.salida,
-              "Este programa se compil\xA2 sin Graphviz: --svg no est\xA0 disponible; use --dot.\n");
+              "Este programa se compiló sin Graphviz: --svg no está disponible; use --dot.\n");
     return;
   }
   EXPECT_EQ(resultado.estado, 0);
@@ -378,10 +379,10 @@ TEST_F(ProgramaResumen, DibujosRechazadosYArchivosQueNoSePuedenEscribir) {
     bool alFinal;
   } casos[] = {
       {{"resultados/n11/r110", "--dot", "x.dot"},
-       "El campo tiene 2048 nodos, m\xA0s de los 1024 que se dibujan con claridad; elija una cuenca con --cuenca I.\n",
+       "El campo tiene 2048 nodos, más de los 1024 que se dibujan con claridad; elija una cuenca con --cuenca I.\n",
        false},
       {{"resultados/n11/r0", "--dot", "x.dot", "--cuenca", "0"},
-       "La cuenca 0 tiene 2048 nodos, m\xA0s de los 1024 que se dibujan con claridad.\n", false},
+       "La cuenca 0 tiene 2048 nodos, más de los 1024 que se dibujan con claridad.\n", false},
       {{"resultados/n4/r184", "--dot", "x.dot", "--cuenca", "5"}, "La cuenca 5 no existe: hay 5 atractores, de 0 a 4.\n",
        false},
       {{"resultados/n4/r184", "--dot", "no/existe/x.dot"}, "\nNo se pudo escribir el archivo no/existe/x.dot.\n", true},
@@ -407,16 +408,16 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
   } casos[] = {
       {{}, uso},
       {{"--dot", "x.dot", "resultados/n3/r0"}, uso},
-      {{"resultados/n3/r0", "--png", "x.png"}, std::string("Opci\xA2n desconocida: --png.\n").append(uso)},
-      {{"resultados/n3/r0", "extra"}, std::string("Opci\xA2n desconocida: extra.\n").append(uso)},
+      {{"resultados/n3/r0", "--png", "x.png"}, std::string("Opción desconocida: --png.\n").append(uso)},
+      {{"resultados/n3/r0", "extra"}, std::string("Opción desconocida: extra.\n").append(uso)},
       {{"resultados/n3/r0", "--dot"}, "Falta el valor de --dot.\n"},
-      {{"resultados/n3/r0", "--dot", "a.dot", "--dot", "b.dot"}, "La opci\xA2n --dot aparece m\xA0s de una vez.\n"},
+      {{"resultados/n3/r0", "--dot", "a.dot", "--dot", "b.dot"}, "La opción --dot aparece más de una vez.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "1a"},
-       "El \xA1ndice de cuenca debe ser un n\xA3mero entero sin signo: 1a.\n"},
+       "El índice de cuenca debe ser un número entero sin signo: 1a.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "-1"},
-       "El \xA1ndice de cuenca debe ser un n\xA3mero entero sin signo: -1.\n"},
+       "El índice de cuenca debe ser un número entero sin signo: -1.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "99999999999999999999"},
-       "El \xA1ndice de cuenca debe ser un n\xA3mero entero sin signo: 99999999999999999999.\n"},
+       "El índice de cuenca debe ser un número entero sin signo: 99999999999999999999.\n"},
       {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --dot o --svg.\n"},
   };
   for (const auto& caso : casos) {

@@ -103,11 +103,10 @@ void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, co
   // The cells column is as wide as a node's cells, and at least its heading.
   const int anchoDeCeldas = std::max<int>(6, static_cast<int>(r->numeroDeCeldas));
   std::printf("\n-----CUENCAS-----\n");
-  std::printf("cuenca: nodos que llegan al atractor; Ed%cn: nodos sin predecesor (Jard%cn del Ed%cn);\n", 130, 161,
-              130);
-  std::printf("nivel m%cx. y grado m%cx.: el nivel y el grado de entrada m%cs altos de la cuenca.\n", 160, 160, 160);
-  std::printf("atractor  per%codo  primer nodo  %-*s      cuenca        Ed%cn  nivel m%cx.  grado m%cx.\n", 161,
-              anchoDeCeldas, "celdas", 130, 160, 160);
+  std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
+  std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
+  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n",
+              anchoDeCeldas, "celdas");
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     const std::uint32_t primero = primerNodoDeAtractor(r, i);
     char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
@@ -121,8 +120,8 @@ void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, co
   std::printf("Nodos: %llu\n", ull(r->numeroDeNodos));
   std::printf("Atractores: %llu\n", ull(r->numeroDeAtractores));
   std::printf("Nodos en atractores: %llu\n", ull(r->numeroDeNodosEnAtractores));
-  std::printf("Estados del Jard%cn del Ed%cn: %llu\n", 161, 130, ull(s->jardinesDelEden));
-  std::printf("Nivel m%cximo: %llu\n", 160, ull(s->nivelMaximo));
+  std::printf("Estados del Jardín del Edén: %llu\n", ull(s->jardinesDelEden));
+  std::printf("Nivel máximo: %llu\n", ull(s->nivelMaximo));
 
   std::printf("\n-----HISTOGRAMA DE NIVELES-----\n");
   std::printf("     nivel       nodos\n");
