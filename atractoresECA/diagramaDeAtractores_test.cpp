@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nucleo/reglasPrimas.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace atractores::eca {
@@ -16,73 +17,13 @@ using pruebas::copia;
 using pruebas::listas;
 using pruebas::Listas;
 
-// The level assignment as defined pass by pass: pass v gives v + 1 to every
-// node without level whose successor holds v, scanning from the first node
-// without level. The reference for the linear assignment.
-std::uint64_t nivelesPorPasadas(const DiagramaDeAtractores* d, std::vector<std::uint64_t>& niveles) {
-  niveles.assign(d->numeroDeNodos, VALOR_NULO);
-  for (std::uint64_t i = 0; i < d->atractores->longitud; ++i) {
-    const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
-    for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
-      niveles[ciclo->elementos[j]] = 0;
-    }
-  }
-  std::uint64_t v = 0;
-  for (;;) {
-    std::uint64_t p = 0;
-    while (p < d->numeroDeNodos && niveles[p] != VALOR_NULO) {
-      ++p;
-    }
-    if (p == d->numeroDeNodos) {
-      break;
-    }
-    for (std::uint64_t k = p; k < d->numeroDeNodos; ++k) {
-      if (niveles[k] == VALOR_NULO && niveles[d->idDeNodosSiguientes[k]] == v) {
-        niveles[k] = v + 1;
-      }
-    }
-    ++v;
-  }
-  return v + 1;
-}
+using Diagrama = pruebas::Registro<nuevoDiagramaDeAtractores, liberarDiagramaDeAtractores>;
 
-// The round search as defined, one round after another: the reference for
-// the search that walks several rounds at once.
-Listas atractoresPorRondas(const DiagramaDeAtractores* d) {
-  std::vector<std::uint64_t> historial(d->numeroDeNodos, VALOR_NULO);
-  Listas resultado;
-  std::uint64_t ronda = 0;
-  for (std::uint64_t s = 0; s < d->numeroDeNodos; ++s) {
-    if (historial[s] != VALOR_NULO) {
-      continue;
-    }
-    std::uint64_t x = s;
-    do {
-      historial[x] = ronda;
-      x = d->idDeNodosSiguientes[x];
-    } while (historial[x] == VALOR_NULO);
-    if (historial[x] == ronda) {
-      std::vector<std::uint64_t> ciclo;
-      const std::uint64_t primero = x;
-      do {
-        ciclo.push_back(x);
-        x = d->idDeNodosSiguientes[x];
-      } while (x != primero);
-      resultado.push_back(ciclo);
-    }
-    ++ronda;
-  }
-  return resultado;
+// The pass-by-pass levels of the diagram's successors and attractors.
+pruebas::NivelesPorPasadas nivelesPorPasadas(const DiagramaDeAtractores* d) {
+  return pruebas::calcularNivelesPorPasadas(copia(d->idDeNodosSiguientes, d->numeroDeNodos),
+                                            pruebas::concatenarAtractores(listas(d->atractores)));
 }
-
-struct Diagrama {
-  explicit Diagrama(std::uint32_t n) : d(nuevoDiagramaDeAtractores(n)) {}
-  ~Diagrama() { liberarDiagramaDeAtractores(d); }
-  Diagrama(const Diagrama&) = delete;
-  Diagrama& operator=(const Diagrama&) = delete;
-  DiagramaDeAtractores* operator->() const { return d; }
-  DiagramaDeAtractores* d;
-};
 
 TEST(DiagramaECA, NuevoRegistro) {
   Diagrama d(5);
@@ -166,55 +107,30 @@ TEST(DiagramaECA, TransicionesPorBitsDelBarridoHastaDieciseisCeldas) {
 }
 
 TEST(DiagramaECA, TransicionesConocidas) {
-  const struct {
-    std::uint32_t n, regla;
-    std::vector<std::uint64_t> siguientes;
-  } casos[] = {
-      {3, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {3, 15, {7, 3, 6, 2, 5, 1, 4, 0}},
-      {3, 30, {0, 7, 7, 2, 7, 1, 4, 0}},
-      {3, 184, {0, 4, 1, 6, 2, 3, 5, 7}},
-      {4, 184, {0, 8, 1, 10, 2, 10, 5, 14, 4, 5, 5, 7, 10, 11, 13, 15}},
-  };
-  for (const auto& caso : casos) {
+  for (const pruebas::DiagramaConocido& caso : pruebas::diagramasConocidos) {
+    if (caso.siguientes.empty()) {
+      continue;
+    }
     Diagrama d(caso.n);
     establecerRegla(d.d, caso.regla);
     calcularTransiciones(d.d);
-    EXPECT_EQ(copia(d->idDeNodosSiguientes, d->numeroDeNodos), caso.siguientes) << caso.regla;
+    EXPECT_EQ(copia(d->idDeNodosSiguientes, d->numeroDeNodos), caso.siguientes)
+        << "n " << caso.n << " regla " << caso.regla;
   }
 }
 
 TEST(DiagramaECA, DiagramasConocidos) {
-  const struct {
-    std::uint32_t n, regla;
-    Listas atractores;
-    std::vector<std::uint64_t> niveles;  // empty: not checked
-    std::uint64_t numeroDeNiveles;
-  } casos[] = {
-      {3, 0, {{0}}, {0, 1, 1, 1, 1, 1, 1, 1}, 2},
-      {3, 15, {{0, 7}, {1, 3, 2, 6, 4, 5}}, std::vector<std::uint64_t>(8, 0), 1},
-      {3, 30, {{0}}, {0, 2, 2, 3, 2, 3, 3, 1}, 4},
-      {3, 73, {{0, 7}, {3}, {5}, {6}}, {0, 1, 1, 0, 1, 0, 0, 0}, 2},
-      {3, 90, {{0}, {6}, {5}, {3}}, {0, 1, 1, 0, 1, 0, 0, 1}, 2},
-      {3, 184, {{0}, {1, 4, 2}, {3, 6, 5}, {7}}, std::vector<std::uint64_t>(8, 0), 1},
-      {4, 184, {{0}, {1, 8, 4, 2}, {10, 5}, {7, 14, 13, 11}, {15}},
-       {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, 2},
-      {5, 30, {{0}, {19, 14, 25, 7, 28}}, {}, 6},
-  };
-  for (const auto& caso : casos) {
+  for (const pruebas::DiagramaConocido& caso : pruebas::diagramasConocidos) {
     Diagrama d(caso.n);
     establecerRegla(d.d, caso.regla);
     calcularDiagramaDeAtractores(d.d);
     EXPECT_EQ(listas(d->atractores), caso.atractores) << "n " << caso.n << " regla " << caso.regla;
     if (!caso.niveles.empty()) {
-      EXPECT_EQ(copia(d->niveles, d->numeroDeNodos), caso.niveles) << caso.regla;
+      EXPECT_EQ(copia(d->niveles, d->numeroDeNodos), caso.niveles) << "n " << caso.n << " regla " << caso.regla;
     }
-    EXPECT_EQ(d->numeroDeNiveles, caso.numeroDeNiveles) << caso.regla;
-    std::vector<std::uint64_t> enAtractores;
-    for (const auto& ciclo : caso.atractores) {
-      enAtractores.insert(enAtractores.end(), ciclo.begin(), ciclo.end());
-    }
-    EXPECT_EQ(copia(d->nodosEnAtractores->elementos, d->nodosEnAtractores->longitud), enAtractores);
+    EXPECT_EQ(d->numeroDeNiveles, caso.numeroDeNiveles) << "n " << caso.n << " regla " << caso.regla;
+    EXPECT_EQ(copia(d->nodosEnAtractores->elementos, d->nodosEnAtractores->longitud),
+              pruebas::concatenarAtractores(caso.atractores));
     EXPECT_EQ(indiceDelPrimerNodoSinNivel(d.d), VALOR_NULO);
   }
 }
@@ -235,10 +151,9 @@ TEST(DiagramaECA, BusquedaYNivelesIgualesALosDeReferencia) {
       calcularAtractores(referencia.d);
       ASSERT_EQ(listas(d->atractores), listas(referencia->atractores)) << "n " << n << " regla " << regla;
 
-      std::vector<std::uint64_t> niveles;
-      const std::uint64_t numeroDeNiveles = nivelesPorPasadas(d.d, niveles);
-      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), niveles) << "n " << n << " regla " << regla;
-      ASSERT_EQ(d->numeroDeNiveles, numeroDeNiveles) << "n " << n << " regla " << regla;
+      const pruebas::NivelesPorPasadas esperados = nivelesPorPasadas(d.d);
+      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), esperados.niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << "n " << n << " regla " << regla;
 
       std::uint64_t enCiclos = 0;
       for (const auto& ciclo : listas(d->atractores)) {
@@ -268,10 +183,9 @@ TEST(DiagramaECA, NivelesLinealesIgualesALasPasadasEnAnillosMayores) {
     for (std::int32_t regla : reglasPrimas) {
       establecerRegla(d.d, static_cast<std::uint32_t>(regla));
       calcularDiagramaDeAtractores(d.d);
-      std::vector<std::uint64_t> niveles;
-      const std::uint64_t numeroDeNiveles = nivelesPorPasadas(d.d, niveles);
-      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), niveles) << "n " << n << " regla " << regla;
-      ASSERT_EQ(d->numeroDeNiveles, numeroDeNiveles) << "n " << n << " regla " << regla;
+      const pruebas::NivelesPorPasadas esperados = nivelesPorPasadas(d.d);
+      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), esperados.niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << "n " << n << " regla " << regla;
       if (n <= 12) {
         Diagrama referencia(n);
         establecerRegla(referencia.d, static_cast<std::uint32_t>(regla));
@@ -296,7 +210,9 @@ TEST(DiagramaECA, BusquedaSimultaneaIgualALaDeUnaRondaTrasOtra) {
       establecerRegla(d.d, regla);
       calcularTransiciones(d.d);
       calcularAtractoresOptimizandoMemoria(d.d);
-      ASSERT_EQ(listas(d->atractores), atractoresPorRondas(d.d)) << "n " << n << " regla " << regla;
+      ASSERT_EQ(listas(d->atractores),
+                pruebas::calcularAtractoresPorRondas(copia(d->idDeNodosSiguientes, d->numeroDeNodos)))
+          << "n " << n << " regla " << regla;
       reiniciarDiagramaDeAtractores(d.d);
     }
   }

@@ -14,6 +14,7 @@
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/reglasPrimas.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace atractores::disco {
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using pruebas::leerBytes;
 using pruebas::leerRegistros;
-using Registros = std::vector<std::uint64_t>;
+using pruebas::Registros;
 
 constexpr const char* archivos[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"};
 
@@ -31,17 +32,12 @@ fs::path directorioDeRegla(std::uint32_t n, std::uint32_t regla) {
          std::string("r").append(std::to_string(regla));
 }
 
-struct Diagrama {
-  explicit Diagrama(std::uint32_t n) : d(nuevoDiagramaDeAtractores(n)) {}
-  ~Diagrama() {
-    liberarDiagramaDeAtractores(d);
-    cerrarArchivosPaginadosAbiertos();
-  }
-  Diagrama(const Diagrama&) = delete;
-  Diagrama& operator=(const Diagrama&) = delete;
-  DiagramaDeAtractoresEnArchivos* operator->() const { return d; }
-  DiagramaDeAtractoresEnArchivos* d;
-};
+// The record, and every paged file left open by a check that failed.
+void liberarYCerrar(DiagramaDeAtractoresEnArchivos* d) {
+  liberarDiagramaDeAtractores(d);
+  cerrarArchivosPaginadosAbiertos();
+}
+using Diagrama = pruebas::Registro<nuevoDiagramaDeAtractores, liberarYCerrar>;
 
 // One rule through the program's steps in the working directory; returns
 // what leerArchivos printed.
@@ -93,33 +89,6 @@ TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoria) {
   }
 }
 
-// The levels as defined pass by pass, from the successors and the
-// attractors' nodes in the files: pass v, from the first node without
-// level, gives v + 1 to every node without level whose successor holds v.
-std::uint64_t nivelesPorPasadas(const Registros& siguientes, const Registros& nodosEnAtractores,
-                                Registros& niveles) {
-  niveles.assign(siguientes.size(), VALOR_NULO);
-  for (std::uint64_t x : nodosEnAtractores) {
-    niveles[x] = 0;
-  }
-  std::uint64_t v = 0;
-  for (;;) {
-    std::uint64_t p = 0;
-    while (p < niveles.size() && niveles[p] != VALOR_NULO) {
-      ++p;
-    }
-    if (p == niveles.size()) {
-      return v + 1;
-    }
-    for (std::uint64_t k = p; k < niveles.size(); ++k) {
-      if (niveles[k] == VALOR_NULO && niveles[siguientes[k]] == v) {
-        niveles[k] = v + 1;
-      }
-    }
-    ++v;
-  }
-}
-
 TEST(DiagramaEnDisco, NivelesLinealesIgualesALosDeLasPasadas) {
   pruebas::DirectorioTemporal directorio;
   pruebas::CambioDeDirectorio cambio(directorio.ruta());
@@ -128,11 +97,11 @@ TEST(DiagramaEnDisco, NivelesLinealesIgualesALosDeLasPasadas) {
     for (std::uint32_t regla = 0; regla < 256; ++regla) {
       calcularRegla(d.d, regla);
       const fs::path dir = directorioDeRegla(n, regla);
-      Registros esperados;
-      const std::uint64_t numeroDeNiveles =
-          nivelesPorPasadas(leerRegistros(dir / "nodosSiguientes.nod"), leerRegistros(dir / "atractores.atr"), esperados);
-      ASSERT_EQ(leerRegistros(dir / "niveles.niv"), esperados) << "n " << n << " regla " << regla;
-      ASSERT_EQ(d->numeroDeNiveles, numeroDeNiveles) << "n " << n << " regla " << regla;
+      // The levels from the successors and the attractors' nodes in the files.
+      const pruebas::NivelesPorPasadas esperados = pruebas::calcularNivelesPorPasadas(
+          leerRegistros(dir / "nodosSiguientes.nod"), leerRegistros(dir / "atractores.atr"));
+      ASSERT_EQ(leerRegistros(dir / "niveles.niv"), esperados.niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << "n " << n << " regla " << regla;
     }
   }
 }
@@ -217,30 +186,22 @@ TEST(DiagramaEnDisco, ArchivosRecienInicializados) {
 }
 
 TEST(DiagramaEnDisco, DiagramasConocidos) {
-  const struct {
-    std::uint32_t n, regla;
-    Registros metadatos, valores, niveles;
-    std::uint64_t numeroDeNiveles;
-  } casos[] = {
-      {3, 0, {1, 1, 0}, {0}, {0, 1, 1, 1, 1, 1, 1, 1}, 2},
-      {3, 15, {2, 2, 0, 6, 16}, {0, 7, 1, 3, 2, 6, 4, 5}, Registros(8, 0), 1},
-      {3, 30, {1, 1, 0}, {0}, {0, 2, 2, 3, 2, 3, 3, 1}, 4},
-      {3, 73, {4, 2, 0, 1, 16, 1, 24, 1, 32}, {0, 7, 3, 5, 6}, {0, 1, 1, 0, 1, 0, 0, 0}, 2},
-      {3, 90, {4, 1, 0, 1, 8, 1, 16, 1, 24}, {0, 6, 5, 3}, {0, 1, 1, 0, 1, 0, 0, 1}, 2},
-      {3, 184, {4, 1, 0, 3, 8, 3, 32, 1, 56}, {0, 1, 4, 2, 3, 6, 5, 7}, Registros(8, 0), 1},
-      {4, 184, {5, 1, 0, 4, 8, 2, 40, 4, 56, 1, 88}, {0, 1, 8, 4, 2, 10, 5, 7, 14, 13, 11, 15},
-       {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0}, 2},
-  };
   pruebas::DirectorioTemporal directorio;
   pruebas::CambioDeDirectorio cambio(directorio.ruta());
-  for (const auto& caso : casos) {
+  for (const pruebas::DiagramaConocido& caso : pruebas::diagramasConocidos) {
     Diagrama d(caso.n);
     calcularRegla(d.d, caso.regla);
     const fs::path dir = directorioDeRegla(caso.n, caso.regla);
-    EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << caso.regla;
-    EXPECT_EQ(leerRegistros(dir / "atractores.atr"), caso.valores) << caso.regla;
-    EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << caso.regla;
-    EXPECT_EQ(d->numeroDeNiveles, caso.numeroDeNiveles) << caso.regla;
+    const std::string nombre = "n " + std::to_string(caso.n) + " regla " + std::to_string(caso.regla);
+    EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << nombre;
+    EXPECT_EQ(leerRegistros(dir / "atractores.atr"), pruebas::concatenarAtractores(caso.atractores)) << nombre;
+    if (!caso.siguientes.empty()) {
+      EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), caso.siguientes) << nombre;
+    }
+    if (!caso.niveles.empty()) {
+      EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << nombre;
+    }
+    EXPECT_EQ(d->numeroDeNiveles, caso.numeroDeNiveles) << nombre;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "atractoresLife/reglas.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace atractores::life {
@@ -24,15 +25,11 @@ using pruebas::copia;
 using pruebas::listas;
 using pruebas::Listas;
 
-struct Diagrama {
-  explicit Diagrama(std::uint32_t lado, std::uint32_t regla = NUMERO_DE_REGLA_LIFE) : d(nuevoDiagramaDeAtractores(lado)) {
+// A record of side `lado` with its rule set.
+struct Diagrama : pruebas::Registro<nuevoDiagramaDeAtractores, liberarDiagramaDeAtractores> {
+  explicit Diagrama(std::uint32_t lado, std::uint32_t regla = NUMERO_DE_REGLA_LIFE) : Registro(lado) {
     establecerRegla(d, regla);
   }
-  ~Diagrama() { liberarDiagramaDeAtractores(d); }
-  Diagrama(const Diagrama&) = delete;
-  Diagrama& operator=(const Diagrama&) = delete;
-  DiagramaDeAtractoresBidimensional* operator->() const { return d; }
-  DiagramaDeAtractoresBidimensional* d;
 };
 
 // The successor of one node by the defining operations.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "atractoresECA/diagramaDeAtractores.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace atractores::eca {
@@ -39,18 +40,7 @@ class ArchivosDeResultados : public ::testing::Test {
 constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 
 TEST_F(ArchivosDeResultados, ContenidoDeLosCuatroArchivos) {
-  const struct {
-    std::uint32_t n, regla;
-    std::vector<std::uint64_t> metadatos, valores, niveles;
-  } casos[] = {
-      {3, 0, {1, 1, 0}, {0}, {0, 1, 1, 1, 1, 1, 1, 1}},
-      {3, 15, {2, 2, 0, 6, 16}, {0, 7, 1, 3, 2, 6, 4, 5}, std::vector<std::uint64_t>(8, 0)},
-      {3, 73, {4, 2, 0, 1, 16, 1, 24, 1, 32}, {0, 7, 3, 5, 6}, {0, 1, 1, 0, 1, 0, 0, 0}},
-      {3, 90, {4, 1, 0, 1, 8, 1, 16, 1, 24}, {0, 6, 5, 3}, {0, 1, 1, 0, 1, 0, 0, 1}},
-      {3, 184, {4, 1, 0, 3, 8, 3, 32, 1, 56}, {0, 1, 4, 2, 3, 6, 5, 7}, std::vector<std::uint64_t>(8, 0)},
-      {4, 184, {5, 1, 0, 4, 8, 2, 40, 4, 56, 1, 88}, {0, 1, 8, 4, 2, 10, 5, 7, 14, 13, 11, 15}, {}},
-  };
-  for (const auto& caso : casos) {
+  for (const pruebas::DiagramaConocido& caso : pruebas::diagramasConocidos) {
     DiagramaDeAtractores* d = diagrama(caso.n, caso.regla);
     const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
     std::string esperada = "\nn = ";
@@ -62,12 +52,17 @@ TEST_F(ArchivosDeResultados, ContenidoDeLosCuatroArchivos) {
     EXPECT_EQ(salida, esperada);
     const fs::path dir = fs::path("resultados") / std::string("n").append(std::to_string(caso.n)) /
                          std::string("r").append(std::to_string(caso.regla));
-    EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << caso.regla;
-    EXPECT_EQ(leerRegistros(dir / "atractores.atr"), caso.valores) << caso.regla;
-    EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"),
-              std::vector<std::uint64_t>(d->idDeNodosSiguientes, d->idDeNodosSiguientes + d->numeroDeNodos));
+    const std::string nombre = "n " + std::to_string(caso.n) + " regla " + std::to_string(caso.regla);
+    EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << nombre;
+    EXPECT_EQ(leerRegistros(dir / "atractores.atr"), pruebas::concatenarAtractores(caso.atractores)) << nombre;
+    EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), pruebas::copia(d->idDeNodosSiguientes, d->numeroDeNodos))
+        << nombre;
+    if (!caso.siguientes.empty()) {
+      EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), caso.siguientes) << nombre;
+    }
+    EXPECT_EQ(leerRegistros(dir / "niveles.niv"), pruebas::copia(d->niveles, d->numeroDeNodos)) << nombre;
     if (!caso.niveles.empty()) {
-      EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << caso.regla;
+      EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << nombre;
     }
     EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 1); }),
               "\n-----ATRACTORES-----\nHay " + std::to_string(caso.metadatos[0]) + " atractores\n");

@@ -1,0 +1,70 @@
+// The references the tests compare against: the level assignment and the
+// attractor search in the plain form that defines them, over vectors, and
+// the diagrams of the smallest rings, known by hand. Every program's record
+// is turned into vectors (pruebas::copia, pruebas::listas) or read back
+// from its files before it is compared with these.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "pruebas/soporte.h"
+
+namespace pruebas {
+
+using Registros = std::vector<std::uint64_t>;
+
+// The nodes of every attractor, one attractor after another: the order of
+// nodosEnAtractores and of atractores.atr.
+Registros concatenarAtractores(const Listas& atractores);
+
+struct NivelesPorPasadas {
+  Registros niveles;              // one per node
+  std::uint64_t numeroDeNiveles;  // the passes, plus one for level 0
+};
+
+// The levels as defined pass by pass: the nodes of `nodosEnAtractores` hold
+// 0; pass v, from the first node without level, gives v + 1 to every node
+// without level whose successor (`siguientes`) holds v. Every node must
+// lead to an attractor.
+NivelesPorPasadas calcularNivelesPorPasadas(const Registros& siguientes, const Registros& nodosEnAtractores);
+
+// The search as defined, one round after another: a round starts at the
+// lowest node no round has visited and follows `siguientes` until it meets
+// a visited node; when that node is its own, the cycle from it is a new
+// attractor, listed from that node. The reference for the searches that
+// walk several rounds at once.
+Listas calcularAtractoresPorRondas(const Registros& siguientes);
+
+// A diagram of an elementary rule on a small ring, worked out by hand.
+struct DiagramaConocido {
+  std::uint32_t n, regla;
+  Registros siguientes;  // the successor of every node; empty: not listed
+  Listas atractores;     // in the order of the search, each from its first node
+  Registros niveles;     // empty: not listed
+  std::uint64_t numeroDeNiveles;
+  Registros metadatos;  // the records of atractores.met
+};
+
+// Every rule of n = 3 that shows a different shape (one fixed point, one
+// long cycle, trees three levels deep, cycles of every length), rule 184 on
+// four cells and rule 30 on five.
+extern const std::vector<DiagramaConocido> diagramasConocidos;
+
+// A record made by `nuevo` from its size and released by `liberar` when the
+// object goes, for tests that must not leak when a check fails. `d` is the
+// record for the plain-pointer operations.
+template <auto nuevo, auto liberar>
+class Registro {
+ public:
+  using Tipo = std::remove_pointer_t<decltype(nuevo(std::uint32_t{}))>;
+  explicit Registro(std::uint32_t tamano) : d(nuevo(tamano)) {}
+  ~Registro() { liberar(d); }
+  Registro(const Registro&) = delete;
+  Registro& operator=(const Registro&) = delete;
+  Tipo* operator->() const { return d; }
+  Tipo* const d;
+};
+
+}  // namespace pruebas
