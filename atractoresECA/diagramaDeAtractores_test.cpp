@@ -62,7 +62,7 @@ TEST(DiagramaECA, VecindadCierraElAnillo) {
   }
 }
 
-TEST(DiagramaECA, PermutacionPoneLaCelulaCeroEnElBitMasAlto) {
+TEST(DiagramaECA, PermutacionPoneLaCeldaCeroEnElBitMasAlto) {
   Diagrama d(5);
   d->indiceDeAutomataActual = 19;
   establecerPermutacionDeAutomataActual(d.d);
@@ -71,7 +71,7 @@ TEST(DiagramaECA, PermutacionPoneLaCelulaCeroEnElBitMasAlto) {
 
 // Every successor of the compiled rule equals the cell-by-cell one, for all
 // 256 rules over every node of several ring sizes.
-TEST(DiagramaECA, TransicionesPorBitsIgualesALasCelulaPorCelula) {
+TEST(DiagramaECA, TransicionesPorBitsIgualesALasCeldaPorCelda) {
   for (std::uint32_t n : {3U, 4U, 5U, 6U, 7U, 8U, 11U}) {
     Diagrama rapido(n);
     Diagrama lento(n);
@@ -79,7 +79,7 @@ TEST(DiagramaECA, TransicionesPorBitsIgualesALasCelulaPorCelula) {
       establecerRegla(rapido.d, regla);
       establecerRegla(lento.d, regla);
       calcularTransiciones(rapido.d);
-      calcularTransicionesCelulaPorCelula(lento.d);
+      calcularTransicionesCeldaPorCelda(lento.d);
       ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
                 copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
           << "n " << n << " regla " << regla;
@@ -98,7 +98,7 @@ TEST(DiagramaECA, TransicionesPorBitsDelBarridoHastaDieciseisCeldas) {
       establecerRegla(rapido.d, static_cast<std::uint32_t>(regla));
       establecerRegla(lento.d, static_cast<std::uint32_t>(regla));
       calcularTransiciones(rapido.d);
-      calcularTransicionesCelulaPorCelula(lento.d);
+      calcularTransicionesCeldaPorCelda(lento.d);
       ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
                 copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
           << "n " << n << " regla " << regla;

@@ -51,7 +51,7 @@ static_assert(BYTES_EN_CACHES <= (40ULL << 20), "the caches must leave room unde
 
 // The operations shared with the in-memory diagram.
 using atractores::calcularSucesorDeAutomataActual;
-using atractores::calcularTransicionesCelulaPorCelula;
+using atractores::calcularTransicionesCeldaPorCelda;
 using atractores::establecerPermutacionDeAutomataActual;
 using atractores::establecerRegla;
 using atractores::getNumeroDeReglaDeDiagramaDeAtractores;

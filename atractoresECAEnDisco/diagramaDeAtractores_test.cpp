@@ -134,7 +134,7 @@ TEST(DiagramaEnDisco, BusquedaDirectaDejaLosMismosArchivos) {
 
 // The successors streamed by the compiled rule against those of the
 // defining cell-by-cell transition, which appends one record per node.
-TEST(DiagramaEnDisco, SucesoresPorBitsIgualesALosCelulaPorCelula) {
+TEST(DiagramaEnDisco, SucesoresPorBitsIgualesALosCeldaPorCelda) {
   pruebas::DirectorioTemporal directorio;
   pruebas::CambioDeDirectorio cambio(directorio.ruta());
   for (std::uint32_t n : {3U, 4U, 5U, 7U, 9U}) {
@@ -142,22 +142,22 @@ TEST(DiagramaEnDisco, SucesoresPorBitsIgualesALosCelulaPorCelula) {
     for (std::uint32_t regla = 0; regla < 256; ++regla) {
       establecerRegla(d.d, regla);
       std::string sucesores[2];
-      std::string celulas[2];
+      std::string celdas[2];
       for (int forma = 0; forma < 2; ++forma) {
         pruebas::capturarSalida([&] { ASSERT_EQ(inicializarArchivosDeCalculos(d.d), 1); });
         if (forma == 0) {
           calcularTransiciones(d.d);
         } else {
-          calcularTransicionesCelulaPorCelula(d.d);
+          calcularTransicionesCeldaPorCelda(d.d);
         }
         EXPECT_EQ(d->indiceDeAutomataActual, d->numeroDeNodos);
-        celulas[forma] = std::string(d->automataActual, n);
+        celdas[forma] = std::string(d->automataActual, n);
         reiniciarDiagramaDeAtractores(d.d);
         sucesores[forma] = leerBytes(directorioDeRegla(n, regla) / "nodosSiguientes.nod");
       }
       ASSERT_EQ(sucesores[0].size(), 8U << n);
       ASSERT_EQ(sucesores[0], sucesores[1]) << "n " << n << " regla " << regla;
-      ASSERT_EQ(celulas[0], celulas[1]);
+      ASSERT_EQ(celdas[0], celdas[1]);
     }
   }
 }

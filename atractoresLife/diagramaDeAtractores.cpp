@@ -41,7 +41,7 @@ DiagramaDeAtractoresBidimensional* nuevoDiagramaDeAtractores(std::uint32_t longi
   d->longitudDeLado = longitudDeLado;
   d->numeroDeCelulas = longitudDeLado * longitudDeLado;
   d->numeroDeNodos = std::uint64_t{1} << d->numeroDeCelulas;
-  d->automataActual = nuevoConjuntoDeCelulas(longitudDeLado);
+  d->automataActual = nuevoConjuntoDeCeldas(longitudDeLado);
   d->indiceDeAutomataActual = 0;
   d->idDeNodosSiguientes = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
   d->niveles = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
@@ -98,28 +98,29 @@ std::uint32_t cuentaCelulasVecinas(const DiagramaDeAtractoresBidimensional* d, s
   return vecinas;
 }
 
-void calcularCelulasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celulas) {
+void calcularCeldasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celdas) {
   const std::uint32_t lado = d->longitudDeLado;
   for (std::uint32_t i = 0; i < lado; ++i) {
     for (std::uint32_t j = 0; j < lado; ++j) {
       const bool viva = d->automataActual[i][j] == '1';
-      celulas[i][j] = siguienteEstado(d, viva, cuentaCelulasVecinas(d, i, j)) ? '1' : '0';
+      celdas[i][j] = siguienteEstado(d, viva, cuentaCelulasVecinas(d, i, j)) ? '1' : '0';
     }
   }
 }
 
 void calcularTransicionDeAutomataActual(DiagramaDeAtractoresBidimensional* d) {
-  char** siguientes = nuevoConjuntoDeCelulas(d->longitudDeLado);
-  calcularCelulasSiguientes(d, siguientes);
+  char** siguientes = nuevoConjuntoDeCeldas(d->longitudDeLado);
+  calcularCeldasSiguientes(d, siguientes);
   d->idDeNodosSiguientes[d->indiceDeAutomataActual] =
       deArregloBooleanoBidimensionalAEntero(siguientes, d->longitudDeLado, d->longitudDeLado);
-  liberarConjuntoDeCelulas(siguientes, d->longitudDeLado);
+  liberarConjuntoDeCeldas(siguientes, d->longitudDeLado);
 }
 
-void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tabla) {
+TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d) {
   const std::uint32_t lado = d->longitudDeLado;
   const std::uint32_t mascara = (1U << lado) - 1;
-  tabla->longitudDeLado = lado;
+  TablaDeFilas tabla{};
+  tabla.longitudDeLado = lado;
   for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
     const std::uint32_t arriba = indice >> (2 * lado);
     const std::uint32_t fila = (indice >> lado) & mascara;
@@ -137,8 +138,9 @@ void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tab
         siguiente |= propia;
       }
     }
-    tabla->filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
+    tabla.filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
   }
+  return tabla;
 }
 
 void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
@@ -174,10 +176,8 @@ void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std:
 }
 
 void calcularTransiciones(DiagramaDeAtractoresBidimensional* d) {
-  auto* tabla = static_cast<TablaDeFilas*>(reservarMemoria(sizeof(TablaDeFilas)));
-  compilarRegla(d, tabla);
-  sucesoresPorFilas(*tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
-  std::free(tabla);
+  const TablaDeFilas tabla = compilarRegla(d);
+  sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
   d->indiceDeAutomataActual = d->numeroDeNodos - 1;
   establecerPermutacionDeAutomataActual(d);
   d->indiceDeAutomataActual = d->numeroDeNodos;
@@ -190,7 +190,7 @@ void calcularDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d) {
 }
 
 void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d) {
-  liberarConjuntoDeCelulas(d->automataActual, d->longitudDeLado);
+  liberarConjuntoDeCeldas(d->automataActual, d->longitudDeLado);
   std::free(d->idDeNodosSiguientes);
   std::free(d->niveles);
   liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
@@ -198,19 +198,19 @@ void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d) {
   std::free(d);
 }
 
-char** nuevoConjuntoDeCelulas(std::uint32_t longitudDeLado) {
-  auto** celulas = static_cast<char**>(reservarMemoria(longitudDeLado * sizeof(char*)));
+char** nuevoConjuntoDeCeldas(std::uint32_t longitudDeLado) {
+  auto** celdas = static_cast<char**>(reservarMemoria(longitudDeLado * sizeof(char*)));
   for (std::uint32_t i = 0; i < longitudDeLado; ++i) {
-    celulas[i] = static_cast<char*>(reservarMemoria(longitudDeLado));
+    celdas[i] = static_cast<char*>(reservarMemoria(longitudDeLado));
   }
-  return celulas;
+  return celdas;
 }
 
-void liberarConjuntoDeCelulas(char** celulas, std::uint32_t longitudDeLado) {
+void liberarConjuntoDeCeldas(char** celdas, std::uint32_t longitudDeLado) {
   for (std::uint32_t i = 0; i < longitudDeLado; ++i) {
-    std::free(celulas[i]);
+    std::free(celdas[i]);
   }
-  std::free(celulas);
+  std::free(celdas);
 }
 
 }  // namespace atractores::life

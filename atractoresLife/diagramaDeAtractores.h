@@ -79,10 +79,10 @@ void establecerPermutacionDeAutomataActual(DiagramaDeAtractoresBidimensional* d)
 // are below L.
 std::uint32_t cuentaCelulasVecinas(const DiagramaDeAtractoresBidimensional* d, std::uint32_t i, std::uint32_t j);
 
-// Writes into `celulas` (L rows of L characters, apart from automataActual)
+// Writes into `celdas` (L rows of L characters, apart from automataActual)
 // the configuration that follows automataActual under the rule, cell by cell
 // with cuentaCelulasVecinas.
-void calcularCelulasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celulas);
+void calcularCeldasSiguientes(const DiagramaDeAtractoresBidimensional* d, char* const* celdas);
 
 // Stores the successor of node `indiceDeAutomataActual`, computed cell by
 // cell from automataActual into a grid of its own, freed before returning.
@@ -103,10 +103,10 @@ void calcularDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d);
 void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d);
 
 // A grid of `longitudDeLado` rows of `longitudDeLado` characters, contents
-// undefined, freed with liberarConjuntoDeCelulas. Ends the program if the
+// undefined, freed with liberarConjuntoDeCeldas. Ends the program if the
 // memory is not there.
-char** nuevoConjuntoDeCelulas(std::uint32_t longitudDeLado);
-void liberarConjuntoDeCelulas(char** celulas, std::uint32_t longitudDeLado);
+char** nuevoConjuntoDeCeldas(std::uint32_t longitudDeLado);
+void liberarConjuntoDeCeldas(char** celdas, std::uint32_t longitudDeLado);
 
 // The rule compiled into a table: the next state of a row from the row above
 // it, the row itself and the row below it, each L bits with column 0 highest.
@@ -121,8 +121,9 @@ struct TablaDeFilas {
 };
 static_assert(LONGITUD_DE_LADO_MAXIMA <= 8, "a row fits in one byte");
 
-// Compiles the rule of `d` for its side. Cannot fail.
-void compilarRegla(const DiagramaDeAtractoresBidimensional* d, TablaDeFilas* tabla);
+// The rule of `d` compiled for its side, as the ring's compilarRegla
+// compiles its own. Cannot fail.
+TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d);
 
 // The successor of `nodo` by L table lookups, one per row.
 inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {

@@ -33,7 +33,7 @@ struct Diagrama : pruebas::Registro<nuevoDiagramaDeAtractores, liberarDiagramaDe
 };
 
 // The successor of one node by the defining operations.
-std::uint64_t sucesorCelulaPorCelula(DiagramaDeAtractoresBidimensional* d, std::uint64_t nodo) {
+std::uint64_t sucesorCeldaPorCelda(DiagramaDeAtractoresBidimensional* d, std::uint64_t nodo) {
   d->indiceDeAutomataActual = nodo;
   establecerPermutacionDeAutomataActual(d);
   calcularTransicionDeAutomataActual(d);
@@ -44,23 +44,23 @@ std::uint64_t bit(std::uint32_t lado, std::uint32_t i, std::uint32_t j) {
   return std::uint64_t{1} << (lado * lado - 1 - (i * lado + j));
 }
 
-void llenar(DiagramaDeAtractoresBidimensional* d, char celula) {
+void llenar(DiagramaDeAtractoresBidimensional* d, char celda) {
   for (std::uint32_t i = 0; i < d->longitudDeLado; ++i) {
     for (std::uint32_t j = 0; j < d->longitudDeLado; ++j) {
-      d->automataActual[i][j] = celula;
+      d->automataActual[i][j] = celda;
     }
   }
 }
 
 TEST(DiagramaLife, NuevoRegistroTieneLaReglaDesconocidaHastaQueSeFije) {
   const struct {
-    std::uint32_t lado, celulas;
+    std::uint32_t lado, celdas;
     std::uint64_t nodos;
   } casos[] = {{3, 9, 512}, {4, 16, 65536}};
   for (const auto& caso : casos) {
     DiagramaDeAtractoresBidimensional* d = nuevoDiagramaDeAtractores(caso.lado);
     EXPECT_EQ(d->longitudDeLado, caso.lado);
-    EXPECT_EQ(d->numeroDeCelulas, caso.celulas);
+    EXPECT_EQ(d->numeroDeCelulas, caso.celdas);
     EXPECT_EQ(d->numeroDeNodos, caso.nodos);
     EXPECT_EQ(copia(d->niveles, d->numeroDeNodos), std::vector<std::uint64_t>(caso.nodos, VALOR_NULO));
     EXPECT_EQ(d->atractores->longitud, 0U);
@@ -89,7 +89,7 @@ TEST(DiagramaLife, ReglaLifeYReglasDesconocidas) {
     calcularTransiciones(d.d);
     EXPECT_EQ(copia(d->idDeNodosSiguientes, d->numeroDeNodos), std::vector<std::uint64_t>(512, 0)) << regla;
     for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
-      ASSERT_EQ(sucesorCelulaPorCelula(d.d, x), 0U) << regla << " nodo " << x;
+      ASSERT_EQ(sucesorCeldaPorCelda(d.d, x), 0U) << regla << " nodo " << x;
     }
   }
   establecerRegla(d.d, 1);
@@ -149,11 +149,11 @@ TEST(DiagramaLife, VecinasSonLasOchoDelToroide) {
         EXPECT_EQ(total, 8U);
       }
     }
-    for (const auto& [celula, esperado] : {std::pair{'1', 8U}, std::pair{'x', 0U}, std::pair{'\0', 0U}}) {
-      llenar(d.d, celula);
+    for (const auto& [celda, esperado] : {std::pair{'1', 8U}, std::pair{'x', 0U}, std::pair{'\0', 0U}}) {
+      llenar(d.d, celda);
       for (std::uint32_t i = 0; i < lado; ++i) {
         for (std::uint32_t j = 0; j < lado; ++j) {
-          EXPECT_EQ(cuentaCelulasVecinas(d.d, i, j), esperado) << "L " << lado << " '" << celula << "'";
+          EXPECT_EQ(cuentaCelulasVecinas(d.d, i, j), esperado) << "L " << lado << " '" << celda << "'";
         }
       }
     }
@@ -162,13 +162,13 @@ TEST(DiagramaLife, VecinasSonLasOchoDelToroide) {
 
 // The row table gives, for every node of L = 3 and L = 4, exactly the
 // successor of the cell-by-cell operations, and leaves the record as they do.
-TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelula) {
+TEST(DiagramaLife, TransicionesPorFilasIgualesALasCeldaPorCelda) {
   for (std::uint32_t lado : {3U, 4U}) {
     Diagrama rapido(lado);
     Diagrama lento(lado);
     calcularTransiciones(rapido.d);
     for (std::uint64_t x = 0; x < lento->numeroDeNodos; ++x) {
-      sucesorCelulaPorCelula(lento.d, x);
+      sucesorCeldaPorCelda(lento.d, x);
     }
     ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
               copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
@@ -183,10 +183,9 @@ TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelula) {
 // L = 5 has 2^25 nodes: both forms of the row table against the cell-by-cell
 // successor on every node with at most two live cells or at most two dead
 // ones, every node of one live row or column, and a large random sample.
-TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelulaEnCincoPorCinco) {
+TEST(DiagramaLife, TransicionesPorFilasIgualesALasCeldaPorCeldaEnCincoPorCinco) {
   Diagrama d(5);
-  TablaDeFilas tabla;
-  compilarRegla(d.d, &tabla);
+  const TablaDeFilas tabla = compilarRegla(d.d);
   const std::uint64_t todos = d->numeroDeNodos - 1;
   std::vector<std::uint64_t> muestra = {0, todos};
   for (std::uint32_t a = 0; a < 25; ++a) {
@@ -217,11 +216,11 @@ TEST(DiagramaLife, TransicionesPorFilasIgualesALasCelulaPorCelulaEnCincoPorCinco
     const std::uint64_t inicio = generador() & todos & ~std::uint64_t{31};
     sucesoresPorFilas(tabla, inicio, 32, sucesores);
     for (std::uint64_t k = 0; k < 32; ++k) {
-      ASSERT_EQ(sucesores[k], sucesorCelulaPorCelula(d.d, inicio + k)) << "nodo " << inicio + k;
+      ASSERT_EQ(sucesores[k], sucesorCeldaPorCelda(d.d, inicio + k)) << "nodo " << inicio + k;
     }
   }
   for (std::uint64_t x : muestra) {
-    const std::uint64_t esperado = sucesorCelulaPorCelula(d.d, x);
+    const std::uint64_t esperado = sucesorCeldaPorCelda(d.d, x);
     ASSERT_EQ(sucesorPorFilas(tabla, x), esperado) << "nodo " << x;
     sucesoresPorFilas(tabla, x & ~std::uint64_t{31}, 32, sucesores);
     ASSERT_EQ(sucesores[x & 31], esperado) << "nodo " << x;
@@ -247,9 +246,8 @@ TEST(DiagramaLife, TransicionesConocidas) {
   };
   for (const auto& caso : casos) {
     Diagrama d(caso.lado);
-    TablaDeFilas tabla;
-    compilarRegla(d.d, &tabla);
-    EXPECT_EQ(sucesorCelulaPorCelula(d.d, caso.nodo), caso.sucesor) << "L " << caso.lado << " nodo " << caso.nodo;
+    const TablaDeFilas tabla = compilarRegla(d.d);
+    EXPECT_EQ(sucesorCeldaPorCelda(d.d, caso.nodo), caso.sucesor) << "L " << caso.lado << " nodo " << caso.nodo;
     EXPECT_EQ(sucesorPorFilas(tabla, caso.nodo), caso.sucesor) << "L " << caso.lado << " nodo " << caso.nodo;
   }
 }

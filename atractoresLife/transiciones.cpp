@@ -16,10 +16,10 @@ std::FILE* abrirArchivoDeTransiciones(const char* modo) {
   return archivo;
 }
 
-void escribirConjuntoDeCelulas(std::FILE* archivo, const char* const* celulas, std::uint32_t lado) {
+void escribirConjuntoDeCeldas(std::FILE* archivo, const char* const* celdas, std::uint32_t lado) {
   for (std::uint32_t i = 0; i < lado; ++i) {
     for (std::uint32_t j = 0; j < lado; ++j) {
-      std::fputs(celulas[i][j] == '1' ? "[1] " : "[0] ", archivo);
+      std::fputs(celdas[i][j] == '1' ? "[1] " : "[0] ", archivo);
     }
     std::fputs("\n", archivo);
   }
@@ -40,28 +40,28 @@ void vaciarInformacionDeEstadoInicialEnArchivos(const DiagramaDeAtractoresBidime
     return;
   }
   std::fprintf(archivo, "inicio = %llu\n", static_cast<unsigned long long>(d->indiceDeAutomataActual));
-  escribirConjuntoDeCelulas(archivo, d->automataActual, d->longitudDeLado);
+  escribirConjuntoDeCeldas(archivo, d->automataActual, d->longitudDeLado);
   std::fclose(archivo);
 }
 
-void vaciarInformacionDeEstadoFinalEnArchivos(const DiagramaDeAtractoresBidimensional* d, const char* const* celulas) {
+void vaciarInformacionDeEstadoFinalEnArchivos(const DiagramaDeAtractoresBidimensional* d, const char* const* celdas) {
   std::FILE* archivo = abrirArchivoDeTransiciones("a");
   if (archivo == nullptr) {
     return;
   }
   std::fputs("|\n", archivo);
   std::fputs("v\n", archivo);
-  escribirConjuntoDeCelulas(archivo, celulas, d->longitudDeLado);
+  escribirConjuntoDeCeldas(archivo, celdas, d->longitudDeLado);
   std::fprintf(archivo, "transicion = %llu\n",
                static_cast<unsigned long long>(d->idDeNodosSiguientes[d->indiceDeAutomataActual]));
   std::fputs("\n", archivo);
   std::fclose(archivo);
 }
 
-void imprimirConjuntoDeCelulas(const char* const* celulas, std::uint32_t n) {
+void imprimirConjuntoDeCelulas(const char* const* celdas, std::uint32_t n) {
   for (std::uint32_t i = 0; i < n; ++i) {
     for (std::uint32_t j = 0; j < n; ++j) {
-      std::printf("[%c] ", celulas[i][j]);
+      std::printf("[%c] ", celdas[i][j]);
     }
     std::printf("\n");
   }
@@ -69,12 +69,12 @@ void imprimirConjuntoDeCelulas(const char* const* celulas, std::uint32_t n) {
 
 void trazarTransicionDeAutomataActual(DiagramaDeAtractoresBidimensional* d) {
   vaciarInformacionDeEstadoInicialEnArchivos(d);
-  char** siguientes = nuevoConjuntoDeCelulas(d->longitudDeLado);
-  calcularCelulasSiguientes(d, siguientes);
+  char** siguientes = nuevoConjuntoDeCeldas(d->longitudDeLado);
+  calcularCeldasSiguientes(d, siguientes);
   d->idDeNodosSiguientes[d->indiceDeAutomataActual] =
       deArregloBooleanoBidimensionalAEntero(siguientes, d->longitudDeLado, d->longitudDeLado);
   vaciarInformacionDeEstadoFinalEnArchivos(d, siguientes);
-  liberarConjuntoDeCelulas(siguientes, d->longitudDeLado);
+  liberarConjuntoDeCeldas(siguientes, d->longitudDeLado);
 }
 
 void trazarTransiciones(DiagramaDeAtractoresBidimensional* d, std::uint64_t primerNodo, std::uint64_t cuantos) {

@@ -37,14 +37,14 @@ void iniciarArchivoDeTransiciones();
 // Changes nothing in the record.
 void vaciarInformacionDeEstadoInicialEnArchivos(const DiagramaDeAtractoresBidimensional* d);
 
-// Appends the arrow, `celulas` (L rows of L characters, the successor grid),
+// Appends the arrow, `celdas` (L rows of L characters, the successor grid),
 // "transicion = <idDeNodosSiguientes[indiceDeAutomataActual]>" and an empty
 // line. Changes nothing in the record.
-void vaciarInformacionDeEstadoFinalEnArchivos(const DiagramaDeAtractoresBidimensional* d, const char* const* celulas);
+void vaciarInformacionDeEstadoFinalEnArchivos(const DiagramaDeAtractoresBidimensional* d, const char* const* celdas);
 
 // Prints the n x n grid on standard output, one row per line, each cell as
 // "[<its character>] ".
-void imprimirConjuntoDeCelulas(const char* const* celulas, std::uint32_t n);
+void imprimirConjuntoDeCelulas(const char* const* celdas, std::uint32_t n);
 
 // calcularTransicionDeAutomataActual with both trace blocks around it: the
 // start block, the successor stored, then the end block with the successor

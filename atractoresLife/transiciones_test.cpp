@@ -89,8 +89,7 @@ TEST_F(Trazas, TamanoDeCadaTransicionYSucesoresTrazados) {
     const std::uint64_t cuantos = lado == 3 ? 512 : 300;
     trazarTransiciones(d, primero, cuantos);
     EXPECT_EQ(d->indiceDeAutomataActual, primero + cuantos);
-    TablaDeFilas tabla;
-    compilarRegla(d, &tabla);
+    const TablaDeFilas tabla = compilarRegla(d);
     std::uint64_t bytes = 0;
     for (std::uint64_t x = primero; x < primero + cuantos; ++x) {
       ASSERT_EQ(d->idDeNodosSiguientes[x], sucesorPorFilas(tabla, x)) << x;
@@ -129,7 +128,7 @@ TEST_F(Trazas, ArchivoQueNoSePuedeAbrir) {
 
 // The console print shows each cell's own character; the trace file writes
 // anything but '1' as a dead cell.
-TEST_F(Trazas, ImpresionDeUnConjuntoDeCelulas) {
+TEST_F(Trazas, ImpresionDeUnConjuntoDeCeldas) {
   DiagramaDeAtractoresBidimensional* d = diagrama(3);
   const char* filas[] = {"1x0", "000", "01?"};
   for (std::uint32_t i = 0; i < 3; ++i) {

@@ -312,10 +312,10 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
     while (r->niveles[v] != 0) {
       v = r->idDeNodosSiguientes[v];
     }
-    if (v != primerNodoDeAtractor(r, cuenca)) {
+    if (v != obtenerPrimerNodoDeAtractor(r, cuenca)) {
       std::printf("%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
                   "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
-                  valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, primerNodoDeAtractor(r, cuenca),
+                  valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, obtenerPrimerNodoDeAtractor(r, cuenca),
                   ull(k), v);
       return 0;
     }

@@ -59,7 +59,7 @@ ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio);
 
 // Index of the first node of attractor i in nodosEnAtractores is
 // iniciosDeAtractores[i]; this is that node. `i` < numeroDeAtractores.
-inline std::uint32_t primerNodoDeAtractor(const ResultadosDeAtractores* r, std::uint64_t i) {
+inline std::uint32_t obtenerPrimerNodoDeAtractor(const ResultadosDeAtractores* r, std::uint64_t i) {
   return r->nodosEnAtractores[r->iniciosDeAtractores[i]];
 }
 

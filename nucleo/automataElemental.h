@@ -91,14 +91,14 @@ void vecindadPorToroide(const D* d, std::uint32_t posicion, char* vecindad) {
 // defining form; the sweeps use sucesorPorBits, which must agree with it.
 template <AutomataElemental D>
 std::uint64_t calcularSucesorDeAutomataActual(const D* d) {
-  char* nuevasCelulas = static_cast<char*>(reservarMemoria(d->longitud));
+  char* nuevasCeldas = static_cast<char*>(reservarMemoria(d->longitud));
   char vecindad[3];
   for (std::uint32_t i = 0; i < d->longitud; ++i) {
     vecindadPorToroide(d, i, vecindad);
-    nuevasCelulas[i] = d->regla[deArregloBooleanoAEntero(vecindad, d->longitudDeVecindad)];
+    nuevasCeldas[i] = d->regla[deArregloBooleanoAEntero(vecindad, d->longitudDeVecindad)];
   }
-  const std::uint64_t sucesor = deArregloBooleanoAEntero(nuevasCelulas, d->longitud);
-  std::free(nuevasCelulas);
+  const std::uint64_t sucesor = deArregloBooleanoAEntero(nuevasCeldas, d->longitud);
+  std::free(nuevasCeldas);
   return sucesor;
 }
 
@@ -106,7 +106,7 @@ std::uint64_t calcularSucesorDeAutomataActual(const D* d) {
 // order: for each node its cells are laid out and the record's own
 // calcularTransicionDeAutomataActual stores (or streams) its successor.
 template <AutomataElemental D>
-void calcularTransicionesCelulaPorCelula(D* d) {
+void calcularTransicionesCeldaPorCelda(D* d) {
   for (d->indiceDeAutomataActual = 0; d->indiceDeAutomataActual < d->numeroDeNodos; ++d->indiceDeAutomataActual) {
     establecerPermutacionDeAutomataActual(d);
     calcularTransicionDeAutomataActual(d);

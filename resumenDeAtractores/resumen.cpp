@@ -108,7 +108,7 @@ void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, co
   std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n",
               anchoDeCeldas, "celdas");
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
-    const std::uint32_t primero = primerNodoDeAtractor(r, i);
+    const std::uint32_t primero = obtenerPrimerNodoDeAtractor(r, i);
     char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
     std::printf("%8llu  %7u  %11u  %-*s  %10u  %10u  %10u  %10u\n", ull(i), r->longitudesDeAtractores[i], primero,
                 anchoDeCeldas, celdas, s->tamanosDeCuencas[i], s->jardinesDeCuencas[i], s->nivelesMaximos[i],
