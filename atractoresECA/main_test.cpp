@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,22 +91,6 @@ TEST(ProgramaECA, ArchivoBloqueadoNoDetieneElBarrido) {
                                bloqueDeRegla("3", "22", 1) + bloqueado + bloqueDeRegla("3", "54", 1);
   EXPECT_TRUE(resultado.salida.starts_with(esperado)) << resultado.salida;
   EXPECT_TRUE(fs::exists(directorio.ruta() / "resultados/n3/r184/atractores.atr"));
-}
-
-TEST(ProgramaECA, ArchivoLlamadoResultadosEnElCamino) {
-  DirectorioTemporal directorio;
-  std::ofstream(directorio.ruta() / "resultados") << "x";
-  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
-  EXPECT_EQ(resultado.estado, 0);
-  std::string esperado = banner3;
-  for (const char* regla : reglas) {
-    esperado += std::string("\nn = 3\n-----REGLA ") + regla +
-                "-----\n\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-                "No se pudo crear el archivo de ID de nodos siguientes.\n"
-                "No se pudo leer el archivo de metadatos de atractores.\n";
-  }
-  EXPECT_EQ(resultado.salida, esperado);
-  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
 }
 
 }  // namespace

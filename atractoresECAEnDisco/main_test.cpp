@@ -112,15 +112,6 @@ TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
   }
 }
 
-TEST(ProgramaEnDisco, ArchivoLlamadoResultadosEnElCamino) {
-  DirectorioTemporal directorio;
-  std::ofstream(directorio.ruta() / "resultados") << "x";
-  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
-  EXPECT_EQ(resultado.estado, 1);
-  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo de ID de nodos siguientes.\n");
-  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
-}
-
 // A file in the way of the temporary directory: the history cannot be made.
 TEST(ProgramaEnDisco, ArchivoLlamadoTempEnElCamino) {
   DirectorioTemporal directorio;

@@ -1,10 +1,11 @@
-// The program as a user runs it: arguments, console output byte for byte,
-// the result directory, a blocked directory and memory that runs out.
+// The program as a user runs it: console output byte for byte and the
+// result directory at sides 3 and 4, and a rerun. Hostile
+// arguments, full disks, killed runs, a file in the way of the results and
+// memory that runs out are run for every program in pruebas/programas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,18 +75,6 @@ TEST(ProgramaLife, CorridaDeCuatroPorCuatroConLetrasTrasElNumero) {
   EXPECT_EQ(metadatos[0], 345U);
   EXPECT_EQ(fs::file_size(dir / "atractores.atr"), metadatos[2 * 345] + 8 * metadatos[2 * 345 - 1]);
   EXPECT_EQ(fs::file_size(dir / "atractores.atr"), 8U * 1245);
-}
-
-TEST(ProgramaLife, ArchivoLlamadoResultadosEnElCamino) {
-  DirectorioTemporal directorio;
-  std::ofstream(directorio.ruta() / "resultados") << "x";
-  const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
-  EXPECT_EQ(resultado.estado, 0);
-  EXPECT_EQ(resultado.salida, banner("3") + encabezados("3") +
-                                  "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
-                                  "No se pudo crear el archivo de ID de nodos siguientes.\n"
-                                  "No se pudo leer el archivo de metadatos de atractores.\n");
-  EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x");
 }
 
 }  // namespace

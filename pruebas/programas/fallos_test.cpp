@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -251,6 +252,43 @@ TEST(Fallos, CorridaInterrumpidaYRepetida) {
     for (const auto& entrada : fs::recursive_directory_iterator(directorio.ruta())) {
       EXPECT_NE(entrada.path().filename(), "temp") << entrada.path();
     }
+  }
+}
+
+// A file named resultados where the programs make their directory: no rule
+// can create its files. The in-memory programs report each rule's failure
+// and go on (status 0), the disk program stops at the first (status 1); the
+// file is left as it was.
+TEST(Fallos, ArchivoLlamadoResultadosEnElCamino) {
+  const std::string bannerECA = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+  const std::string sinArchivos =
+      "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
+      "No se pudo crear el archivo de ID de nodos siguientes.\n"
+      "No se pudo leer el archivo de metadatos de atractores.\n";
+  std::string barridoECA = bannerECA;
+  for (const char* regla : reglasECA) {
+    barridoECA.append("\nn = 3\n-----REGLA ").append(regla).append("-----\n").append(sinArchivos);
+  }
+  const struct {
+    const std::string* ruta;
+    int estado;
+    std::string salida;
+  } casos[] = {
+      {&ECA, 0, barridoECA},
+      {&LIFE, 0,
+       "-----C\xB5LCULO DE ATRACTORES-----\n"
+       "Aut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = 3.\n\n"
+       "\nlongitudDeLadoDeAutomata = 3\n\n-----REGLA LIFE-----\n" +
+           sinArchivos},
+      {&DISCO, 1, bannerECA + "No se pudo crear el archivo de ID de nodos siguientes.\n"},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    std::ofstream(directorio.ruta() / "resultados") << "x";
+    const auto resultado = ejecutar(*caso.ruta, {"3"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, caso.estado) << *caso.ruta;
+    EXPECT_EQ(resultado.salida, caso.salida) << *caso.ruta;
+    EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "resultados"), "x") << *caso.ruta;
   }
 }
 
