@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "libAtractores/progreso.h"
+
 namespace atractores::eca {
 
 DiagramaDeAtractores* nuevoDiagramaDeAtractores(std::uint32_t longitud) {
@@ -39,8 +41,11 @@ void calcularTransiciones(DiagramaDeAtractores* d) {
 }
 
 void calcularDiagramaDeAtractores(DiagramaDeAtractores* d) {
+  empezarFaseEnProgreso("sucesores");
   calcularTransiciones(d);
+  empezarFaseEnProgreso("atractores");
   calcularAtractoresOptimizandoMemoria(d);
+  empezarFaseEnProgreso("niveles");
   asignarNivelesANodos(d);
 }
 

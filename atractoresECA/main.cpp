@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "atractoresECA/diagramaDeAtractores.h"
+#include "libAtractores/progreso.h"
 #include "nucleo/argumentoECA.h"
 #include "nucleo/reglasPrimas.h"
 
@@ -28,12 +29,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each block goes out whole as soon as its rule is done, even into a pipe
+  // or a file; the progress line is blanked before it.
+  std::fflush(stdout);
+  activarProgreso(longitudDeAutomata >= LONGITUD_MINIMA_CON_PROGRESO);
   diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
   for (std::uint64_t i = 0; i < longitudDeReglasPrimas; ++i) {
+    empezarReglaEnProgreso(i + 1, longitudDeReglasPrimas, reglasPrimas[i]);
     establecerRegla(diagramaDeAtractores, reglasPrimas[i]);
     calcularDiagramaDeAtractores(diagramaDeAtractores);
+    borrarProgreso();
     crearArchivos(diagramaDeAtractores);
     leerArchivos(diagramaDeAtractores);
+    std::fflush(stdout);
     reiniciarDiagramaDeAtractores(diagramaDeAtractores);
   }
   liberarDiagramaDeAtractores(diagramaDeAtractores);

@@ -9,6 +9,7 @@
 
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/paginaDeCodigos850.h"
+#include "libAtractores/progreso.h"
 #include "libAtractores/utilidades.h"
 #include "atractoresECAEnDisco/utilidades.h"
 
@@ -101,6 +102,7 @@ DiagramaDeAtractoresEnArchivos* nuevoDiagramaDeAtractores(std::uint32_t longitud
 }
 
 int inicializarArchivosDeCalculos(DiagramaDeAtractoresEnArchivos* d) {
+  empezarFaseEnProgreso("archivos");
   const std::string regla = std::to_string(getNumeroDeReglaDeDiagramaDeAtractores(d));
   char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];
   // A directory that cannot be created shows as the first file that cannot be.
@@ -158,6 +160,7 @@ void calcularTransiciones(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int calcularDiagramaDeAtractores(DiagramaDeAtractoresEnArchivos* d) {
+  empezarFaseEnProgreso("sucesores");
   calcularTransiciones(d);
   // The successors are put on disk before the search reads them back, so
   // that a file that could not take them fails here, by name.
@@ -165,9 +168,11 @@ int calcularDiagramaDeAtractores(DiagramaDeAtractoresEnArchivos* d) {
     std::printf("El archivo de ID de nodos siguientes no se escribi%c correctamente.\n", O_ACENTUADA);
     return 0;
   }
+  empezarFaseEnProgreso("atractores");
   if (calcularAtractoresOptimizandoMemoria(d) == 0) {
     return 0;
   }
+  empezarFaseEnProgreso("niveles");
   return asignarNivelesANodos(d);
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
+#include "libAtractores/progreso.h"
 #include "nucleo/argumentoECA.h"
 #include "nucleo/reglasPrimas.h"
 
@@ -29,18 +30,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each block goes out whole as soon as its rule is done, even into a pipe
+  // or a file; the progress line is blanked before it.
+  std::fflush(stdout);
+  activarProgreso(longitudDeAutomata >= LONGITUD_MINIMA_CON_PROGRESO);
   diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
   bool barridoDetenido = false;
   for (std::uint64_t i = 0; i < longitudDeReglasPrimas && !barridoDetenido; ++i) {
+    empezarReglaEnProgreso(i + 1, longitudDeReglasPrimas, reglasPrimas[i]);
     establecerRegla(diagramaDeAtractores, static_cast<std::uint32_t>(reglasPrimas[i]));
     if (inicializarArchivosDeCalculos(diagramaDeAtractores) == 0 ||
         calcularDiagramaDeAtractores(diagramaDeAtractores) == 0) {
       barridoDetenido = true;
       break;
     }
+    borrarProgreso();
     leerArchivos(diagramaDeAtractores);
+    std::fflush(stdout);
     reiniciarDiagramaDeAtractores(diagramaDeAtractores);
   }
+  borrarProgreso();
   liberarDiagramaDeAtractores(diagramaDeAtractores);
   // The files of a failed rule are still open: they go to disk with what
   // was written to them.

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   calcularDiagramaDeAtractores(diagramaDeAtractores);
   crearArchivos(diagramaDeAtractores);
   leerArchivos(diagramaDeAtractores);
+  std::fflush(stdout);
   liberarDiagramaDeAtractores(diagramaDeAtractores);
   return 0;
 }

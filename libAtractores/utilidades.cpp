@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "libAtractores/progreso.h"
+
 namespace atractores {
 
 char* deEnteroACadenaBinaria(std::uint64_t valor) {
@@ -104,6 +106,7 @@ int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uin
 namespace {
 
 [[noreturn]] void terminarSinMemoria(std::size_t bytes) {
+  borrarProgreso();
   std::printf("No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
   std::fflush(stdout);
   std::exit(ESTADO_SIN_MEMORIA);

@@ -9,6 +9,10 @@
 
 namespace atractores {
 
+// From this n on a rule takes seconds, and the two programs show their
+// progress on standard error when it is a terminal.
+inline constexpr std::uint32_t LONGITUD_MINIMA_CON_PROGRESO = 20;
+
 // Reads n from the command line and checks minimo <= n <= maximo. Returns 1
 // after printing the banner, or 0 after the line that rejects the argument.
 inline int aceptarLongitudDeAutomata(int argc, const char* const* argv, std::uint32_t minimo, std::uint32_t maximo,

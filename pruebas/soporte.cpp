@@ -1,6 +1,8 @@
 #include "pruebas/soporte.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,10 +52,12 @@ DirectorioTemporal::~DirectorioTemporal() {
 
 namespace {
 
-// Forks a child with `salida` as its standard output, no standard input, the
-// working directory and limits given, running `programa`. Returns its pid.
+// Forks a child with `salida` as its standard output (and `error`, when not
+// -1, as its standard error), no standard input, the working directory and
+// limits given, running `programa`. Returns its pid.
 pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& argumentos,
-                  const std::filesystem::path& directorio, const Limites& limites, int salida, int cerrar) {
+                  const std::filesystem::path& directorio, const Limites& limites, int salida, int cerrar,
+                  int error = -1) {
   std::fflush(nullptr);
   const pid_t hijo = fork();
   if (hijo < 0) {
@@ -67,6 +71,10 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
   }
   dup2(salida, STDOUT_FILENO);
   close(salida);
+  if (error >= 0) {
+    dup2(error, STDERR_FILENO);
+    close(error);
+  }
   const int nulo = open("/dev/null", O_RDONLY);
   dup2(nulo, STDIN_FILENO);
   if (chdir(directorio.c_str()) != 0) {
@@ -95,11 +103,16 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
 
 Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
                    const std::filesystem::path& directorio, const Limites& limites) {
+  return ejecutarConErrorEn(programa, argumentos, directorio, -1, limites);
+}
+
+Resultado ejecutarConErrorEn(const std::string& programa, const std::vector<std::string>& argumentos,
+                             const std::filesystem::path& directorio, int error, const Limites& limites) {
   int tubo[2];
   if (pipe(tubo) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, limites, tubo[1], tubo[0]);
+  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, limites, tubo[1], tubo[0], error);
   close(tubo[1]);
   std::string salida;
   char bloque[65536];
@@ -114,9 +127,9 @@ Resultado ejecutar(const std::string& programa, const std::vector<std::string>& 
 }
 
 pid_t lanzar(const std::string& programa, const std::vector<std::string>& argumentos,
-             const std::filesystem::path& directorio) {
+             const std::filesystem::path& directorio, int salida, int error) {
   const int nulo = open("/dev/null", O_WRONLY);
-  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, {}, nulo, -1);
+  const pid_t hijo = iniciarHijo(programa, argumentos, directorio, {}, salida >= 0 ? salida : nulo, -1, error);
   close(nulo);
   return hijo;
 }
@@ -212,6 +225,36 @@ CambioDeDirectorio::CambioDeDirectorio(const std::filesystem::path& directorio)
 CambioDeDirectorio::~CambioDeDirectorio() {
   std::error_code error;
   std::filesystem::current_path(anterior_, error);
+}
+
+TerminalDePrueba::TerminalDePrueba() {
+  if (openpty(&maestro_, &esclavo_, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  // Raw, so that the bytes come out as they were written ("\n" not made "\r\n").
+  termios modo{};
+  tcgetattr(esclavo_, &modo);
+  cfmakeraw(&modo);
+  tcsetattr(esclavo_, TCSANOW, &modo);
+  lector_ = std::thread([this] {
+    char bloque[4096];
+    ssize_t leidos;
+    while ((leidos = read(maestro_, bloque, sizeof bloque)) > 0) {
+      texto_.append(bloque, static_cast<std::size_t>(leidos));
+    }
+  });
+}
+
+TerminalDePrueba::~TerminalDePrueba() { terminar(); }
+
+std::string TerminalDePrueba::terminar() {
+  if (esclavo_ >= 0) {
+    close(esclavo_);
+    esclavo_ = -1;
+    lector_.join();
+    close(maestro_);
+  }
+  return texto_;
 }
 
 }  // namespace pruebas

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,10 +64,36 @@ struct Resultado {
 Resultado ejecutar(const std::string& programa, const std::vector<std::string>& argumentos,
                    const std::filesystem::path& directorio, const Limites& limites = {});
 
-// Starts `programa` like ejecutar, without waiting and with its output
-// discarded; returns its process id.
+// Runs `programa` like ejecutar, with the descriptor `error` as its standard
+// error (-1: the test's own).
+Resultado ejecutarConErrorEn(const std::string& programa, const std::vector<std::string>& argumentos,
+                             const std::filesystem::path& directorio, int error, const Limites& limites = {});
+
+// A pseudo-terminal in raw mode: its far end, esclavo(), is given to a
+// program or dup2'ed over a descriptor, and a thread gathers everything
+// written there. terminar() closes the far end and, once every copy of it is
+// closed (the child has ended, the dup2 undone), returns the bytes.
+class TerminalDePrueba {
+ public:
+  TerminalDePrueba();
+  ~TerminalDePrueba();
+  TerminalDePrueba(const TerminalDePrueba&) = delete;
+  TerminalDePrueba& operator=(const TerminalDePrueba&) = delete;
+  int esclavo() const { return esclavo_; }
+  std::string terminar();
+
+ private:
+  int maestro_ = -1;
+  int esclavo_ = -1;
+  std::string texto_;
+  std::thread lector_;
+};
+
+// Starts `programa` like ejecutar, without waiting, with the descriptor
+// `salida` as its standard output (-1: discarded) and `error` as its
+// standard error (-1: the test's own); returns its process id.
 pid_t lanzar(const std::string& programa, const std::vector<std::string>& argumentos,
-             const std::filesystem::path& directorio);
+             const std::filesystem::path& directorio, int salida = -1, int error = -1);
 // Waits for a process started by lanzar and returns how it ended.
 Resultado esperar(pid_t proceso);
 
