@@ -117,7 +117,16 @@ void calcularTransicionDeAutomataActual(DiagramaDeAtractoresBidimensional* d) {
 }
 
 TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d) {
-  const std::uint32_t lado = d->longitudDeLado;
+  ReglaTotalistica regla{0, 0};
+  for (std::uint32_t vecinas = 0; vecinas <= 8; ++vecinas) {
+    regla.nacimiento |= siguienteEstado(d, false, vecinas) ? 1U << vecinas : 0;
+    regla.supervivencia |= siguienteEstado(d, true, vecinas) ? 1U << vecinas : 0;
+  }
+  return compilarReglaTotalistica(d->longitudDeLado, regla);
+}
+
+TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla) {
+  const std::uint32_t lado = longitudDeLado;
   const std::uint32_t mascara = (1U << lado) - 1;
   TablaDeFilas tabla{};
   tabla.longitudDeLado = lado;
@@ -134,7 +143,8 @@ TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d) {
       const std::uint32_t ventana = propia | laterales;
       const auto vecinas = static_cast<std::uint32_t>(std::popcount(arriba & ventana) + std::popcount(abajo & ventana) +
                                                       std::popcount(fila & laterales));
-      if (siguienteEstado(d, (fila & propia) != 0, vecinas)) {
+      const std::uint32_t cuentas = (fila & propia) != 0 ? regla.supervivencia : regla.nacimiento;
+      if ((cuentas >> vecinas) & 1) {
         siguiente |= propia;
       }
     }

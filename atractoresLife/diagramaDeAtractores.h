@@ -125,6 +125,19 @@ static_assert(LONGITUD_DE_LADO_MAXIMA <= 8, "a row fits in one byte");
 // compiles its own. Cannot fail.
 TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d);
 
+// A Life-like rule as two sets of neighbour counts: bit k of `nacimiento` is
+// set when a dead cell with k live neighbours becomes live, bit k of
+// `supervivencia` when a live cell with k live neighbours stays live.
+struct ReglaTotalistica {
+  std::uint32_t nacimiento;
+  std::uint32_t supervivencia;
+};
+inline constexpr ReglaTotalistica REGLA_LIFE = {1U << 3, (1U << 2) | (1U << 3)};
+
+// Any such rule compiled for a side of `longitudDeLado` cells, as
+// compilarRegla compiles the record's. Cannot fail.
+TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla);
+
 // The successor of `nodo` by L table lookups, one per row.
 inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
   const std::uint32_t lado = tabla.longitudDeLado;

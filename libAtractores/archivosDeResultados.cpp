@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,24 @@
 namespace atractores {
 
 namespace {
+
+// Prints on `mensajes`, or nothing when it is nullptr.
+__attribute__((format(printf, 2, 3))) void decir(std::FILE* mensajes, const char* formato, ...) {
+  if (mensajes == nullptr) {
+    return;
+  }
+  std::va_list argumentos;
+  va_start(argumentos, formato);
+  std::vfprintf(mensajes, formato, argumentos);
+  va_end(argumentos);
+}
+
+// Keeps the description of the first file that failed.
+void anotarFallo(const char** fallido, const char* descripcion) {
+  if (*fallido == nullptr) {
+    *fallido = descripcion;
+  }
+}
 
 // Opens `directorio`/`nombre` with `modo`.
 std::FILE* abrirEnDirectorio(const char* directorio, const char* nombre, const char* modo) {
@@ -26,17 +45,20 @@ bool escribirArreglo(std::FILE* archivo, const std::uint64_t* valores, std::uint
 
 // One of the two per-node files: header, creation, one write, its message.
 int escribirArchivoPorNodo(const char* directorio, const char* nombre, const char* encabezado,
-                           const char* descripcion, std::uint64_t numeroDeNodos, const std::uint64_t* valores) {
-  std::printf("%s\n", encabezado);
+                           const char* descripcion, std::uint64_t numeroDeNodos, const std::uint64_t* valores,
+                           std::FILE* mensajes, const char** fallido) {
+  decir(mensajes, "%s\n", encabezado);
   std::FILE* archivo = abrirEnDirectorio(directorio, nombre, "wb");
   if (archivo == nullptr) {
-    std::printf("No se pudo crear el archivo de %s.\n", descripcion);
+    decir(mensajes, "No se pudo crear el archivo de %s.\n", descripcion);
+    anotarFallo(fallido, descripcion);
     return 0;
   }
   if (escribirArreglo(archivo, valores, numeroDeNodos)) {
-    std::printf("Archivo de %s escrito correctamente.\n", descripcion);
+    decir(mensajes, "Archivo de %s escrito correctamente.\n", descripcion);
   } else {
-    std::printf("El archivo de %s no se escribi%c correctamente.\n", descripcion, O_ACENTUADA);
+    decir(mensajes, "El archivo de %s no se escribi%c correctamente.\n", descripcion, O_ACENTUADA);
+    anotarFallo(fallido, descripcion);
   }
   std::fclose(archivo);
   return 1;
@@ -53,41 +75,54 @@ int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], st
   if (escribirRutaDeResultados(ruta, tamano, regla) == 0) {
     return 0;
   }
-  const std::string delTamano = std::string(DIRECTORIO_DE_RESULTADOS) + "/n" + std::to_string(tamano);
-  mkdir(DIRECTORIO_DE_RESULTADOS, 0777);
-  mkdir(delTamano.c_str(), 0777);
-  mkdir(ruta, 0777);
+  crearDirectorioDeResultados(tamano, regla);
   return 1;
 }
 
-int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeNodos,
-                                 const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
-                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string& regla) {
+  const std::string delTamano = std::string(DIRECTORIO_DE_RESULTADOS) + "/n" + std::to_string(tamano);
+  const std::string ruta = delTamano + "/r" + regla;
+  mkdir(DIRECTORIO_DE_RESULTADOS, 0777);
+  mkdir(delTamano.c_str(), 0777);
+  mkdir(ruta.c_str(), 0777);
+  return ruta;
+}
+
+namespace {
+
+// The four files, with the messages on `mensajes` (nullptr: none) and the
+// first file that failed in *fallido.
+int escribirArchivos(const char* directorio, std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosSiguientes,
+                     const std::uint64_t* niveles, const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
+                     std::FILE* mensajes, const char** fallido) {
   if (escribirArchivoPorNodo(directorio, NOMBRE_DE_NODOS_SIGUIENTES, "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----",
-                             DESCRIPCION_DE_NODOS_SIGUIENTES, numeroDeNodos, idDeNodosSiguientes) == 0) {
+                             DESCRIPCION_DE_NODOS_SIGUIENTES, numeroDeNodos, idDeNodosSiguientes, mensajes, fallido) == 0) {
     return 0;
   }
   if (escribirArchivoPorNodo(directorio, NOMBRE_DE_NIVELES, "\n-----ARCHIVO DE NIVELES-----", DESCRIPCION_DE_NIVELES,
-                             numeroDeNodos, niveles) == 0) {
+                             numeroDeNodos, niveles, mensajes, fallido) == 0) {
     return 0;
   }
 
-  std::printf("\n-----ARCHIVOS DE ATRACTORES-----\n");
+  decir(mensajes, "\n-----ARCHIVOS DE ATRACTORES-----\n");
   std::FILE* metadatos = abrirEnDirectorio(directorio, NOMBRE_DE_METADATOS, "wb");
   if (metadatos == nullptr) {
-    std::printf("No se pudo crear el archivo de metadatos de atractores.\n");
+    decir(mensajes, "No se pudo crear el archivo de metadatos de atractores.\n");
+    anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
     return 0;
   }
   // The count is flushed at once: a file that cannot take it is reported here,
   // before atractores.atr is touched.
   if (!escribirRegistro(metadatos, atractores->longitud) || std::fflush(metadatos) != 0) {
-    std::printf("El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    decir(mensajes, "El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
     std::fclose(metadatos);
     return 0;
   }
   std::FILE* valores = abrirEnDirectorio(directorio, NOMBRE_DE_VALORES, "wb");
   if (valores == nullptr) {
-    std::printf("No se pudo crear el archivo de valores de atractores.\n");
+    decir(mensajes, "No se pudo crear el archivo de valores de atractores.\n");
+    anotarFallo(fallido, DESCRIPCION_DE_VALORES);
     std::fclose(metadatos);
     return 0;
   }
@@ -116,18 +151,38 @@ int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeN
   metadatosCorrectos = metadatosCorrectos && std::fflush(metadatos) == 0;
 
   if (valoresCorrectos) {
-    std::printf("Archivo de valores de atractores escrito correctamente.\n");
+    decir(mensajes, "Archivo de valores de atractores escrito correctamente.\n");
   } else {
-    std::printf("El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    decir(mensajes, "El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    anotarFallo(fallido, DESCRIPCION_DE_VALORES);
   }
   if (metadatosCorrectos) {
-    std::printf("Archivo de metadatos de atractores escrito correctamente.\n");
+    decir(mensajes, "Archivo de metadatos de atractores escrito correctamente.\n");
   } else {
-    std::printf("El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    decir(mensajes, "El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
   }
   std::fclose(valores);
   std::fclose(metadatos);
   return 1;
+}
+
+}  // namespace
+
+int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeNodos,
+                                 const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
+                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+  const char* fallido = nullptr;
+  return escribirArchivos(directorio, numeroDeNodos, idDeNodosSiguientes, niveles, atractores, stdout, &fallido);
+}
+
+int escribirArchivosDeResultadosEnSilencio(const char* directorio, std::uint64_t numeroDeNodos,
+                                           const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
+                                           const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
+                                           const char** archivoFallido) {
+  *archivoFallido = nullptr;
+  escribirArchivos(directorio, numeroDeNodos, idDeNodosSiguientes, niveles, atractores, nullptr, archivoFallido);
+  return *archivoFallido == nullptr ? 1 : 0;
 }
 
 int leerNumeroDeAtractores(const char* rutaDeMetadatos) {

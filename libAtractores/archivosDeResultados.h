@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "libAtractores/arreglosDinamicos.h"
 #include "libAtractores/formatoDeResultados.h"
@@ -18,6 +19,10 @@ namespace atractores {
 int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], std::uint32_t tamano,
                                 const char* regla);
 
+// The same three directories for a rule name of any length; returns the last
+// path. Whether they could be created shows when the files are written.
+std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string& regla);
+
 // Writes the four result files into `directorio`, with the section headers
 // and the confirmation or failure line of each file on standard output.
 // Returns 0 when a file cannot be created or the count of atractores.met
@@ -26,6 +31,15 @@ int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], st
 int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeNodos,
                                  const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
                                  const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores);
+
+// The same four files in the same order, without a word on standard output.
+// Returns 1 when all four were created and every record reached them, or 0
+// with `*archivoFallido` the description (DESCRIPCION_DE_...) of the first
+// file that could not be created or written whole. No file stays open.
+int escribirArchivosDeResultadosEnSilencio(const char* directorio, std::uint64_t numeroDeNodos,
+                                           const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
+                                           const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
+                                           const char** archivoFallido);
 
 // Opens `rutaDeMetadatos` and prints the number of attractors in its first
 // record. Returns 1, or 0 after a line saying that the file could not be

@@ -1,0 +1,326 @@
+#include "espacioDeReglas/barrido.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "atractoresECA/diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
+#include "espacioDeReglas/tabla.h"
+#include "libAtractores/archivosDeResultados.h"
+
+namespace atractores::espacio {
+
+namespace {
+
+constexpr std::uint64_t BYTES_POR_NODO = 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t);
+constexpr std::uint64_t BYTES_POR_NODO_EN_CICLOS_CORTOS = 100;
+constexpr double BYTES_POR_GIB = 1024.0 * 1024.0 * 1024.0;
+
+std::uint32_t celdasDe(Reticula reticula, std::uint32_t tamano) {
+  return reticula == Reticula::anillo ? tamano : tamano * tamano;
+}
+
+// Rules whose every node lies on a cycle of a few nodes: the identity and
+// the complement, and for the ring the shifts with or without complement.
+bool tieneCiclosCortos(std::uint32_t regla) {
+  const std::uint32_t clase = claseDeRegla(regla);
+  return clase == 15 || clase == 51 || clase == 170 || clase == 204;
+}
+bool tieneCiclosCortos(ReglaTotalistica regla) {
+  constexpr std::uint32_t todas = (1U << 9) - 1;
+  return (regla.nacimiento == 0 && regla.supervivencia == todas) ||
+         (regla.nacimiento == todas && regla.supervivencia == 0);
+}
+
+double segundosDesde(std::chrono::steady_clock::time_point inicio) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+}  // namespace
+
+std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
+  std::vector<TrabajoDeRegla> trabajos;
+  for (std::uint32_t tamano = o.tamanoMinimo; tamano <= o.tamanoMaximo; ++tamano) {
+    if (o.reticula == Reticula::anillo) {
+      for (const std::uint32_t regla : o.reglas) {
+        trabajos.push_back({o.reticula, tamano, regla, {}});
+      }
+    } else {
+      for (const ReglaTotalistica regla : o.reglasTotalisticas) {
+        trabajos.push_back({o.reticula, tamano, 0, regla});
+      }
+    }
+  }
+  return trabajos;
+}
+
+std::uint64_t estimarMemoria(const OpcionesDeEspacio& o, std::uint32_t hilos) {
+  const std::uint64_t nodos = std::uint64_t{1} << celdasDe(o.reticula, o.tamanoMaximo);
+  std::uint64_t deCiclosCortos = 0;
+  if (o.reticula == Reticula::anillo) {
+    deCiclosCortos = static_cast<std::uint64_t>(
+        std::count_if(o.reglas.begin(), o.reglas.end(), [](std::uint32_t r) { return tieneCiclosCortos(r); }));
+  } else {
+    deCiclosCortos = static_cast<std::uint64_t>(std::count_if(o.reglasTotalisticas.begin(), o.reglasTotalisticas.end(),
+                                                              [](ReglaTotalistica r) { return tieneCiclosCortos(r); }));
+  }
+  return hilos * BYTES_POR_NODO * nodos +
+         std::min<std::uint64_t>(hilos, deCiclosCortos) * BYTES_POR_NODO_EN_CICLOS_CORTOS * nodos;
+}
+
+std::uint32_t elegirHilos(const OpcionesDeEspacio& o, std::uint32_t nucleos, std::uint64_t memoriaFisica) {
+  const std::uint64_t limite = memoriaFisica / 2;
+  const std::uint64_t trabajos = listarTrabajos(o).size();
+  if (o.hilos != 0) {
+    if (memoriaFisica != 0 && estimarMemoria(o, o.hilos) > limite) {
+      std::fprintf(stderr,
+                   "Aviso: con %u hilos la memoria estimada (%.1f GiB) pasa de la mitad de la física (%.1f GiB).\n",
+                   o.hilos, estimarMemoria(o, o.hilos) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
+    }
+    return o.hilos;
+  }
+  const std::uint32_t propuestos =
+      static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(std::max(nucleos, 1U), trabajos)));
+  std::uint32_t hilos = propuestos;
+  while (hilos > 1 && memoriaFisica != 0 && estimarMemoria(o, hilos) > limite) {
+    --hilos;
+  }
+  if (hilos < propuestos) {
+    std::fprintf(stderr,
+                 "Se usan %u hilos en lugar de %u: con más, la memoria estimada (%.1f GiB) pasaría de la mitad de la "
+                 "física (%.1f GiB).\n",
+                 hilos, propuestos, estimarMemoria(o, hilos + 1) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
+  }
+  return hilos;
+}
+
+struct DiagramasDeTrabajador {
+  eca::DiagramaDeAtractores* anillo = nullptr;
+  life::DiagramaDeAtractoresBidimensional* toro = nullptr;
+};
+
+DiagramasDeTrabajador* nuevoTrabajador() { return new DiagramasDeTrabajador; }
+
+void liberarTrabajador(DiagramasDeTrabajador* t) {
+  if (t->anillo != nullptr) {
+    eca::liberarDiagramaDeAtractores(t->anillo);
+  }
+  if (t->toro != nullptr) {
+    life::liberarDiagramaDeAtractores(t->toro);
+  }
+  delete t;
+}
+
+namespace {
+
+// Writes the four files of a finished diagram under resultados/n<tamano>/r<nombre>/.
+template <typename D>
+int escribirArchivos(const D* d, std::uint32_t tamano, const std::string& nombre, std::string* error) {
+  const std::string directorio = crearDirectorioDeResultados(tamano, nombre);
+  const char* fallido = nullptr;
+  if (escribirArchivosDeResultadosEnSilencio(directorio.c_str(), d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles,
+                                             d->atractores, &fallido) == 1) {
+    return 1;
+  }
+  *error = std::string("No se pudo escribir entero el archivo de ") + fallido + " en " + directorio + ".";
+  return 0;
+}
+
+}  // namespace
+
+int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
+                 std::string* error) {
+  const auto inicio = std::chrono::steady_clock::now();
+  int correcto = 1;
+  fila->tamano = trabajo.tamano;
+  if (trabajo.reticula == Reticula::anillo) {
+    if (t->anillo != nullptr && t->anillo->longitud != trabajo.tamano) {
+      eca::liberarDiagramaDeAtractores(t->anillo);
+      t->anillo = nullptr;
+    }
+    if (t->anillo == nullptr) {
+      t->anillo = eca::nuevoDiagramaDeAtractores(trabajo.tamano);
+    }
+    eca::DiagramaDeAtractores* d = t->anillo;
+    eca::establecerRegla(d, trabajo.regla);
+    eca::calcularDiagramaDeAtractores(d);
+    if (archivos) {
+      correcto = escribirArchivos(d, trabajo.tamano, std::to_string(trabajo.regla), error);
+    }
+    fila->regla = std::to_string(trabajo.regla);
+    fila->clase = std::to_string(claseDeRegla(trabajo.regla));
+    fila->tamanoDeClase = tamanoDeClase(trabajo.regla);
+    calcularCifrasDeDiagrama(d, Simetria{Reticula::anillo, trabajo.tamano}, fila);
+    eca::reiniciarDiagramaDeAtractores(d);
+  } else {
+    if (t->toro != nullptr && t->toro->longitudDeLado != trabajo.tamano) {
+      life::liberarDiagramaDeAtractores(t->toro);
+      t->toro = nullptr;
+    }
+    if (t->toro == nullptr) {
+      t->toro = life::nuevoDiagramaDeAtractores(trabajo.tamano);
+    }
+    life::DiagramaDeAtractoresBidimensional* d = t->toro;
+    const life::TablaDeFilas tabla = life::compilarReglaTotalistica(trabajo.tamano, trabajo.totalistica);
+    life::sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
+    life::calcularAtractoresOptimizandoMemoria(d);
+    life::asignarNivelesANodos(d);
+    if (archivos) {
+      correcto = escribirArchivos(d, trabajo.tamano, nombreDeDirectorioTotalistico(trabajo.totalistica), error);
+    }
+    fila->regla = nombreDeReglaTotalistica(trabajo.totalistica);
+    fila->clase = nombreDeReglaTotalistica(claseDeReglaTotalistica(trabajo.totalistica));
+    fila->tamanoDeClase = tamanoDeClaseTotalistica(trabajo.totalistica);
+    calcularCifrasDeDiagrama(d, Simetria{Reticula::toro, trabajo.tamano}, fila);
+    life::reiniciarDiagramaDeAtractores(d);
+  }
+  fila->segundos = segundosDesde(inicio);
+  return correcto;
+}
+
+namespace {
+
+// What the workers and the writer of the table share, under `cerrojo`.
+struct EstadoDeBarrido {
+  std::mutex cerrojo;
+  std::condition_variable avance;
+  const std::vector<TrabajoDeRegla>* trabajos = nullptr;
+  bool archivos = false;
+  std::size_t siguiente = 0;       // the next job to hand out
+  std::vector<FilaDeTabla> filas;  // entry j = row of job j, once hecho[j]
+  std::vector<char> hecho;
+  std::uint64_t nodosHechos = 0;  // nodes of the jobs done, for the estimate of the time left
+  bool detenido = false;          // a result file failed: no more jobs are handed out
+  std::string error;              // the line that says which
+  int trabajando = 0;             // workers still running
+};
+
+void trabajar(EstadoDeBarrido* e) {
+  DiagramasDeTrabajador* t = nuevoTrabajador();
+  while (true) {
+    std::size_t j = 0;
+    {
+      std::lock_guard<std::mutex> guarda(e->cerrojo);
+      if (e->detenido || e->siguiente >= e->trabajos->size()) {
+        break;
+      }
+      j = e->siguiente++;
+    }
+    const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
+    FilaDeTabla fila{};
+    std::string error;
+    const int correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
+    std::lock_guard<std::mutex> guarda(e->cerrojo);
+    e->filas[j] = std::move(fila);
+    e->hecho[j] = 1;
+    e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
+    if (correcto == 0 && !e->detenido) {
+      e->detenido = true;
+      e->error = error;
+    }
+    e->avance.notify_all();
+  }
+  liberarTrabajador(t);
+  std::lock_guard<std::mutex> guarda(e->cerrojo);
+  --e->trabajando;
+  e->avance.notify_all();
+}
+
+// "1 h 02 min", "3 min 05 s", "12.3 s".
+std::string escribirDuracion(double segundos) {
+  char texto[64];
+  if (segundos >= 3600) {
+    std::snprintf(texto, sizeof texto, "%d h %02d min", static_cast<int>(segundos / 3600),
+                  static_cast<int>(segundos / 60) % 60);
+  } else if (segundos >= 60) {
+    std::snprintf(texto, sizeof texto, "%d min %02d s", static_cast<int>(segundos / 60),
+                  static_cast<int>(segundos) % 60);
+  } else {
+    std::snprintf(texto, sizeof texto, "%.1f s", segundos);
+  }
+  return texto;
+}
+
+}  // namespace
+
+int ejecutarBarrido(const OpcionesDeEspacio& o, std::uint32_t hilos, std::FILE* consola, std::FILE* csv,
+                    bool progreso) {
+  const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(o);
+  std::uint64_t nodosTotales = 0;
+  std::size_t anchoDeNombre = 0;
+  for (const TrabajoDeRegla& t : trabajos) {
+    nodosTotales += std::uint64_t{1} << celdasDe(t.reticula, t.tamano);
+    const std::string nombre =
+        t.reticula == Reticula::anillo ? std::to_string(t.regla) : nombreDeReglaTotalistica(t.totalistica);
+    anchoDeNombre = std::max(anchoDeNombre, nombre.size());
+  }
+  const AnchosDeTabla anchos = calcularAnchosDeTabla(celdasDe(o.reticula, o.tamanoMaximo), anchoDeNombre);
+  std::fputs(escribirEncabezadoDeConsola(anchos).c_str(), consola);
+  std::fflush(consola);
+  if (csv != nullptr) {
+    std::fputs(escribirEncabezadoCsv().c_str(), csv);
+  }
+
+  EstadoDeBarrido e;
+  e.trabajos = &trabajos;
+  e.archivos = o.archivos;
+  e.filas.resize(trabajos.size());
+  e.hecho.assign(trabajos.size(), 0);
+  e.trabajando = static_cast<int>(hilos);
+  const auto inicio = std::chrono::steady_clock::now();
+  std::vector<std::thread> trabajadores;
+  for (std::uint32_t h = 0; h < hilos; ++h) {
+    trabajadores.emplace_back(trabajar, &e);
+  }
+
+  std::size_t impresas = 0;
+  std::size_t anchoDeProgreso = 0;
+  std::unique_lock<std::mutex> guarda(e.cerrojo);
+  while (true) {
+    e.avance.wait_for(guarda, std::chrono::milliseconds(250));
+    while (impresas < trabajos.size() && e.hecho[impresas] != 0) {
+      std::fputs(escribirFilaDeConsola(anchos, e.filas[impresas]).c_str(), consola);
+      if (csv != nullptr) {
+        std::fputs(escribirFilaCsv(e.filas[impresas]).c_str(), csv);
+      }
+      ++impresas;
+    }
+    std::fflush(consola);
+    if (progreso) {
+      const double transcurrido = segundosDesde(inicio);
+      std::string linea = "regla " + std::to_string(impresas) + " de " + std::to_string(trabajos.size()) + " · " +
+                          escribirDuracion(transcurrido) + " transcurridos";
+      if (e.nodosHechos > 0 && e.nodosHechos < nodosTotales) {
+        const double restante =
+            transcurrido * static_cast<double>(nodosTotales - e.nodosHechos) / static_cast<double>(e.nodosHechos);
+        linea += " · quedan unos " + escribirDuracion(restante);
+      }
+      const std::size_t ancho = linea.size();
+      linea.append(anchoDeProgreso > ancho ? anchoDeProgreso - ancho : 0, ' ');
+      anchoDeProgreso = ancho;
+      std::fprintf(stderr, "\r%s", linea.c_str());
+      std::fflush(stderr);
+    }
+    if (e.trabajando == 0) {
+      break;
+    }
+  }
+  guarda.unlock();
+  for (std::thread& t : trabajadores) {
+    t.join();
+  }
+  if (progreso) {
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(anchoDeProgreso), "");
+  }
+  if (e.detenido) {
+    std::fprintf(stderr, "%s\n", e.error.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace atractores::espacio

@@ -1,0 +1,59 @@
+// The sweep of espacioDeReglas: every (size, rule) of the command line is a
+// job; K workers take jobs in order, each with a diagram of its own that it
+// keeps from rule to rule while the size stays, and the rows go out in job
+// order as soon as the rows before them are done.
+//
+// Memory: each worker holds one diagram, 16 bytes per node for successors
+// and levels and 4 more for the search or the figures (about 20 bytes per
+// node, 320 MiB at n = 24). A rule whose nodes all lie on short cycles (the
+// identity, the complement, the shifts) also keeps one small array per
+// attractor, up to some 100 bytes per node more; the estimate counts that
+// for as many of those rules as can run at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "espacioDeReglas/cifras.h"
+#include "espacioDeReglas/opciones.h"
+
+namespace atractores::espacio {
+
+struct TrabajoDeRegla {
+  Reticula reticula;
+  std::uint32_t tamano;          // n, or L
+  std::uint32_t regla;           // ring: the rule number
+  ReglaTotalistica totalistica;  // torus: the rule
+};
+
+// Every job of the options: sizes ascending, and for each size the rules in
+// the options' order.
+std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);
+
+// Bytes that `hilos` workers may hold at once for these options.
+std::uint64_t estimarMemoria(const OpcionesDeEspacio& o, std::uint32_t hilos);
+
+// The workers to use: o.hilos when given, else the cores, never more than
+// the jobs, lowered while the estimate passes half of `memoriaFisica`. A
+// line on standard error says so when the default is lowered, or when the
+// given number passes that half.
+std::uint32_t elegirHilos(const OpcionesDeEspacio& o, std::uint32_t nucleos, std::uint64_t memoriaFisica);
+
+// The row of one job, computed on the worker's diagram. With `archivos` the
+// rule's four files are written first; returns 1, or 0 with `*error` set
+// when one of them cannot be created or written whole.
+struct DiagramasDeTrabajador;
+DiagramasDeTrabajador* nuevoTrabajador();
+int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
+                 std::string* error);
+void liberarTrabajador(DiagramasDeTrabajador* t);
+
+// Runs the sweep with `hilos` workers, writing the table on `consola` and,
+// when it is not nullptr, on `csv`; progress on standard error when
+// `progreso`. Returns 1, or 0 after one line on standard error when a result
+// file could not be written (the sweep stops there; the rows done are kept).
+int ejecutarBarrido(const OpcionesDeEspacio& o, std::uint32_t hilos, std::FILE* consola, std::FILE* csv, bool progreso);
+
+}  // namespace atractores::espacio

@@ -1,0 +1,59 @@
+// espacioDeReglas: the attractor diagrams of many rules and ring sizes (or
+// Life-like rules on the torus), one table row per size and rule, on
+// standard output and optionally as CSV; see opciones.h for the command line
+// and tabla.h for the columns.
+//
+// Exit status: 0 after the whole table; 1 when the command line is rejected
+// (one line on standard error, nothing written) or when the CSV or a result
+// file cannot be written; 2 when memory runs out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "espacioDeReglas/barrido.h"
+#include "espacioDeReglas/opciones.h"
+
+using namespace atractores;
+using namespace atractores::espacio;
+
+int main(int argc, char** argv) {
+  OpcionesDeEspacio opciones;
+  std::string error;
+  if (leerOpciones(argc, argv, &opciones, &error) != 1) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (opciones.ayuda) {
+    std::fputs(textoDeUso(), stdout);
+    return 0;
+  }
+  std::FILE* csv = nullptr;
+  if (!opciones.archivoCsv.empty()) {
+    csv = std::fopen(opciones.archivoCsv.c_str(), "w");
+    if (csv == nullptr) {
+      std::fprintf(stderr, "No se pudo crear el archivo CSV %s.\n", opciones.archivoCsv.c_str());
+      return 1;
+    }
+  }
+  const long paginas = sysconf(_SC_PHYS_PAGES);
+  const long tamanoDePagina = sysconf(_SC_PAGESIZE);
+  const std::uint64_t memoriaFisica = paginas > 0 && tamanoDePagina > 0 ? static_cast<std::uint64_t>(paginas) *
+                                                                              static_cast<std::uint64_t>(tamanoDePagina)
+                                                                        : 0;
+  const std::uint32_t hilos = elegirHilos(opciones, std::thread::hardware_concurrency(), memoriaFisica);
+
+  int correcto = ejecutarBarrido(opciones, hilos, stdout, csv, isatty(STDERR_FILENO) == 1);
+  if (csv != nullptr) {
+    const bool escrito = std::ferror(csv) == 0;
+    if (std::fclose(csv) != 0 || !escrito) {
+      std::fprintf(stderr, "No se pudo escribir entero el archivo CSV %s.\n", opciones.archivoCsv.c_str());
+      correcto = 0;
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    correcto = 0;
+  }
+  return correcto == 1 ? 0 : 1;
+}

@@ -1,0 +1,222 @@
+// The program as a user runs it: rejected command lines, the table on the
+// console and in CSV, and the result files against those of atractoresECA
+// and atractoresLife.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nucleo/reglasPrimas.h"
+#include "pruebas/soporte.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Corrida {
+  int estado;
+  std::string salida;
+  std::string errores;
+};
+
+// Runs espacioDeReglas in `directorio` with its standard error kept in a
+// file of a directory of its own.
+Corrida correr(const std::vector<std::string>& argumentos, const fs::path& directorio) {
+  pruebas::DirectorioTemporal aparte;
+  const fs::path errores = aparte.ruta() / "errores";
+  std::vector<std::string> completos = {"-c", "exec \"$0\" \"$@\" 2>\"" + errores.string() + "\"",
+                                        RUTA_DE_ESPACIO_DE_REGLAS};
+  completos.insert(completos.end(), argumentos.begin(), argumentos.end());
+  const pruebas::Resultado r = pruebas::ejecutar("/bin/sh", completos, directorio);
+  return {r.estado, r.salida, fs::exists(errores) ? pruebas::leerBytes(errores) : ""};
+}
+
+std::vector<std::string> lineas(const std::string& texto) {
+  std::vector<std::string> resultado;
+  std::istringstream flujo(texto);
+  for (std::string linea; std::getline(flujo, linea);) {
+    resultado.push_back(linea);
+  }
+  return resultado;
+}
+
+TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string mensaje;
+  } casos[] = {
+      {{}, "Falta el tamaño N del anillo (--help muestra el uso)."},
+      {{"2"}, "Tamaño no válido: 2 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"25"}, "Tamaño no válido: 25 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"abc"}, "Tamaño no válido: abc (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"8-"}, "Tamaño no válido: 8- (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"16-8"}, "Tamaño no válido: 16-8 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"3-25"}, "Tamaño no válido: 3-25 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"+5"}, "Tamaño no válido: +5 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"4294967299"}, "Tamaño no válido: 4294967299 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"-3"}, "Opción desconocida: -3 (--help muestra el uso)."},
+      {{"5", "6"}, "Sobra el argumento 6: el tamaño ya es 5."},
+      {{"5", "--reglas"}, "Falta el valor de la opción --reglas."},
+      {{"5", "--reglas", "256"},
+       "Lista de reglas no válida: 256 (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110)."},
+      {{"5", "--reglas", "30,,45"},
+       "Lista de reglas no válida: 30,,45 (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110)."},
+      {{"5", "--reglas", "110-90"},
+       "Lista de reglas no válida: 110-90 (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110)."},
+      {{"5", "--reglas", ""},
+       "Lista de reglas no válida:  (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110)."},
+      {{"5", "--reglas", "1", "--reglas", "2"}, "La opción --reglas está repetida."},
+      {{"5", "--clases", "--clases"}, "La opción --clases está repetida."},
+      {{"5", "--hilos", "0"}, "Número de hilos no válido: 0 (se acepta de 1 a 1024)."},
+      {{"5", "--hilos", "dos"}, "Número de hilos no válido: dos (se acepta de 1 a 1024)."},
+      {{"5", "--hilos", "1025"}, "Número de hilos no válido: 1025 (se acepta de 1 a 1024)."},
+      {{"5", "--csv", ""}, "El nombre del archivo CSV está vacío."},
+      {{"5", "--csv", "no/existe/t.csv"}, "No se pudo crear el archivo CSV no/existe/t.csv."},
+      {{"5", "--regla", "B3/S23"}, "--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas."},
+      {{"5", "--rapido"}, "Opción desconocida: --rapido (--help muestra el uso)."},
+      {{"--toro", "6"}, "Lado del toro no válido: 6 (se acepta de 3 a 5, o un intervalo como 3-5)."},
+      {{"--toro", "2-4"}, "Lado del toro no válido: 2-4 (se acepta de 3 a 5, o un intervalo como 3-5)."},
+      {{"--toro", "3", "4"}, "Sobra el argumento 4: con --toro el tamaño es el lado L."},
+      {{"--toro", "3", "--reglas", "30"},
+       "--reglas es para el anillo; en el toro las reglas se dan con --regla B3/S23,..."},
+      {{"--toro", "3", "--regla", "B3/S23,B9/S"},
+       "Lista de reglas no válida: B3/S23,B9/S (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 "
+       "sin repetir)."},
+      {{"--toro", "3", "--regla", "LIFE"},
+       "Lista de reglas no válida: LIFE (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin "
+       "repetir)."},
+  };
+  for (const auto& caso : casos) {
+    pruebas::DirectorioTemporal directorio;
+    const Corrida c = correr(caso.argumentos, directorio.ruta());
+    std::string nombre;
+    for (const auto& a : caso.argumentos) {
+      nombre += " '" + a + "'";
+    }
+    EXPECT_EQ(c.estado, 1) << nombre;
+    EXPECT_EQ(c.salida, "") << nombre;
+    EXPECT_EQ(c.errores, caso.mensaje + "\n") << nombre;
+    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << nombre;
+  }
+}
+
+TEST(ProgramaEspacio, AyudaConEstadoCero) {
+  for (const std::vector<std::string>& argumentos :
+       std::vector<std::vector<std::string>>{{"--help"}, {"5", "--help"}, {"--reglas", "999", "--help"}}) {
+    pruebas::DirectorioTemporal directorio;
+    const Corrida c = correr(argumentos, directorio.ruta());
+    EXPECT_EQ(c.estado, 0);
+    EXPECT_EQ(c.salida.rfind("Uso: espacioDeReglas N", 0), 0u) << c.salida;
+    EXPECT_EQ(c.errores, "");
+    EXPECT_TRUE(fs::is_empty(directorio.ruta()));
+  }
+}
+
+// The CSV of n = 12 has a header and 256 rows of 14 fields, the same rows in
+// the same order as the console; nothing else is written.
+TEST(ProgramaEspacio, TablaEnConsolaYEnCsv) {
+  pruebas::DirectorioTemporal directorio;
+  const Corrida c = correr({"12", "--csv", "t.csv", "--hilos", "3"}, directorio.ruta());
+  ASSERT_EQ(c.estado, 0) << c.errores;
+  EXPECT_EQ(c.errores, "");
+  const std::vector<std::string> csv = lineas(pruebas::leerBytes(directorio.ruta() / "t.csv"));
+  const std::vector<std::string> consola = lineas(c.salida);
+  ASSERT_EQ(csv.size(), 257u);
+  ASSERT_EQ(consola.size(), 257u);
+  EXPECT_EQ(csv[0],
+            "n,regla,clase,tamano_clase,atractores,orbitas,nodos_en_atractores,jardin_eden,nivel_maximo,cuenca_mayor,"
+            "fraccion_cuenca_mayor,grado_entrada_maximo,segundos,espectro");
+  for (std::uint32_t r = 0; r < 256; ++r) {
+    const std::string& fila = csv[r + 1];
+    EXPECT_EQ(fila.rfind("12," + std::to_string(r) + ",", 0), 0u) << fila;
+    const std::size_t comillas = fila.find('"');
+    ASSERT_NE(comillas, std::string::npos) << fila;
+    EXPECT_EQ(std::count(fila.begin(), fila.begin() + static_cast<long>(comillas), ','), 13) << fila;
+    EXPECT_EQ(fila.back(), '"') << fila;
+    std::istringstream campos(consola[r + 1]);
+    std::string n, regla;
+    campos >> n >> regla;
+    EXPECT_EQ(n + "," + regla, "12," + std::to_string(r)) << consola[r + 1];
+  }
+  // Rule 0 at n = 12: one fixed point draining everything.
+  EXPECT_EQ(csv[1].substr(0, csv[1].find(",", csv[1].find("1.000000"))), "12,0,0,2,1,1,1,4095,1,4096,1.000000");
+  const std::vector<std::string> archivos = {"t.csv"};
+  std::vector<std::string> presentes;
+  for (const auto& e : fs::directory_iterator(directorio.ruta())) {
+    presentes.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(presentes, archivos);
+}
+
+TEST(ProgramaEspacio, UnaReglaPorClase) {
+  pruebas::DirectorioTemporal directorio;
+  const Corrida c = correr({"5-6", "--clases"}, directorio.ruta());
+  ASSERT_EQ(c.estado, 0) << c.errores;
+  EXPECT_EQ(lineas(c.salida).size(), 1u + 2 * 88);
+  const Corrida dos = correr({"6", "--clases", "--reglas", "86,135,149,30,110"}, directorio.ruta());
+  const std::vector<std::string> filas = lineas(dos.salida);
+  ASSERT_EQ(filas.size(), 3u);
+  std::istringstream primera(filas[1]), segunda(filas[2]);
+  std::string n, regla;
+  primera >> n >> regla;
+  EXPECT_EQ(regla, "30");
+  segunda >> n >> regla;
+  EXPECT_EQ(regla, "110");
+}
+
+// The four files of every rule of the sweep equal atractoresECA's, byte for
+// byte, for n = 3 to 16; the result trees are the same.
+TEST(ProgramaEspacio, ArchivosIgualesALosDeAtractoresECA) {
+  std::string lista;
+  for (const auto regla : atractores::reglasPrimas) {
+    if (!lista.empty()) {
+      lista += ',';
+    }
+    lista += std::to_string(regla);
+  }
+  for (std::uint32_t n = 3; n <= 16; ++n) {
+    pruebas::DirectorioTemporal deECA;
+    pruebas::DirectorioTemporal deEspacio;
+    ASSERT_EQ(pruebas::ejecutar(RUTA_DE_ATRACTORES_ECA, {std::to_string(n)}, deECA.ruta()).estado, 0);
+    const Corrida c = correr({std::to_string(n), "--reglas", lista, "--archivos", "--hilos", "4"}, deEspacio.ruta());
+    ASSERT_EQ(c.estado, 0) << c.errores;
+    EXPECT_EQ(lineas(c.salida).size(), 11u);
+    const auto esperado = pruebas::contenidoDeArbol(deECA.ruta());
+    ASSERT_EQ(esperado.size(), 40u);
+    EXPECT_TRUE(pruebas::contenidoDeArbol(deEspacio.ruta()) == esperado) << "n = " << n;
+  }
+}
+
+// B3/S23 on the torus writes atractoresLife's files into its directory.
+TEST(ProgramaEspacio, ArchivosDeB3S23IgualesALosDeAtractoresLife) {
+  for (const char* lado : {"3", "4"}) {
+    pruebas::DirectorioTemporal deLife;
+    pruebas::DirectorioTemporal deEspacio;
+    ASSERT_EQ(pruebas::ejecutar(RUTA_DE_ATRACTORES_LIFE, {lado}, deLife.ruta()).estado, 0);
+    const Corrida c = correr({"--toro", lado, "--regla", "B3/S23", "--archivos"}, deEspacio.ruta());
+    ASSERT_EQ(c.estado, 0) << c.errores;
+    const auto esperado = pruebas::contenidoDeArbol(deLife.ruta());
+    ASSERT_EQ(esperado.size(), 4u);
+    EXPECT_TRUE(pruebas::contenidoDeArbol(deEspacio.ruta()) == esperado) << "L = " << lado;
+  }
+  pruebas::DirectorioTemporal directorio;
+  const Corrida c = correr({"--toro", "3", "--regla", "B36/S23,B3/S23", "--archivos"}, directorio.ruta());
+  ASSERT_EQ(c.estado, 0) << c.errores;
+  EXPECT_TRUE(fs::is_regular_file(directorio.ruta() / "resultados/n3/rB36S23/atractores.met"));
+  EXPECT_TRUE(fs::is_regular_file(directorio.ruta() / "resultados/n3/rLIFE/atractores.met"));
+}
+
+// A result file that cannot be written stops the sweep with one line on
+// standard error and status 1.
+TEST(ProgramaEspacio, ArchivoDeResultadosQueNoSePuedeEscribir) {
+  pruebas::DirectorioTemporal directorio;
+  std::ofstream(directorio.ruta() / "resultados") << "no soy un directorio";
+  const Corrida c = correr({"4", "--reglas", "30", "--archivos"}, directorio.ruta());
+  EXPECT_EQ(c.estado, 1);
+  EXPECT_EQ(c.errores, "No se pudo escribir entero el archivo de ID de nodos siguientes en resultados/n4/r30.\n");
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "espacioDeReglas/opciones.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nucleo/reglasPrimas.h"
+
+namespace atractores::espacio {
+
+namespace {
+
+// Decimal digits only, at most 9 of them (no sign, no spaces).
+bool leerNumero(const std::string& texto, std::uint32_t* valor) {
+  if (texto.empty() || texto.size() > 9) {
+    return false;
+  }
+  std::uint32_t v = 0;
+  for (const char c : texto) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  *valor = v;
+  return true;
+}
+
+// "a" or "a-b" with a <= b.
+bool leerIntervalo(const std::string& texto, std::uint32_t* desde, std::uint32_t* hasta) {
+  const std::size_t guion = texto.find('-');
+  if (guion == std::string::npos) {
+    if (!leerNumero(texto, desde)) {
+      return false;
+    }
+    *hasta = *desde;
+    return true;
+  }
+  return leerNumero(texto.substr(0, guion), desde) && leerNumero(texto.substr(guion + 1), hasta) && *desde <= *hasta;
+}
+
+std::vector<std::string> partirPorComas(const std::string& texto) {
+  std::vector<std::string> partes;
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t coma = texto.find(',', inicio);
+    partes.push_back(texto.substr(inicio, coma - inicio));
+    if (coma == std::string::npos) {
+      return partes;
+    }
+    inicio = coma + 1;
+  }
+}
+
+bool leerTamanos(const std::string& texto, std::uint32_t minimo, std::uint32_t maximo, OpcionesDeEspacio* o) {
+  return leerIntervalo(texto, &o->tamanoMinimo, &o->tamanoMaximo) && o->tamanoMinimo >= minimo &&
+         o->tamanoMaximo <= maximo;
+}
+
+bool leerListaDeReglas(const std::string& texto, std::vector<std::uint32_t>* reglas) {
+  std::vector<bool> elegida(NUMERO_DE_REGLAS_ELEMENTALES, false);
+  for (const std::string& parte : partirPorComas(texto)) {
+    std::uint32_t desde = 0;
+    std::uint32_t hasta = 0;
+    if (!leerIntervalo(parte, &desde, &hasta) || hasta >= NUMERO_DE_REGLAS_ELEMENTALES) {
+      return false;
+    }
+    for (std::uint32_t r = desde; r <= hasta; ++r) {
+      elegida[r] = true;
+    }
+  }
+  reglas->clear();
+  for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
+    if (elegida[r]) {
+      reglas->push_back(r);
+    }
+  }
+  return true;
+}
+
+bool leerListaTotalistica(const std::string& texto, std::vector<ReglaTotalistica>* reglas) {
+  reglas->clear();
+  for (const std::string& parte : partirPorComas(texto)) {
+    ReglaTotalistica regla{};
+    if (leerReglaTotalistica(parte, &regla) == 0) {
+      return false;
+    }
+    const bool repetida = std::any_of(reglas->begin(), reglas->end(), [&](ReglaTotalistica r) {
+      return codigoDeReglaTotalistica(r) == codigoDeReglaTotalistica(regla);
+    });
+    if (!repetida) {
+      reglas->push_back(regla);
+    }
+  }
+  return true;
+}
+
+// Keeps the smallest rule of each class met, in the order first met.
+void quedarseConClases(OpcionesDeEspacio* o) {
+  std::vector<std::uint32_t> clases;
+  for (const std::uint32_t r : o->reglas) {
+    clases.push_back(claseDeRegla(r));
+  }
+  std::sort(clases.begin(), clases.end());
+  clases.erase(std::unique(clases.begin(), clases.end()), clases.end());
+  o->reglas = clases;
+  std::vector<ReglaTotalistica> totalisticas;
+  for (const ReglaTotalistica r : o->reglasTotalisticas) {
+    const ReglaTotalistica clase = claseDeReglaTotalistica(r);
+    const bool vista = std::any_of(totalisticas.begin(), totalisticas.end(), [&](ReglaTotalistica t) {
+      return codigoDeReglaTotalistica(t) == codigoDeReglaTotalistica(clase);
+    });
+    if (!vista) {
+      totalisticas.push_back(clase);
+    }
+  }
+  o->reglasTotalisticas = totalisticas;
+}
+
+}  // namespace
+
+const char* textoDeUso() {
+  return "Uso: espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]\n"
+         "     espacioDeReglas --toro L [--regla B3/S23,...] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]\n"
+         "\n"
+         "Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
+         "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
+         "máximo y tiempo.\n"
+         "\n"
+         "  N               células del anillo, de 3 a 24, o un intervalo como 8-16\n"
+         "  --reglas LISTA  números y intervalos de reglas elementales, de 0 a 255 (30,45,90-110);\n"
+         "                  por omisión las 256\n"
+         "  --toro L        autómata tipo Life en un toro de L x L, L de 3 a 5 o un intervalo\n"
+         "  --regla LISTA   reglas B/S separadas por comas (B3/S23,B36/S23); por omisión B3/S23\n"
+         "  --clases        una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
+         "                  la menor de su clase\n"
+         "  --csv ARCHIVO   también escribe la tabla en ARCHIVO, en CSV\n"
+         "  --archivos      también escribe los cuatro archivos de resultados de cada regla en\n"
+         "                  resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla)\n"
+         "  --hilos K       K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
+         "                  estimada pasa de la mitad de la física\n"
+         "  --help          esta ayuda\n";
+}
+
+int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::string* error) {
+  *o = OpcionesDeEspacio{};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      o->ayuda = true;
+      return 1;
+    }
+  }
+  const char* tamano = nullptr;
+  const char* toro = nullptr;
+  const char* reglas = nullptr;
+  const char* reglasTotalisticas = nullptr;
+  const char* csv = nullptr;
+  const char* hilos = nullptr;
+  bool clases = false;
+  bool archivos = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string opcion = argv[i];
+    const char** destino = nullptr;
+    bool* marca = nullptr;
+    if (opcion == "--reglas") {
+      destino = &reglas;
+    } else if (opcion == "--regla") {
+      destino = &reglasTotalisticas;
+    } else if (opcion == "--toro") {
+      destino = &toro;
+    } else if (opcion == "--csv") {
+      destino = &csv;
+    } else if (opcion == "--hilos") {
+      destino = &hilos;
+    } else if (opcion == "--clases") {
+      marca = &clases;
+    } else if (opcion == "--archivos") {
+      marca = &archivos;
+    } else if (opcion.size() > 1 && opcion[0] == '-') {
+      *error = "Opción desconocida: " + opcion + " (--help muestra el uso).";
+      return 0;
+    } else if (tamano == nullptr) {
+      tamano = argv[i];
+      continue;
+    } else {
+      *error = "Sobra el argumento " + opcion + ": el tamaño ya es " + tamano + ".";
+      return 0;
+    }
+    if (marca != nullptr) {
+      if (*marca) {
+        *error = "La opción " + opcion + " está repetida.";
+        return 0;
+      }
+      *marca = true;
+      continue;
+    }
+    if (*destino != nullptr) {
+      *error = "La opción " + opcion + " está repetida.";
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      *error = "Falta el valor de la opción " + opcion + ".";
+      return 0;
+    }
+    *destino = argv[++i];
+  }
+
+  if (toro != nullptr) {
+    o->reticula = Reticula::toro;
+    if (tamano != nullptr) {
+      *error = std::string("Sobra el argumento ") + tamano + ": con --toro el tamaño es el lado L.";
+      return 0;
+    }
+    if (reglas != nullptr) {
+      *error = "--reglas es para el anillo; en el toro las reglas se dan con --regla B3/S23,...";
+      return 0;
+    }
+    if (!leerTamanos(toro, LADO_MINIMO_DEL_TORO, LADO_MAXIMO_DEL_TORO, o)) {
+      *error = std::string("Lado del toro no válido: ") + toro + " (se acepta de " +
+               std::to_string(LADO_MINIMO_DEL_TORO) + " a " + std::to_string(LADO_MAXIMO_DEL_TORO) +
+               ", o un intervalo como 3-5).";
+      return 0;
+    }
+    if (!leerListaTotalistica(reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglasTotalisticas)) {
+      *error = std::string("Lista de reglas no válida: ") + reglasTotalisticas +
+               " (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin repetir).";
+      return 0;
+    }
+  } else {
+    if (reglasTotalisticas != nullptr) {
+      *error = "--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.";
+      return 0;
+    }
+    if (tamano == nullptr) {
+      *error = "Falta el tamaño N del anillo (--help muestra el uso).";
+      return 0;
+    }
+    if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA, o)) {
+      *error = std::string("Tamaño no válido: ") + tamano + " (se acepta de " +
+               std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + " a " + std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) +
+               ", o un intervalo como 8-16).";
+      return 0;
+    }
+    if (!leerListaDeReglas(reglas != nullptr ? reglas : "0-255", &o->reglas)) {
+      *error = std::string("Lista de reglas no válida: ") + reglas +
+               " (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110).";
+      return 0;
+    }
+  }
+  if (csv != nullptr) {
+    if (*csv == '\0') {
+      *error = "El nombre del archivo CSV está vacío.";
+      return 0;
+    }
+    o->archivoCsv = csv;
+  }
+  if (hilos != nullptr && (!leerNumero(hilos, &o->hilos) || o->hilos < 1 || o->hilos > HILOS_MAXIMOS)) {
+    *error = std::string("Número de hilos no válido: ") + hilos + " (se acepta de 1 a " +
+             std::to_string(HILOS_MAXIMOS) + ").";
+    return 0;
+  }
+  o->clases = clases;
+  o->archivos = archivos;
+  if (clases) {
+    quedarseConClases(o);
+  }
+  return 1;
+}
+
+}  // namespace atractores::espacio

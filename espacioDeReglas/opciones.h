@@ -1,0 +1,46 @@
+// The command line of espacioDeReglas.
+//
+//   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
+//   espacioDeReglas --toro L [--regla B3/S23,...] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
+//
+// N is a ring size from 3 to 24 or a range "8-16"; L a torus side from 3 to
+// 5 or a range. LISTA holds rule numbers and ranges ("30,45,90-110") from 0
+// to 255, all 256 by default; the torus takes Life-like rules, B3/S23 by
+// default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "espacioDeReglas/cifras.h"
+#include "espacioDeReglas/reglas.h"
+
+namespace atractores::espacio {
+
+inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = life::LONGITUD_DE_LADO_MINIMA;
+inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = life::LONGITUD_DE_LADO_MAXIMA;
+inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
+
+struct OpcionesDeEspacio {
+  Reticula reticula = Reticula::anillo;
+  std::uint32_t tamanoMinimo = 0;  // n (ring) or L (torus), both bounds included
+  std::uint32_t tamanoMaximo = 0;
+  std::vector<std::uint32_t> reglas;                 // ring: ascending, no repeats
+  std::vector<ReglaTotalistica> reglasTotalisticas;  // torus: in the order given, no repeats
+  bool clases = false;                               // one rule per class, its smallest
+  std::string archivoCsv;                            // empty: no CSV
+  bool archivos = false;                             // also the four result files per rule
+  std::uint32_t hilos = 0;                           // 0: chosen from the cores and the memory
+  bool ayuda = false;                                // --help: print the usage, nothing else
+};
+
+// The usage text, several lines, UTF-8.
+const char* textoDeUso();
+
+// Reads the command line into `o`. Returns 1, or 0 with `*error` set to one
+// line (UTF-8, no newline) that names the bad option or value. With --help
+// anywhere it returns 1 with `ayuda` set and reads nothing else.
+int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::string* error);
+
+}  // namespace atractores::espacio
