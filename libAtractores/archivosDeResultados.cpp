@@ -1,16 +1,40 @@
+// The four result files are written over whatever a file of the same name
+// holds: opened without truncation, written from the first byte, and cut to
+// the bytes written when done. Truncating an existing file of 128 MiB on
+// open makes the filesystem free its blocks at once, and then allocate them
+// again; writing over them costs what writing a fresh file does. A write that
+// fails leaves the file cut to the bytes that reached it, so that nothing of
+// an earlier run stays behind the new bytes.
+//
+// A file is opened without blocking and must be a regular file: a FIFO or a
+// device in place of a result file is a file that cannot be created, never a
+// wait for a reader nor bytes reported as written that went nowhere.
+//
+// The per-node files take one write of the whole array; the attractor files
+// go through a buffer of BYTES_DE_BUFER each.
 #include "libAtractores/archivosDeResultados.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "libAtractores/paginaDeCodigos850.h"
+#include "libAtractores/utilidades.h"
 
 namespace atractores {
 
 namespace {
+
+// Buffer of each attractor file: 1 MiB, 128 Ki records.
+constexpr std::size_t BYTES_DE_BUFER = std::size_t{1} << 20;
+static_assert(BYTES_DE_BUFER % BYTES_POR_REGISTRO == 0, "the buffer holds whole records");
 
 // Prints on `mensajes`, or nothing when it is nullptr.
 __attribute__((format(printf, 2, 3))) void decir(std::FILE* mensajes, const char* formato, ...) {
@@ -30,17 +54,129 @@ void anotarFallo(const char** fallido, const char* descripcion) {
   }
 }
 
-// Opens `directorio`/`nombre` with `modo`.
-std::FILE* abrirEnDirectorio(const char* directorio, const char* nombre, const char* modo) {
-  return std::fopen(rutaEnDirectorio(directorio, nombre).c_str(), modo);
+// A result file open for writing from its first byte. `escritos` bytes have
+// reached it, back to back from offset 0; `correcto` stays true while every
+// write has. The buffer, when there is one, holds `enBufer` bytes that come
+// after those.
+struct ArchivoDeResultado {
+  int descriptor;
+  std::uint64_t tamanoPrevio;  // the size the file had when opened
+  std::uint64_t escritos;
+  bool correcto;
+  char* bufer;  // owned; nullptr for a file written without buffer
+  std::size_t enBufer;
+};
+
+// Opens `ruta` for reading or writing without ever waiting on it (a FIFO
+// with nobody at the other end), and keeps it only if it is a regular file;
+// blocking is then set back. Returns the descriptor, or -1 with nothing open.
+int abrirArchivoRegular(const char* ruta, int modo, struct stat* estado) {
+  const int descriptor = open(ruta, modo | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return -1;
+  }
+  const int banderas = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, estado) != 0 || !S_ISREG(estado->st_mode) || banderas < 0 ||
+      fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
-// Writes a per-node array in one call and says whether every byte of it
-// reached the file: a write that only reached the stream's buffer and then
-// fails on the flush is a failed write too.
-bool escribirArreglo(std::FILE* archivo, const std::uint64_t* valores, std::uint64_t cuantos) {
-  const std::size_t escritos = std::fwrite(valores, sizeof(std::uint64_t), cuantos, archivo);
-  return escritos == cuantos && std::fflush(archivo) == 0;
+// Opens `directorio`/`nombre` for writing, creating it if it does not exist
+// and keeping its bytes if it does; with a buffer when `conBufer`. Returns 1,
+// or 0 with nothing open and nothing changed when it cannot be opened or is
+// not a regular file.
+int abrirArchivoDeResultado(ArchivoDeResultado* a, const char* directorio, const char* nombre, bool conBufer) {
+  struct stat estado {};
+  a->descriptor = abrirArchivoRegular(rutaEnDirectorio(directorio, nombre).c_str(), O_WRONLY | O_CREAT, &estado);
+  if (a->descriptor < 0) {
+    return 0;
+  }
+  a->tamanoPrevio = static_cast<std::uint64_t>(estado.st_size);
+  a->escritos = 0;
+  a->correcto = true;
+  a->bufer = conBufer ? static_cast<char*>(reservarMemoria(BYTES_DE_BUFER)) : nullptr;
+  a->enBufer = 0;
+  return 1;
+}
+
+// Writes `bytes` bytes at the end of what has reached the file, in as few
+// calls as the system allows (one, normally). Returns whether all of them
+// reached it; after the first failure nothing more is written.
+bool escribirDirecto(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
+  const char* p = static_cast<const char*>(datos);
+  while (a->correcto && bytes > 0) {
+    const ssize_t hecho = write(a->descriptor, p, bytes);
+    if (hecho < 0 && errno == EINTR) {
+      continue;
+    }
+    if (hecho <= 0) {
+      a->correcto = false;
+      break;
+    }
+    a->escritos += static_cast<std::uint64_t>(hecho);
+    p += hecho;
+    bytes -= static_cast<std::size_t>(hecho);
+  }
+  return a->correcto;
+}
+
+bool vaciarBufer(ArchivoDeResultado* a) {
+  const std::size_t bytes = a->enBufer;
+  a->enBufer = 0;
+  return escribirDirecto(a, a->bufer, bytes);
+}
+
+// Appends `bytes` bytes through the buffer. Returns false once a write of
+// the file has failed; the bytes still buffered count as written only when
+// cerrarArchivoDeResultado has written them.
+bool agregar(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
+  if (!a->correcto) {
+    return false;
+  }
+  if (a->enBufer + bytes <= BYTES_DE_BUFER) {
+    std::memcpy(a->bufer + a->enBufer, datos, bytes);
+    a->enBufer += bytes;
+    return true;
+  }
+  if (!vaciarBufer(a)) {
+    return false;
+  }
+  if (bytes >= BYTES_DE_BUFER) {
+    return escribirDirecto(a, datos, bytes);
+  }
+  std::memcpy(a->bufer, datos, bytes);
+  a->enBufer = bytes;
+  return true;
+}
+
+bool agregarRegistro(ArchivoDeResultado* a, std::uint64_t valor) { return agregar(a, &valor, sizeof valor); }
+
+// Writes what is buffered, cuts the file to the bytes written when it was
+// longer, closes it and frees the buffer. Returns whether the file holds
+// exactly what was written to it, every write and the cut included.
+bool cerrarArchivoDeResultado(ArchivoDeResultado* a) {
+  if (a->bufer != nullptr && a->enBufer > 0) {
+    vaciarBufer(a);
+  }
+  bool correcto = a->correcto;
+  if (a->escritos < a->tamanoPrevio && ftruncate(a->descriptor, static_cast<off_t>(a->escritos)) != 0) {
+    correcto = false;
+  }
+  if (close(a->descriptor) != 0) {
+    correcto = false;
+  }
+  std::free(a->bufer);
+  *a = ArchivoDeResultado{-1, 0, 0, false, nullptr, 0};
+  return correcto;
+}
+
+// The line of a file that was not written whole, and its note.
+void decirNoSeEscribio(std::FILE* mensajes, const char** fallido, const char* descripcion) {
+  decir(mensajes, "El archivo de %s no se escribi%c correctamente.\n", descripcion, O_ACENTUADA);
+  anotarFallo(fallido, descripcion);
 }
 
 // One of the two per-node files: header, creation, one write, its message.
@@ -48,24 +184,19 @@ int escribirArchivoPorNodo(const char* directorio, const char* nombre, const cha
                            const char* descripcion, std::uint64_t numeroDeNodos, const std::uint64_t* valores,
                            std::FILE* mensajes, const char** fallido) {
   decir(mensajes, "%s\n", encabezado);
-  std::FILE* archivo = abrirEnDirectorio(directorio, nombre, "wb");
-  if (archivo == nullptr) {
+  ArchivoDeResultado archivo;
+  if (abrirArchivoDeResultado(&archivo, directorio, nombre, false) == 0) {
     decir(mensajes, "No se pudo crear el archivo de %s.\n", descripcion);
     anotarFallo(fallido, descripcion);
     return 0;
   }
-  if (escribirArreglo(archivo, valores, numeroDeNodos)) {
+  escribirDirecto(&archivo, valores, numeroDeNodos * sizeof(std::uint64_t));
+  if (cerrarArchivoDeResultado(&archivo)) {
     decir(mensajes, "Archivo de %s escrito correctamente.\n", descripcion);
   } else {
-    decir(mensajes, "El archivo de %s no se escribi%c correctamente.\n", descripcion, O_ACENTUADA);
-    anotarFallo(fallido, descripcion);
+    decirNoSeEscribio(mensajes, fallido, descripcion);
   }
-  std::fclose(archivo);
   return 1;
-}
-
-bool escribirRegistro(std::FILE* archivo, std::uint64_t valor) {
-  return std::fwrite(&valor, sizeof valor, 1, archivo) == 1;
 }
 
 }  // namespace
@@ -105,65 +236,64 @@ int escribirArchivos(const char* directorio, std::uint64_t numeroDeNodos, const 
   }
 
   decir(mensajes, "\n-----ARCHIVOS DE ATRACTORES-----\n");
-  std::FILE* metadatos = abrirEnDirectorio(directorio, NOMBRE_DE_METADATOS, "wb");
-  if (metadatos == nullptr) {
+  ArchivoDeResultado metadatos;
+  if (abrirArchivoDeResultado(&metadatos, directorio, NOMBRE_DE_METADATOS, true) == 0) {
     decir(mensajes, "No se pudo crear el archivo de metadatos de atractores.\n");
     anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
     return 0;
   }
-  // The count is flushed at once: a file that cannot take it is reported here,
-  // before atractores.atr is touched.
-  if (!escribirRegistro(metadatos, atractores->longitud) || std::fflush(metadatos) != 0) {
-    decir(mensajes, "El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
-    std::fclose(metadatos);
+  // The count goes to the file at once: a file that cannot take it is
+  // reported here, before atractores.atr is touched.
+  const std::uint64_t cuenta = atractores->longitud;
+  if (!escribirDirecto(&metadatos, &cuenta, sizeof cuenta)) {
+    cerrarArchivoDeResultado(&metadatos);
+    decirNoSeEscribio(mensajes, fallido, DESCRIPCION_DE_METADATOS);
     return 0;
   }
-  std::FILE* valores = abrirEnDirectorio(directorio, NOMBRE_DE_VALORES, "wb");
-  if (valores == nullptr) {
+  ArchivoDeResultado valores;
+  if (abrirArchivoDeResultado(&valores, directorio, NOMBRE_DE_VALORES, true) == 0) {
     decir(mensajes, "No se pudo crear el archivo de valores de atractores.\n");
     anotarFallo(fallido, DESCRIPCION_DE_VALORES);
-    std::fclose(metadatos);
+    // The count alone is not a metadata file: cut to it, and said so.
+    cerrarArchivoDeResultado(&metadatos);
+    decirNoSeEscribio(mensajes, fallido, DESCRIPCION_DE_METADATOS);
     return 0;
   }
 
-  // One attractor at a time: its nodes, then its length and offset.
+  // One attractor at a time: its nodes, then its length and offset. When
+  // atractores.atr stops taking bytes, the entries of this attractor and of
+  // those after it never reach atractores.met either, so neither file is
+  // complete.
   bool valoresCorrectos = true;
   bool metadatosCorrectos = true;
   std::uint64_t desplazamiento = 0;
   for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
     const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
-    if (std::fwrite(ciclo->elementos, sizeof(std::uint64_t), ciclo->longitud, valores) != ciclo->longitud) {
-      // The entries of this attractor and of those after it never reach
-      // atractores.met either, so neither file is complete.
+    if (!agregar(&valores, ciclo->elementos, ciclo->longitud * sizeof(std::uint64_t))) {
       valoresCorrectos = false;
       metadatosCorrectos = false;
       break;
     }
-    if (!escribirRegistro(metadatos, ciclo->longitud) || !escribirRegistro(metadatos, desplazamiento)) {
+    if (!agregarRegistro(&metadatos, ciclo->longitud) || !agregarRegistro(&metadatos, desplazamiento)) {
       metadatosCorrectos = false;
       break;
     }
-    desplazamiento += sizeof(std::uint64_t) * ciclo->longitud;
+    desplazamiento += BYTES_POR_REGISTRO * ciclo->longitud;
   }
   // What is still buffered counts as written only once it reaches the file.
-  valoresCorrectos = valoresCorrectos && std::fflush(valores) == 0;
-  metadatosCorrectos = metadatosCorrectos && std::fflush(metadatos) == 0;
+  valoresCorrectos = cerrarArchivoDeResultado(&valores) && valoresCorrectos;
+  metadatosCorrectos = cerrarArchivoDeResultado(&metadatos) && metadatosCorrectos;
 
   if (valoresCorrectos) {
     decir(mensajes, "Archivo de valores de atractores escrito correctamente.\n");
   } else {
-    decir(mensajes, "El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    anotarFallo(fallido, DESCRIPCION_DE_VALORES);
+    decirNoSeEscribio(mensajes, fallido, DESCRIPCION_DE_VALORES);
   }
   if (metadatosCorrectos) {
     decir(mensajes, "Archivo de metadatos de atractores escrito correctamente.\n");
   } else {
-    decir(mensajes, "El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    anotarFallo(fallido, DESCRIPCION_DE_METADATOS);
+    decirNoSeEscribio(mensajes, fallido, DESCRIPCION_DE_METADATOS);
   }
-  std::fclose(valores);
-  std::fclose(metadatos);
   return 1;
 }
 
@@ -186,16 +316,28 @@ int escribirArchivosDeResultadosEnSilencio(const char* directorio, std::uint64_t
 }
 
 int leerNumeroDeAtractores(const char* rutaDeMetadatos) {
-  std::FILE* metadatos = std::fopen(rutaDeMetadatos, "rb");
-  if (metadatos == nullptr) {
+  struct stat estado {};
+  const int metadatos = abrirArchivoRegular(rutaDeMetadatos, O_RDONLY, &estado);
+  if (metadatos < 0) {
     std::printf("No se pudo leer el archivo de metadatos de atractores.\n");
     return 0;
   }
   std::printf("\n-----ATRACTORES-----\n");
   std::uint64_t numeroDeAtractores = 0;
-  const bool leido = std::fread(&numeroDeAtractores, sizeof numeroDeAtractores, 1, metadatos) == 1;
-  std::fclose(metadatos);
-  if (!leido) {
+  std::size_t leidos = 0;
+  while (leidos < sizeof numeroDeAtractores) {
+    const ssize_t hecho =
+        read(metadatos, reinterpret_cast<char*>(&numeroDeAtractores) + leidos, sizeof numeroDeAtractores - leidos);
+    if (hecho < 0 && errno == EINTR) {
+      continue;
+    }
+    if (hecho <= 0) {
+      break;
+    }
+    leidos += static_cast<std::size_t>(hecho);
+  }
+  close(metadatos);
+  if (leidos != sizeof numeroDeAtractores) {
     std::printf("El archivo de metadatos de atractores no contiene el n%cmero de atractores.\n", U_ACENTUADA);
     return 0;
   }

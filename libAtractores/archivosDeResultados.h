@@ -24,7 +24,11 @@ int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], st
 std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string& regla);
 
 // Writes the four result files into `directorio`, with the section headers
-// and the confirmation or failure line of each file on standard output.
+// and the confirmation or failure line of each file on standard output. A
+// file of an earlier run is written over and cut to its new size; a file
+// that is not a regular one (a FIFO, a device) cannot be created. A file
+// whose write fails is cut to the bytes that reached it and reported as not
+// written; so is atractores.met when atractores.atr cannot be created.
 // Returns 0 when a file cannot be created or the count of atractores.met
 // cannot be written; 1 otherwise, also after a short write that it reported.
 // No file stays open on any way out.
@@ -43,7 +47,8 @@ int escribirArchivosDeResultadosEnSilencio(const char* directorio, std::uint64_t
 
 // Opens `rutaDeMetadatos` and prints the number of attractors in its first
 // record. Returns 1, or 0 after a line saying that the file could not be
-// opened or that it holds no count.
+// opened (also when it is not a regular file; it never waits on a FIFO) or
+// that it holds no count.
 int leerNumeroDeAtractores(const char* rutaDeMetadatos);
 
 // Prints every node with its successor and level, then every attractor.

@@ -1,6 +1,11 @@
 #include "libAtractores/archivosDeResultados.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -80,61 +85,119 @@ TEST_F(ArchivosDeResultados, VolcadoDeDiagnostico) {
             "Atractor 0\n{0}\nAtractor 1\n{1, 4, 2}\nAtractor 2\n{3, 6, 5}\nAtractor 3\n{7}\n");
 }
 
-// A file that takes nothing: every write to it fails, as on a full disk.
-void llenoEn(const fs::path& ruta) {
-  fs::create_directories(ruta.parent_path());
-  fs::create_symlink("/dev/full", ruta);
+// Every write past `bytes` in a file fails, as on a disk that fills up
+// there (SIGXFSZ ignored), until the object goes. The console capture is a
+// file too, so the limit stays above what a rule prints.
+class LimiteDeTamano {
+ public:
+  explicit LimiteDeTamano(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &anterior_);
+    senal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{bytes, anterior_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limite);
+  }
+  ~LimiteDeTamano() {
+    setrlimit(RLIMIT_FSIZE, &anterior_);
+    std::signal(SIGXFSZ, senal_);
+  }
+  LimiteDeTamano(const LimiteDeTamano&) = delete;
+  LimiteDeTamano& operator=(const LimiteDeTamano&) = delete;
+
+ private:
+  rlimit anterior_{};
+  void (*senal_)(int) = SIG_DFL;
+};
+
+constexpr const char* nombres[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.atr", "atractores.met"};
+constexpr const char* escritos[] = {
+    "Archivo de ID de nodos siguientes escrito correctamente.\n", "Archivo de niveles escrito correctamente.\n",
+    "Archivo de valores de atractores escrito correctamente.\n",
+    "Archivo de metadatos de atractores escrito correctamente.\n"};
+constexpr const char* noEscritos[] = {
+    "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n",
+    "El archivo de niveles no se escribi\xA2 correctamente.\n",
+    "El archivo de valores de atractores no se escribi\xA2 correctamente.\n",
+    "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"};
+
+// A file cut short by a full disk, fresh or written over the files of an
+// earlier run (longer or shorter, and of other bytes): each file ends up as
+// the first bytes of what an unlimited fresh run writes, with nothing of the
+// earlier file behind them, and it is reported as written exactly when it
+// is whole. Rule 15 puts every node on an attractor: at n = 14 the attractor
+// file fits in one buffer and fails only when it is emptied at the end, when
+// the metadata are complete; at n = 18 it fails in the loop, and the entries
+// of the attractors after that point never reach atractores.met.
+TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnterior) {
+  const struct {
+    std::uint32_t n, regla;
+    rlim_t limite;
+  } casos[] = {
+      {14, 15, 100000},  {14, 15, 131072}, {14, 30, 5000}, {14, 30, 131072},
+      {18, 15, 1500000}, {10, 110, 4096},
+  };
+  for (const auto& caso : casos) {
+    DiagramaDeAtractores* d = diagrama(caso.n, caso.regla);
+    const fs::path dir = fs::path("resultados") / std::string("n").append(std::to_string(caso.n)) /
+                         std::string("r").append(std::to_string(caso.regla));
+    fs::remove_all("resultados");
+    capturarSalida([&] { ASSERT_EQ(crearArchivos(d), 1); });
+    std::string referencia[4];
+    for (int i = 0; i < 4; ++i) {
+      referencia[i] = pruebas::leerBytes(dir / nombres[i]);
+    }
+    for (int previo = 0; previo < 3; ++previo) {  // none, longer, shorter
+      fs::remove_all("resultados");
+      if (previo > 0) {
+        fs::create_directories(dir);
+        for (int i = 0; i < 4; ++i) {
+          const std::size_t bytes = previo == 1 ? referencia[i].size() + 1000 : referencia[i].size() / 2;
+          std::ofstream(dir / nombres[i], std::ios::binary) << std::string(bytes, '\xAB');
+        }
+      }
+      std::string salida;
+      {
+        LimiteDeTamano limite(caso.limite);
+        salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
+      }
+      for (int i = 0; i < 4; ++i) {
+        const std::string caso_ = std::to_string(caso.n) + " r" + std::to_string(caso.regla) + " limit " +
+                                  std::to_string(caso.limite) + " earlier " + std::to_string(previo) + " " + nombres[i];
+        const std::string bytes = pruebas::leerBytes(dir / nombres[i]);
+        EXPECT_EQ(bytes, referencia[i].substr(0, bytes.size())) << caso_;
+        EXPECT_LE(bytes.size(), caso.limite) << caso_;
+        const bool completo = bytes == referencia[i];
+        EXPECT_EQ(salida.find(escritos[i]) != std::string::npos, completo) << caso_ << "\n" << salida;
+        EXPECT_EQ(salida.find(noEscritos[i]) != std::string::npos, !completo) << caso_ << "\n" << salida;
+        if (i < 3) {
+          EXPECT_EQ(completo, referencia[i].size() <= caso.limite) << caso_;
+        }
+      }
+      EXPECT_EQ(pruebas::leerBytes(dir / "atractores.met") == referencia[3],
+                caso.limite >= referencia[3].size() &&
+                    (caso.limite >= referencia[2].size() || referencia[2].size() <= (std::size_t{1} << 20)))
+          << caso.n << " " << caso.regla << " " << caso.limite << "\n" << salida;
+    }
+  }
 }
 
-TEST_F(ArchivosDeResultados, EscriturasQueFallanNoSeDanPorBuenas) {
-  DiagramaDeAtractores* d = diagrama(3, 30);
-  const fs::path dir = "resultados/n3/r30";
-  llenoEn(dir / "nodosSiguientes.nod");
-  llenoEn(dir / "atractores.atr");
-  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
-  EXPECT_NE(salida.find("El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"), std::string::npos)
-      << salida;
-  EXPECT_NE(salida.find("Archivo de niveles escrito correctamente.\n"), std::string::npos);
-  EXPECT_NE(salida.find("El archivo de valores de atractores no se escribi\xA2 correctamente.\n"
-                        "Archivo de metadatos de atractores escrito correctamente.\n"),
-            std::string::npos)
-      << salida;
-  EXPECT_EQ(leerRegistros(dir / "atractores.met"), (std::vector<std::uint64_t>{1, 1, 0}));
-}
-
-// When atractores.atr stops taking writes part way, the entries of the
-// attractors after that point never reach atractores.met: neither file is
-// reported as written.
-TEST_F(ArchivosDeResultados, ValoresQueFallanAMitadDejanLosMetadatosIncompletos) {
-  DiagramaDeAtractores* d = diagrama(14, 15);  // every node on an attractor
-  const fs::path dir = "resultados/n14/r15";
-  llenoEn(dir / "atractores.atr");
-  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
-  EXPECT_TRUE(salida.ends_with("El archivo de valores de atractores no se escribi\xA2 correctamente.\n"
-                               "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"))
-      << salida;
-  EXPECT_LT(leerRegistros(dir / "atractores.met").size(), 1 + 2 * d->atractores->longitud);
-}
-
-TEST_F(ArchivosDeResultados, CuentaQueNoSeEscribeEsUnFallo) {
+// What a full disk leaves behind: a metadata file shorter than one record.
+TEST_F(ArchivosDeResultados, MetadatosSinLaCuenta) {
   DiagramaDeAtractores* d = diagrama(3, 0);
-  const fs::path dir = "resultados/n3/r0";
-  llenoEn(dir / "atractores.met");
-  const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
-  EXPECT_NE(salida.find("\n-----ARCHIVOS DE ATRACTORES-----\n"
-                        "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"),
-            std::string::npos)
-      << salida;
-  EXPECT_FALSE(fs::exists(dir / "atractores.atr"));
-  // What a full disk leaves behind: a metadata file shorter than one record.
-  fs::remove(dir / "atractores.met");
-  std::ofstream(dir / "atractores.met") << "abc";
+  fs::create_directories("resultados/n3/r0");
+  std::ofstream("resultados/n3/r0/atractores.met") << "abc";
   EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
             "\n-----ATRACTORES-----\n"
             "El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n");
 }
 
+// Whatever stands in the way of a result file that is not a regular file
+// (a directory, a FIFO with no reader, a device) is a file that cannot be
+// created: nothing waits on it and nothing is reported as written into it.
+// The files before it are written; when atractores.atr is the one, the
+// count already written is not a metadata file, and is reported so. The
+// read-back never waits on a FIFO either.
 TEST_F(ArchivosDeResultados, ArchivoQueNoSePuedeCrear) {
+  alarm(60);  // a program that waits on a FIFO ends the test here
   DiagramaDeAtractores* d = diagrama(3, 22);
   const struct {
     const char* bloqueado;
@@ -145,22 +208,45 @@ TEST_F(ArchivosDeResultados, ArchivoQueNoSePuedeCrear) {
       {"niveles.niv", "No se pudo crear el archivo de niveles.\n", {"nodosSiguientes.nod"}},
       {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n",
        {"nodosSiguientes.nod", "niveles.niv"}},
-      {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n",
+      {"atractores.atr",
+       "No se pudo crear el archivo de valores de atractores.\n"
+       "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n",
        {"nodosSiguientes.nod", "niveles.niv", "atractores.met"}},
   };
+  enum Obstaculo { DIRECTORIO, FIFO, NULO, LLENO };
   for (const auto& caso : casos) {
-    fs::remove_all("resultados");
-    const fs::path dir = "resultados/n3/r22";
-    fs::create_directories(dir / caso.bloqueado);  // a directory in the way of the file
-    const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
-    EXPECT_TRUE(salida.ends_with(caso.mensaje)) << salida;
-    for (const char* escrito : caso.escritos) {
-      EXPECT_TRUE(fs::is_regular_file(dir / escrito)) << caso.bloqueado << " " << escrito;
+    for (Obstaculo obstaculo : {DIRECTORIO, FIFO, NULO, LLENO}) {
+      fs::remove_all("resultados");
+      const fs::path dir = "resultados/n3/r22";
+      fs::create_directories(dir);
+      // An earlier run's metadata, longer than the count.
+      pruebas::escribirRegistros(dir / "atractores.met", std::vector<std::uint64_t>(9, 7));
+      const fs::path ruta = dir / caso.bloqueado;
+      fs::remove(ruta);
+      switch (obstaculo) {
+        case DIRECTORIO: fs::create_directory(ruta); break;
+        case FIFO: ASSERT_EQ(mkfifo(ruta.c_str(), 0666), 0); break;
+        case NULO: fs::create_symlink("/dev/null", ruta); break;
+        case LLENO: fs::create_symlink("/dev/full", ruta); break;
+      }
+      const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
+      EXPECT_TRUE(salida.ends_with(caso.mensaje)) << caso.bloqueado << " " << obstaculo << "\n" << salida;
+      for (const char* escrito : caso.escritos) {
+        EXPECT_TRUE(fs::is_regular_file(dir / escrito)) << caso.bloqueado << " " << escrito;
+      }
+      if (std::string(caso.bloqueado) == "atractores.atr") {
+        EXPECT_EQ(leerRegistros(dir / "atractores.met"), std::vector<std::uint64_t>{d->atractores->longitud});
+      }
+      const std::string lectura = capturarSalida([&] { leerArchivos(d); });
+      if (std::string(caso.bloqueado) == "atractores.met") {
+        EXPECT_EQ(lectura, "No se pudo leer el archivo de metadatos de atractores.\n") << obstaculo;
+      }
     }
   }
   fs::remove_all("resultados");
   EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
             "No se pudo leer el archivo de metadatos de atractores.\n");
+  alarm(0);
 }
 
 }  // namespace

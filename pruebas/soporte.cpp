@@ -89,6 +89,9 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
     const rlimit limite{*limites.memoria, *limites.memoria};
     setrlimit(RLIMIT_AS, &limite);
   }
+  if (limites.segundos) {
+    alarm(*limites.segundos);  // lasts across execv
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(programa.c_str()));
   for (const auto& argumento : argumentos) {

@@ -51,6 +51,7 @@ class DirectorioTemporal {
 struct Limites {
   std::optional<rlim_t> tamanoDeArchivo;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
   std::optional<rlim_t> memoria;          // RLIMIT_AS in bytes
+  std::optional<unsigned> segundos;       // wall-clock seconds before SIGALRM ends a child that hangs
 };
 
 struct Resultado {

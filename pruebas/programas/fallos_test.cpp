@@ -1,6 +1,7 @@
 // Failures that a user's machine produces, provoked from outside on the real
 // programs: a full disk at every write step, a run killed in the middle, a
 // working directory that cannot be written.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,10 @@ struct EscritorEnMemoria {
 // fails. At each limit, for every rule and file, the program says "written"
 // exactly when the file holds all it should and "not written" exactly when
 // it tried and failed; it reads back a count only when one reached the
-// disk, and still ends with status 0.
+// disk, and still ends with status 0. Each limit runs in a fresh directory
+// and over the files of an earlier run (longer, of other bytes): a file
+// written is cut to what reached it, so that it is always the first bytes of
+// the complete file, with nothing of the earlier one behind them.
 TEST(Fallos, DiscoLlenoEnCadaPasoDeEscrituraDeLosProgramasEnMemoria) {
   const std::string correcto[] = {
       "Archivo de ID de nodos siguientes escrito correctamente.\n", "Archivo de niveles escrito correctamente.\n",
@@ -81,34 +85,131 @@ TEST(Fallos, DiscoLlenoEnCadaPasoDeEscrituraDeLosProgramasEnMemoria) {
     DirectorioTemporal referencia;
     ASSERT_EQ(ejecutar(*escritor.ruta, {escritor.argumento}, referencia.ruta()).estado, 0);
     for (rlim_t limite : escritor.limites) {
-      DirectorioTemporal directorio;
-      pruebas::Limites limites;
-      limites.tamanoDeArchivo = limite;
-      const auto resultado = ejecutar(*escritor.ruta, {escritor.argumento}, directorio.ruta(), limites);
-      EXPECT_EQ(resultado.estado, 0) << escritor.nombre << " limit " << limite;
-      EXPECT_EQ(resultado.senal, 0) << escritor.nombre << " limit " << limite;
-      const auto bloques = bloquesPorRegla(resultado.salida);
-      ASSERT_EQ(bloques.size(), escritor.reglas.size()) << escritor.nombre << " limit " << limite;
-      for (const char* regla : escritor.reglas) {
-        const std::string& bloque = bloques.at(regla);
-        const fs::path relativo = fs::path(escritor.directorio) / std::string("r").append(regla);
-        const bool cuentaEscrita = limite >= 8;
-        for (int i = 0; i < 4; ++i) {
-          const bool completo = leerSiExiste(directorio.ruta() / relativo / archivos[i]) ==
-                                pruebas::leerBytes(referencia.ruta() / relativo / archivos[i]);
-          const std::string caso =
-              std::string(escritor.nombre).append(" limit ").append(std::to_string(limite)).append(" rule ")
-                  .append(regla).append(" ").append(archivos[i]);
-          EXPECT_EQ(bloque.find(correcto[i]) != std::string::npos, completo) << caso << "\n" << bloque;
-          const bool seIntento = cuentaEscrita || i != 2;
-          EXPECT_EQ(bloque.find(incorrecto[i]) != std::string::npos, seIntento && !completo) << caso << "\n" << bloque;
+      for (bool sobreOtraCorrida : {false, true}) {
+        DirectorioTemporal directorio;
+        const std::string anterior(5000, '\xAB');  // longer than any file of these runs
+        if (sobreOtraCorrida) {
+          for (const char* regla : escritor.reglas) {
+            const fs::path dir = directorio.ruta() / escritor.directorio / std::string("r").append(regla);
+            fs::create_directories(dir);
+            for (const char* archivo : archivos) {
+              std::ofstream(dir / archivo, std::ios::binary) << anterior;
+            }
+          }
         }
-        EXPECT_EQ(bloque.find("\nHay ") != std::string::npos, cuentaEscrita) << bloque;
-        if (!cuentaEscrita) {
-          EXPECT_NE(bloque.find("El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n"),
-                    std::string::npos)
-              << bloque;
-          EXPECT_FALSE(fs::exists(directorio.ruta() / relativo / "atractores.atr")) << regla;
+        pruebas::Limites limites;
+        limites.tamanoDeArchivo = limite;
+        const auto resultado = ejecutar(*escritor.ruta, {escritor.argumento}, directorio.ruta(), limites);
+        const std::string corrida = std::string(escritor.nombre)
+                                        .append(" limit ")
+                                        .append(std::to_string(limite))
+                                        .append(sobreOtraCorrida ? " over an earlier run" : " fresh");
+        EXPECT_EQ(resultado.estado, 0) << corrida;
+        EXPECT_EQ(resultado.senal, 0) << corrida;
+        const auto bloques = bloquesPorRegla(resultado.salida);
+        ASSERT_EQ(bloques.size(), escritor.reglas.size()) << corrida;
+        for (const char* regla : escritor.reglas) {
+          const std::string& bloque = bloques.at(regla);
+          const fs::path relativo = fs::path(escritor.directorio) / std::string("r").append(regla);
+          const bool cuentaEscrita = limite >= 8;
+          for (int i = 0; i < 4; ++i) {
+            const std::string caso = std::string(corrida).append(" rule ").append(regla).append(" ").append(archivos[i]);
+            const std::string bytes = leerSiExiste(directorio.ruta() / relativo / archivos[i]);
+            const std::string completo = pruebas::leerBytes(referencia.ruta() / relativo / archivos[i]);
+            const bool seIntento = cuentaEscrita || i != 2;
+            if (seIntento) {
+              EXPECT_EQ(bytes, completo.substr(0, bytes.size())) << caso;
+            }
+            EXPECT_EQ(bloque.find(correcto[i]) != std::string::npos, bytes == completo) << caso << "\n" << bloque;
+            EXPECT_EQ(bloque.find(incorrecto[i]) != std::string::npos, seIntento && bytes != completo)
+                << caso << "\n" << bloque;
+          }
+          EXPECT_EQ(bloque.find("\nHay ") != std::string::npos, cuentaEscrita) << bloque;
+          if (!cuentaEscrita) {
+            EXPECT_NE(bloque.find("El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n"),
+                      std::string::npos)
+                << bloque;
+            // atractores.atr is neither created nor changed.
+            EXPECT_EQ(leerSiExiste(directorio.ruta() / relativo / "atractores.atr"),
+                      sobreOtraCorrida ? anterior : "<none>")
+                << corrida << " " << regla;
+          }
+        }
+      }
+    }
+  }
+}
+
+// In place of a result file, something that is not a regular file: a
+// directory, a FIFO with nobody at the other end, a device. The in-memory
+// programs never wait on it and never report bytes written into it. The
+// rule gives the creation-failure line of that file (for atractores.atr
+// also the metadata line: the count alone is not a metadata file), then its
+// read-back line, and the sweep goes on: every other rule is complete.
+TEST(Fallos, ArchivoQueNoEsRegularEnLugarDeUnResultado) {
+  enum Obstaculo { DIRECTORIO, FIFO, NULO };
+  const char* const nombresDeObstaculos[] = {"directory", "FIFO", "/dev/null"};
+  const std::string sinLectura = "No se pudo leer el archivo de metadatos de atractores.\n";
+  const struct {
+    const std::string* ruta;
+    const char* argumento;
+    const char* directorio;  // of the rule whose file is blocked
+    const char* archivo;
+    std::string mensaje;     // the last lines of that rule
+  } casos[] = {
+      {&ECA, "4", "resultados/n4/r30", "nodosSiguientes.nod",
+       "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\nNo se pudo crear el archivo de ID de nodos siguientes.\n" +
+           sinLectura},
+      {&ECA, "4", "resultados/n4/r30", "niveles.niv",
+       "\n-----ARCHIVO DE NIVELES-----\nNo se pudo crear el archivo de niveles.\n" + sinLectura},
+      {&ECA, "4", "resultados/n4/r30", "atractores.met",
+       "\n-----ARCHIVOS DE ATRACTORES-----\nNo se pudo crear el archivo de metadatos de atractores.\n" + sinLectura},
+      {&ECA, "4", "resultados/n4/r30", "atractores.atr",
+       "\n-----ARCHIVOS DE ATRACTORES-----\nNo se pudo crear el archivo de valores de atractores.\n"
+       "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"
+       "\n-----ATRACTORES-----\nHay 4 atractores\n"},
+      {&LIFE, "3", "resultados/n3/rLIFE", "niveles.niv",
+       "\n-----ARCHIVO DE NIVELES-----\nNo se pudo crear el archivo de niveles.\n" + sinLectura},
+      {&LIFE, "3", "resultados/n3/rLIFE", "atractores.met",
+       "\n-----ARCHIVOS DE ATRACTORES-----\nNo se pudo crear el archivo de metadatos de atractores.\n" + sinLectura},
+  };
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(ECA, {"4"}, referencia.ruta()).estado, 0);
+  for (const auto& caso : casos) {
+    for (Obstaculo obstaculo : {DIRECTORIO, FIFO, NULO}) {
+      const std::string nombre =
+          std::string(caso.directorio).append("/").append(caso.archivo).append(" as ").append(nombresDeObstaculos[obstaculo]);
+      DirectorioTemporal directorio;
+      const fs::path ruta = directorio.ruta() / caso.directorio / caso.archivo;
+      fs::create_directories(ruta.parent_path());
+      switch (obstaculo) {
+        case DIRECTORIO: fs::create_directory(ruta); break;
+        case FIFO: ASSERT_EQ(mkfifo(ruta.c_str(), 0666), 0); break;
+        case NULO: fs::create_symlink("/dev/null", ruta); break;
+      }
+      pruebas::Limites limites;
+      limites.segundos = 60;
+      const auto resultado = ejecutar(*caso.ruta, {caso.argumento}, directorio.ruta(), limites);
+      ASSERT_EQ(resultado.senal, 0) << nombre << ": the program waited on its file";
+      EXPECT_EQ(resultado.estado, 0) << nombre;
+      const auto bloques = bloquesPorRegla(resultado.salida);
+      const std::string regla = fs::path(caso.directorio).filename().string().substr(1);
+      ASSERT_EQ(bloques.count(regla), 1u) << nombre << "\n" << resultado.salida;
+      // A ring rule's block ends where the next rule's header begins.
+      const std::string fin = caso.mensaje + (caso.ruta == &ECA ? "\nn = 4\n" : "");
+      EXPECT_TRUE(bloques.at(regla).ends_with(fin)) << nombre << "\n" << bloques.at(regla);
+      if (caso.ruta == &ECA) {
+        ASSERT_EQ(bloques.size(), 10u) << nombre;
+        for (const char* otra : reglasECA) {
+          if (regla == otra) {
+            continue;
+          }
+          EXPECT_NE(bloques.at(otra).find(pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS), std::string::npos) << nombre;
+          for (const char* archivo : archivos) {
+            const fs::path relativo = fs::path("resultados/n4") / std::string("r").append(otra) / archivo;
+            EXPECT_EQ(leerSiExiste(directorio.ruta() / relativo), pruebas::leerBytes(referencia.ruta() / relativo))
+                << nombre << " " << relativo;
+          }
         }
       }
     }
@@ -293,25 +394,52 @@ TEST(Fallos, ArchivoLlamadoResultadosEnElCamino) {
 }
 
 // Where the working directory cannot be written, no program writes anything,
-// and each says so in its own words.
+// and each says so in its own words. Root writes into any directory, so as
+// root the programs run as the unprivileged user 65534 (through setpriv),
+// from copies in a scratch directory that this user can reach.
 TEST(Fallos, DirectorioDeTrabajoDeSoloLectura) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "running as root: a read-only directory can still be written";
+  DirectorioTemporal raiz;
+  const bool comoRoot = geteuid() == 0;
+  const fs::path setpriv = "/usr/bin/setpriv";
+  if (comoRoot) {
+    if (!fs::exists(setpriv)) {
+      GTEST_SKIP() << "running as root without " << setpriv << " to drop privileges";
+    }
+    for (fs::path p = raiz.ruta().parent_path(); p != p.parent_path(); p = p.parent_path()) {
+      if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) {
+        GTEST_SKIP() << p << " cannot be crossed by an unprivileged user";
+      }
+    }
+    fs::permissions(raiz.ruta(), fs::perms::all | fs::perms::sticky_bit);
   }
   const struct {
+    const char* nombre;
     const std::string* ruta;
     const char* argumento;
     int estado;
-  } casos[] = {{&ECA, "3", 0}, {&LIFE, "3", 0}, {&DISCO, "3", 1}};
+  } casos[] = {{"atractoresECA", &ECA, "3", 0}, {"atractoresLife", &LIFE, "3", 0}, {"atractoresECAEnDisco", &DISCO, "3", 1}};
   for (const auto& caso : casos) {
-    DirectorioTemporal directorio;
-    fs::permissions(directorio.ruta(), fs::perms::owner_read | fs::perms::owner_exec);
-    const auto resultado = ejecutar(*caso.ruta, {caso.argumento}, directorio.ruta());
-    EXPECT_EQ(resultado.estado, caso.estado) << *caso.ruta;
+    const fs::path trabajo = raiz.ruta() / std::string("trabajo-").append(caso.nombre);
+    fs::create_directory(trabajo);
+    std::string programa = *caso.ruta;
+    std::vector<std::string> argumentos{caso.argumento};
+    if (comoRoot) {
+      const fs::path copia = raiz.ruta() / caso.nombre;
+      fs::copy_file(*caso.ruta, copia);
+      fs::permissions(copia, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+      argumentos = {"--reuid=65534", "--regid=65534", "--clear-groups", copia.string(), caso.argumento};
+      programa = setpriv.string();
+    }
+    const fs::perms soloLectura = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(trabajo, soloLectura);
+    const auto resultado = ejecutar(programa, argumentos, trabajo);
+    EXPECT_EQ(resultado.estado, caso.estado) << caso.nombre << "\n" << resultado.salida;
     EXPECT_NE(resultado.salida.find("No se pudo crear el archivo de ID de nodos siguientes.\n"), std::string::npos)
-        << resultado.salida;
-    fs::permissions(directorio.ruta(), fs::perms::owner_all);
-    EXPECT_TRUE(fs::is_empty(directorio.ruta())) << *caso.ruta;
+        << caso.nombre << "\n" << resultado.salida;
+    fs::permissions(trabajo, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(trabajo)) << caso.nombre;
   }
 }
 
