@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "nucleo/reglasPrimas.h"
@@ -102,6 +103,53 @@ TEST(DiagramaECA, TransicionesPorBitsDelBarridoHastaDieciseisCeldas) {
       ASSERT_EQ(copia(rapido->idDeNodosSiguientes, rapido->numeroDeNodos),
                 copia(lento->idDeNodosSiguientes, lento->numeroDeNodos))
           << "n " << n << " regla " << regla;
+    }
+  }
+}
+
+// A ring of up to 63 cells without the per-node arrays: all that the
+// cell-by-cell successor and the compiled rule read, for rings whose whole
+// diagram is too large for a test.
+struct Anillo {
+  std::uint32_t longitud = 0;
+  std::uint32_t longitudDeVecindad = 3;
+  std::uint32_t longitudDeRegla = 8;
+  std::uint64_t indiceDeAutomataActual = 0;
+  char automataActual[64] = {};
+  char regla[8] = {};
+};
+
+// The rings the program accepts beyond 16 cells have 2^17 to 2^24 nodes: the
+// compiled rule against the cell-by-cell successor, for every rule, on the
+// nodes where the ring's wrap and the mask matter (every node with at most
+// two live cells or at most two dead ones, the alternating ones) and a
+// fixed random sample.
+TEST(DiagramaECA, TransicionesPorBitsIgualesALasCeldaPorCeldaHastaVeinticuatroCeldas) {
+  std::mt19937_64 generador(20261218);
+  for (std::uint32_t n = 17; n <= LONGITUD_MAXIMA_DE_AUTOMATA; ++n) {
+    const std::uint64_t todos = (std::uint64_t{1} << n) - 1;
+    std::vector<std::uint64_t> muestra = {0, todos, todos & 0x5555555555555555U, todos & 0xAAAAAAAAAAAAAAAAU};
+    for (std::uint32_t a = 0; a < n; ++a) {
+      for (std::uint32_t b = a; b < n; ++b) {
+        const std::uint64_t x = (std::uint64_t{1} << a) | (std::uint64_t{1} << b);
+        muestra.push_back(x);
+        muestra.push_back(todos ^ x);
+      }
+    }
+    for (int i = 0; i < 200; ++i) {
+      muestra.push_back(generador() & todos);
+    }
+    Anillo anillo;
+    anillo.longitud = n;
+    for (std::uint32_t regla = 0; regla < 256; ++regla) {
+      establecerRegla(&anillo, regla);
+      const ReglaCompilada compilada = compilarRegla(&anillo);
+      for (std::uint64_t x : muestra) {
+        anillo.indiceDeAutomataActual = x;
+        establecerPermutacionDeAutomataActual(&anillo);
+        ASSERT_EQ(sucesorPorBits(compilada, x), calcularSucesorDeAutomataActual(&anillo))
+            << "n " << n << " regla " << regla << " nodo " << x;
+      }
     }
   }
 }

@@ -313,10 +313,11 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       v = r->idDeNodosSiguientes[v];
     }
     if (v != obtenerPrimerNodoDeAtractor(r, cuenca)) {
-      std::printf("%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
-                  "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
-                  valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, obtenerPrimerNodoDeAtractor(r, cuenca),
-                  ull(k), v);
+      std::printf(
+          "%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
+          "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
+          valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, obtenerPrimerNodoDeAtractor(r, cuenca), ull(k),
+          v);
       return 0;
     }
     ++siguiente;
