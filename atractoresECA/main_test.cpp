@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -15,9 +16,9 @@ namespace fs = std::filesystem;
 using pruebas::DirectorioTemporal;
 using pruebas::ejecutar;
 using pruebas::leerRegistros;
+using pruebas::REGLAS_DEL_BARRIDO;
 
 const std::string programa = RUTA_DE_ATRACTORES_ECA;
-constexpr const char* reglas[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
 
 std::string bloqueDeRegla(const std::string& n, const std::string& regla, int atractores) {
   return "\nn = " + n + "\n-----REGLA " + regla + "-----\n" + pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS +
@@ -25,14 +26,13 @@ std::string bloqueDeRegla(const std::string& n, const std::string& regla, int at
          std::to_string(atractores) + " atractores\n";
 }
 
-const std::string banner3 = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+const std::string banner3 = pruebas::componerBannerDeAnillo(3);
 
 TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
   DirectorioTemporal directorio;
-  const int atractores[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
   std::string esperado = banner3;
   for (int i = 0; i < 10; ++i) {
-    esperado += bloqueDeRegla("3", reglas[i], atractores[i]);
+    esperado += bloqueDeRegla("3", REGLAS_DEL_BARRIDO[i], pruebas::ATRACTORES_DEL_BARRIDO_CON_TRES_CELDAS[i]);
   }
   for (int corrida = 0; corrida < 2; ++corrida) {
     const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
@@ -47,7 +47,7 @@ TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
     }
   }
   std::sort(directorios.begin(), directorios.end());
-  std::vector<std::string> esperados(std::begin(reglas), std::end(reglas));
+  std::vector<std::string> esperados(std::begin(REGLAS_DEL_BARRIDO), std::end(REGLAS_DEL_BARRIDO));
   for (auto& r : esperados) {
     r = "r" + r;
   }
@@ -60,7 +60,7 @@ TEST(ProgramaECA, CorridaCompletaDeTresCeldasYSuRepeticion) {
 TEST(ProgramaECA, TamanosDeLosArchivosSegunSusMetadatos) {
   DirectorioTemporal directorio;
   ASSERT_EQ(ejecutar(programa, {"10"}, directorio.ruta()).estado, 0);
-  for (const char* regla : reglas) {
+  for (const char* regla : REGLAS_DEL_BARRIDO) {
     const fs::path dir = directorio.ruta() / "resultados/n10" / (std::string("r") + regla);
     EXPECT_EQ(fs::file_size(dir / "nodosSiguientes.nod"), 8U * 1024);
     EXPECT_EQ(fs::file_size(dir / "niveles.niv"), 8U * 1024);

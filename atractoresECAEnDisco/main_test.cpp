@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libAtractores/utilidades.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -22,11 +23,11 @@ using pruebas::leerRegistros;
 using Registros = std::vector<std::uint64_t>;
 
 const std::string programa = RUTA_DE_ATRACTORES_EN_DISCO;
-constexpr const char* reglas[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
-constexpr int atractoresDeTres[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
+using pruebas::ATRACTORES_DEL_BARRIDO_CON_TRES_CELDAS;
+using pruebas::REGLAS_DEL_BARRIDO;
 constexpr const char* archivos[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"};
 
-const std::string banner3 = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+const std::string banner3 = pruebas::componerBannerDeAnillo(3);
 
 std::string bloque(int atractores) {
   return std::string("\n-----ATRACTORES-----\nHay ").append(std::to_string(atractores)).append(" atractores\n");
@@ -36,7 +37,7 @@ std::string bloque(int atractores) {
 std::string salidaHasta(int completas) {
   std::string salida = banner3;
   for (int i = 0; i < completas; ++i) {
-    salida += bloque(atractoresDeTres[i]);
+    salida += bloque(ATRACTORES_DEL_BARRIDO_CON_TRES_CELDAS[i]);
   }
   return salida;
 }
@@ -147,7 +148,7 @@ TEST(ProgramaEnDisco, DiscoLlenoDetieneElBarridoConSuMensaje) {
     EXPECT_EQ(resultado.senal, 0) << caso.limite;
     EXPECT_EQ(resultado.estado, 1) << caso.limite;
     EXPECT_EQ(resultado.salida, salidaHasta(caso.completas) + caso.mensaje) << caso.limite;
-    const fs::path fallida = regla(directorio, reglas[caso.completas]);
+    const fs::path fallida = regla(directorio, REGLAS_DEL_BARRIDO[caso.completas]);
     if (caso.completas == 0) {
       // What fits of the levels is on disk; nothing else was opened.
       EXPECT_EQ(fs::file_size(fallida / "niveles.niv"), caso.limite);
@@ -158,12 +159,12 @@ TEST(ProgramaEnDisco, DiscoLlenoDetieneElBarridoConSuMensaje) {
       EXPECT_EQ(leerRegistros(fallida / "niveles.niv"), Registros(8, VALOR_NULO)) << caso.limite;
       EXPECT_FALSE(fs::exists(fallida / "temp"));
       for (int i = 0; i < caso.completas; ++i) {
-        const auto metadatosCompletos = leerRegistros(regla(directorio, reglas[i]) / "atractores.met");
+        const auto metadatosCompletos = leerRegistros(regla(directorio, REGLAS_DEL_BARRIDO[i]) / "atractores.met");
         ASSERT_FALSE(metadatosCompletos.empty());
-        EXPECT_EQ(metadatosCompletos[0], static_cast<std::uint64_t>(atractoresDeTres[i]));
+        EXPECT_EQ(metadatosCompletos[0], static_cast<std::uint64_t>(ATRACTORES_DEL_BARRIDO_CON_TRES_CELDAS[i]));
       }
     }
-    EXPECT_FALSE(fs::exists(regla(directorio, reglas[caso.completas + 1])));
+    EXPECT_FALSE(fs::exists(regla(directorio, REGLAS_DEL_BARRIDO[caso.completas + 1])));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -20,12 +21,6 @@ using pruebas::leerRegistros;
 
 const std::string programa = RUTA_DE_ATRACTORES_LIFE;
 
-std::string banner(const std::string& lado) {
-  return std::string("-----C\xB5LCULO DE ATRACTORES-----\nAut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = ")
-      .append(lado)
-      .append(".\n\n");
-}
-
 std::string encabezados(const std::string& lado) {
   return std::string("\nlongitudDeLadoDeAutomata = ").append(lado).append("\n\n-----REGLA LIFE-----\n");
 }
@@ -34,8 +29,8 @@ constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS
 
 TEST(ProgramaLife, CorridaDeTresPorTresYSuRepeticion) {
   DirectorioTemporal directorio;
-  const std::string esperado =
-      banner("3") + encabezados("3") + mensajesCorrectos + "\n-----ATRACTORES-----\nHay 127 atractores\n";
+  const std::string esperado = pruebas::componerBannerDeLife(3) + encabezados("3") + mensajesCorrectos +
+                               "\n-----ATRACTORES-----\nHay 127 atractores\n";
   for (int corrida = 0; corrida < 2; ++corrida) {
     const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
     EXPECT_EQ(resultado.estado, 0);
@@ -63,8 +58,8 @@ TEST(ProgramaLife, CorridaDeCuatroPorCuatroConLetrasTrasElNumero) {
   DirectorioTemporal directorio;
   const auto resultado = ejecutar(programa, {"4xyz"}, directorio.ruta());
   EXPECT_EQ(resultado.estado, 0);
-  EXPECT_EQ(resultado.salida,
-            banner("4") + encabezados("4") + mensajesCorrectos + "\n-----ATRACTORES-----\nHay 345 atractores\n");
+  EXPECT_EQ(resultado.salida, pruebas::componerBannerDeLife(4) + encabezados("4") + mensajesCorrectos +
+                                  "\n-----ATRACTORES-----\nHay 345 atractores\n");
   const fs::path dir = directorio.ruta() / "resultados/n4/rLIFE";
   EXPECT_EQ(fs::file_size(dir / "nodosSiguientes.nod"), 8U << 16);
   const auto niveles = leerRegistros(dir / "niveles.niv");

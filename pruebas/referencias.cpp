@@ -97,4 +97,13 @@ const std::vector<DiagramaConocido> diagramasConocidos = {
     {5, 30, {}, {{0}, {19, 14, 25, 7, 28}}, {}, 6, {2, 1, 0, 5, 8}},
 };
 
+std::string componerBannerDeAnillo(std::uint32_t n) {
+  return "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = " + std::to_string(n) + ".\n\n";
+}
+
+std::string componerBannerDeLife(std::uint32_t lado) {
+  return "-----C\xB5LCULO DE ATRACTORES-----\nAut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = " +
+         std::to_string(lado) + ".\n\n";
+}
+
 }  // namespace pruebas

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct DiagramaConocido {
 // long cycle, trees three levels deep, cycles of every length), rule 184 on
 // four cells and rule 30 on five.
 extern const std::vector<DiagramaConocido> diagramasConocidos;
+
+// The rules of the ring programs' sweep, in the order they run, and the
+// number of attractors of each on three cells.
+inline constexpr const char* REGLAS_DEL_BARRIDO[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
+inline constexpr int ATRACTORES_DEL_BARRIDO_CON_TRES_CELDAS[] = {1, 2, 1, 1, 1, 4, 4, 1, 1, 4};
+
+// The banners the programs print before their first rule, in code page 850.
+std::string componerBannerDeAnillo(std::uint32_t n);
+std::string componerBannerDeLife(std::uint32_t lado);
 
 // A record made by `nuevo` from its size and released by `liberar` when the
 // object goes, for tests that must not leak when a check fails. `d` is the

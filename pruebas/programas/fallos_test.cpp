@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pruebas/programas/programas.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -28,7 +29,7 @@ const std::string ECA = RUTA_DE_ATRACTORES_ECA;
 const std::string LIFE = RUTA_DE_ATRACTORES_LIFE;
 const std::string DISCO = RUTA_DE_ATRACTORES_EN_DISCO;
 
-constexpr const char* reglasECA[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
+const auto& reglasECA = pruebas::REGLAS_DEL_BARRIDO;
 constexpr const char* archivos[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.atr", "atractores.met"};
 
 std::string leerSiExiste(const fs::path& ruta) { return fs::exists(ruta) ? pruebas::leerBytes(ruta) : "<none>"; }
@@ -361,7 +362,7 @@ TEST(Fallos, CorridaInterrumpidaYRepetida) {
 // and go on (status 0), the disk program stops at the first (status 1); the
 // file is left as it was.
 TEST(Fallos, ArchivoLlamadoResultadosEnElCamino) {
-  const std::string bannerECA = "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 3.\n\n";
+  const std::string bannerECA = pruebas::componerBannerDeAnillo(3);
   const std::string sinArchivos =
       "\n-----ARCHIVO DE ID DE NODOS SIGUIENTES-----\n"
       "No se pudo crear el archivo de ID de nodos siguientes.\n"
@@ -377,10 +378,7 @@ TEST(Fallos, ArchivoLlamadoResultadosEnElCamino) {
   } casos[] = {
       {&ECA, 0, barridoECA},
       {&LIFE, 0,
-       "-----C\xB5LCULO DE ATRACTORES-----\n"
-       "Aut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = 3.\n\n"
-       "\nlongitudDeLadoDeAutomata = 3\n\n-----REGLA LIFE-----\n" +
-           sinArchivos},
+       pruebas::componerBannerDeLife(3) + "\nlongitudDeLadoDeAutomata = 3\n\n-----REGLA LIFE-----\n" + sinArchivos},
       {&DISCO, 1, bannerECA + "No se pudo crear el archivo de ID de nodos siguientes.\n"},
   };
   for (const auto& caso : casos) {

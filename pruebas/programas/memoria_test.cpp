@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pruebas/programas/programas.h"
+#include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -51,13 +52,10 @@ TEST(Memoria, SinMemoriaTerminaConUnaLineaClara) {
     std::string ruta;
     const char* argumento;
     rlim_t limite;
-    const char* banner;
+    std::string banner;
   } casos[] = {
-      {"atractoresECA", RUTA_DE_ATRACTORES_ECA, "24", rlim_t{200} << 20,
-       "-----C\xB5LCULO DE ATRACTORES-----\nECA de longitud n = 24.\n\n"},
-      {"atractoresLife", RUTA_DE_ATRACTORES_LIFE, "5", rlim_t{300} << 20,
-       "-----C\xB5LCULO DE ATRACTORES-----\n"
-       "Aut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = 5.\n\n"},
+      {"atractoresECA", RUTA_DE_ATRACTORES_ECA, "24", rlim_t{200} << 20, pruebas::componerBannerDeAnillo(24)},
+      {"atractoresLife", RUTA_DE_ATRACTORES_LIFE, "5", rlim_t{300} << 20, pruebas::componerBannerDeLife(5)},
   };
   for (const auto& caso : casos) {
     pruebas::DirectorioTemporal directorio;
@@ -66,7 +64,7 @@ TEST(Memoria, SinMemoriaTerminaConUnaLineaClara) {
     const auto resultado = pruebas::ejecutar(caso.ruta, {caso.argumento}, directorio.ruta(), limites);
     EXPECT_EQ(resultado.senal, 0) << caso.nombre;
     EXPECT_EQ(resultado.estado, 2) << caso.nombre;
-    const std::string linea = resultado.salida.substr(std::string(caso.banner).size());
+    const std::string linea = resultado.salida.substr(caso.banner.size());
     EXPECT_TRUE(resultado.salida.starts_with(caso.banner)) << resultado.salida;
     EXPECT_TRUE(linea.starts_with("No hay memoria suficiente: no se pudieron reservar ")) << resultado.salida;
     EXPECT_TRUE(linea.ends_with(" bytes.\n")) << resultado.salida;
