@@ -7,7 +7,9 @@
 // UTF-8: the reader serves the tools, not the three programs' consoles.
 #include "libAtractores/lectorDeResultados.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,10 @@ struct CerrarArchivo {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using Archivo = std::unique_ptr<std::FILE, CerrarArchivo>;
+
+struct LiberarMemoria {
+  void operator()(void* p) const { std::free(p); }
+};
 
 struct LiberarResultados {
   void operator()(ResultadosDeAtractores* r) const { liberarResultadosDeAtractores(r); }
@@ -52,14 +58,25 @@ int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) 
     e->ruta += '/';
   }
   e->ruta += nombre;
-  e->archivo.reset(std::fopen(e->ruta.c_str(), "rb"));
+  // Opened without waiting: a FIFO with no writer would hold the open until
+  // one came, before the file could be seen not to be a regular one.
+  const int descriptor = open(e->ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat estado {};
-  if (!e->archivo || fstat(fileno(e->archivo.get()), &estado) != 0) {
-    std::printf("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
-    return 0;
+  const bool abierto = descriptor >= 0 && fstat(descriptor, &estado) == 0;
+  const bool regular = abierto && S_ISREG(estado.st_mode);
+  const int banderas = regular ? fcntl(descriptor, F_GETFL) : -1;
+  if (banderas >= 0 && fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) == 0) {
+    e->archivo.reset(fdopen(descriptor, "rb"));
   }
-  if (!S_ISREG(estado.st_mode)) {
-    std::printf("%s no es un archivo regular.\n", e->ruta.c_str());
+  if (!e->archivo) {
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+    if (abierto && !regular) {
+      std::printf("%s no es un archivo regular.\n", e->ruta.c_str());
+    } else {
+      std::printf("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
+    }
     return 0;
   }
   e->tamano = static_cast<std::uint64_t>(estado.st_size);
@@ -234,41 +251,82 @@ int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* valores) {
   return 1;
 }
 
-// 1 if the successors lead from `nodo` back to itself.
-int estaEnUnCiclo(const ResultadosDeAtractores* r, std::uint32_t nodo) {
-  std::uint32_t v = r->idDeNodosSiguientes[nodo];
-  for (std::uint64_t paso = 0; paso < r->numeroDeNodos && v != nodo; ++paso) {
-    v = r->idDeNodosSiguientes[v];
+// Marks of calcularNiveles in its array of levels, above every level.
+constexpr std::uint32_t NIVEL_SIN_CALCULAR = 0xFFFFFFFFu;
+constexpr std::uint32_t NIVEL_EN_CURSO = 0xFFFFFFFEu;
+static_assert((std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS) < NIVEL_EN_CURSO, "every level is below the marks");
+
+// 1 when every listed node has level 0 and every other node 1 + the level of
+// its successor. Exactly then the levels are those of the successors, and
+// every cycle of the successors is listed (no cycle can keep that rule).
+int nivelesCumplenLaRegla(const ResultadosDeAtractores* r) {
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    const std::uint64_t esperado =
+        r->cuencas[k] != CUENCA_SIN_ASIGNAR ? 0 : std::uint64_t{r->niveles[r->idDeNodosSiguientes[k]]} + 1;
+    if (r->niveles[k] != esperado) {
+      return 0;
+    }
   }
-  return v == nodo ? 1 : 0;
+  return 1;
 }
 
-// Level 0 exactly on the listed nodes, 1 + the successor's level elsewhere.
-// Where the rule fails on a node that the successors bring back to itself,
-// the fault is the cycle that no list holds, not the level.
+// The level of every node from the successors and the lists alone, into
+// `calculados`: 0 on a listed node, else the steps from the node to the
+// first listed node of its trajectory. Each node is walked over at most
+// twice. Returns 1, or 0 after the line of the first cycle of the successors
+// (from node 0 on) that no list holds.
+int calcularNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, std::uint32_t* calculados) {
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    calculados[k] = r->cuencas[k] != CUENCA_SIN_ASIGNAR ? 0 : NIVEL_SIN_CALCULAR;
+  }
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    std::uint32_t v = static_cast<std::uint32_t>(k);
+    std::uint32_t pasos = 0;
+    while (calculados[v] == NIVEL_SIN_CALCULAR) {
+      calculados[v] = NIVEL_EN_CURSO;
+      v = r->idDeNodosSiguientes[v];
+      ++pasos;
+    }
+    if (calculados[v] == NIVEL_EN_CURSO) {  // the walk came back onto itself
+      std::printf("%s, registro %u: el nodo %u está en un ciclo de los sucesores que ningún atractor lista.\n",
+                  sucesores->ruta.c_str(), v, v);
+      return 0;
+    }
+    std::uint32_t nivel = calculados[v] + pasos;
+    for (std::uint32_t w = static_cast<std::uint32_t>(k); calculados[w] == NIVEL_EN_CURSO;
+         w = r->idDeNodosSiguientes[w]) {
+      calculados[w] = nivel--;
+    }
+  }
+  return 1;
+}
+
+// The levels are fully set by the successors and the lists. When they break
+// the rule somewhere, the levels are computed (4 bytes more per node, only
+// then) and the first record that differs is named with the level it should
+// hold; a cycle that no list holds comes first, since it leaves levels
+// undefined.
 int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, const Entrada* niveles) {
+  if (nivelesCumplenLaRegla(r) == 1) {
+    return 1;
+  }
+  std::unique_ptr<std::uint32_t, LiberarMemoria> calculados(
+      static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t))));
+  if (calcularNiveles(r, sucesores, calculados.get()) != 1) {
+    return 0;
+  }
   for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
     const std::uint32_t nivel = r->niveles[k];
-    const std::uint32_t siguiente = r->idDeNodosSiguientes[k];
+    if (nivel == calculados.get()[k]) {
+      continue;
+    }
     if (r->cuencas[k] != CUENCA_SIN_ASIGNAR) {
-      if (nivel != 0) {
-        std::printf("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
-                    niveles->ruta.c_str(), ull(k), ull(k), r->cuencas[k], nivel);
-        return 0;
-      }
-      continue;
-    }
-    const std::uint64_t esperado = std::uint64_t{r->niveles[siguiente]} + 1;
-    if (nivel == esperado) {
-      continue;
-    }
-    if (estaEnUnCiclo(r, static_cast<std::uint32_t>(k)) == 1) {
-      std::printf("%s, registro %llu: el nodo %llu está en un ciclo de los sucesores que ningún atractor lista.\n",
-                  sucesores->ruta.c_str(), ull(k), ull(k));
+      std::printf("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
+                  niveles->ruta.c_str(), ull(k), ull(k), r->cuencas[k], nivel);
     } else {
-      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %llu, 1 + el nivel de su sucesor "
-                  "%u.\n",
-                  niveles->ruta.c_str(), ull(k), ull(k), nivel, ull(esperado), siguiente);
+      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %u, los pasos de su trayectoria "
+                  "hasta un atractor.\n",
+                  niveles->ruta.c_str(), ull(k), ull(k), nivel, calculados.get()[k]);
     }
     return 0;
   }

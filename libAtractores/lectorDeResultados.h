@@ -9,7 +9,8 @@
 // Memory is linear in the nodes: every node number, level, length and basin
 // index fits in 32 bits (N <= 31), so the record holds 12 bytes per node
 // (successor, level, basin) plus 4 bytes per node on an attractor and 8 per
-// attractor: 192 MiB at N = 24. The check reads each file once and walks the
+// attractor: 192 MiB at N = 24; while it names a damaged level it holds 4
+// bytes per node more. The check reads each file once and walks the
 // successors a constant number of times.
 #pragma once
 
@@ -49,7 +50,10 @@ struct ResultadosDeAtractores {
 //   - every successor and every listed node a node number;
 //   - every list a cycle of the successors, no node listed twice, and no
 //     cycle of the successors left out of the lists;
-//   - every level 0 on a listed node and 1 + its successor's level elsewhere;
+//   - every level the number of steps from its node to the first listed
+//     node of the node's trajectory (0 on a listed node), which the
+//     successors and the lists fully set: a damaged level is named at the
+//     first record that differs, with the level it should hold;
 //   - the attractors in ascending order of the smallest node of their
 //     basins, each list starting where that node's trajectory meets it.
 // Returns a new record owned by the caller (liberarResultadosDeAtractores),

@@ -6,6 +6,8 @@
 #include "libAtractores/lectorDeResultados.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -222,22 +224,69 @@ TEST(LectorDeResultados, CadaRegistroAlteradoSeAceptaSoloSiSigueSiendoUnDiagrama
 
 TEST(LectorDeResultados, ArchivosQueFaltanOQueNoSonArchivos) {
   const Archivos buenos = archivosDeReferencia({1, 1});
+  enum En { NADA, DIRECTORIO, FIFO, DISPOSITIVO };
+  alarm(60);  // a reader that waits on the FIFO ends the test here
   for (int cual = 0; cual < 4; ++cual) {
-    for (bool comoDirectorio : {false, true}) {
+    for (En en : {NADA, DIRECTORIO, FIFO, DISPOSITIVO}) {
       pruebas::DirectorioTemporal directorio;
       Archivos a = buenos;
       escribir(directorio.ruta(), a);
-      fs::remove(directorio.ruta() / nombres[cual]);
-      if (comoDirectorio) {
-        fs::create_directory(directorio.ruta() / nombres[cual]);
+      const fs::path ruta = directorio.ruta() / nombres[cual];
+      fs::remove(ruta);
+      switch (en) {
+        case NADA: break;
+        case DIRECTORIO: fs::create_directory(ruta); break;
+        case FIFO: ASSERT_EQ(mkfifo(ruta.c_str(), 0666), 0); break;
+        case DISPOSITIVO: fs::create_symlink("/dev/zero", ruta); break;
       }
       ResultadosDeAtractores* r = nullptr;
       const std::string conBarra = directorio.ruta().string() + "/";
       const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(conBarra.c_str()); });
       EXPECT_EQ(r, nullptr);
-      const std::string ruta = (directorio.ruta() / nombres[cual]).string();
-      EXPECT_EQ(salida, comoDirectorio ? std::string(ruta).append(" no es un archivo regular.\n")
-                                       : std::string("No se pudo abrir el archivo ").append(ruta).append(".\n"));
+      EXPECT_EQ(salida, en != NADA ? ruta.string().append(" no es un archivo regular.\n")
+                                   : std::string("No se pudo abrir el archivo ").append(ruta.string()).append(".\n"));
+    }
+  }
+  alarm(0);
+}
+
+// The levels follow from the successors and the lists. A levels file with
+// one to three records changed (to other node numbers, so that each is in
+// range) is refused at the first record that differs from the levels of the
+// successors, with the level it should hold, wherever the rule of levels
+// first breaks.
+TEST(LectorDeResultados, NivelDanadoSeNombraEnElPrimerRegistroQueDifiere) {
+  pruebas::DirectorioTemporal directorio;
+  const std::string ruta = directorio.ruta().string();
+  std::mt19937_64 azar(16);
+  for (std::uint32_t celdas : {3u, 5u, 8u}) {
+    for (const auto& sucesores : tablasDePrueba(celdas)) {
+      const Archivos buenos = archivosDeReferencia(sucesores);
+      const std::uint64_t nodos = sucesores.size();
+      for (int intento = 0; intento < 30; ++intento) {
+        Archivos a = buenos;
+        for (std::uint64_t cambio = 0, cambios = 1 + azar() % 3; cambio < cambios; ++cambio) {
+          a.niveles[azar() % nodos] = azar() % nodos;
+        }
+        const auto primero = std::mismatch(a.niveles.begin(), a.niveles.end(), buenos.niveles.begin());
+        if (primero.first == a.niveles.end()) {
+          continue;
+        }
+        const std::uint64_t k = primero.first - a.niveles.begin();
+        escribir(directorio.ruta(), a);
+        ResultadosDeAtractores* r = nullptr;
+        const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+        EXPECT_EQ(r, nullptr);
+        liberarResultadosDeAtractores(r);
+        const std::string registro = ruta + "/niveles.niv, registro " + std::to_string(k) + ": ";
+        const std::string esperado =
+            buenos.niveles[k] == 0
+                ? registro + "el nodo " + std::to_string(k) + " está en el atractor "
+                : registro + "el nivel del nodo " + std::to_string(k) + " es " + std::to_string(a.niveles[k]) +
+                      "; debería ser " + std::to_string(buenos.niveles[k]) + ", ";
+        EXPECT_TRUE(salida.starts_with(esperado)) << celdas << " cells, attempt " << intento << "\n" << salida;
+        EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 1) << salida;
+      }
     }
   }
 }

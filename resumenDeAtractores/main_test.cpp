@@ -205,9 +205,11 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
       {"nodo repetido", [](Archivos& a) { a.atr[11] = 0; }, nullptr,
        "atractores.atr, registro 11: el nodo 0 ya está en la lista del atractor 0.\n"},
       {"nivel de un transitorio", [](Archivos& a) { a.niv[3] = 2; }, nullptr,
-       "niveles.niv, registro 3: el nivel del nodo 3 es 2; debería ser 1, 1 + el nivel de su sucesor 10.\n"},
+       "niveles.niv, registro 3: el nivel del nodo 3 es 2; debería ser 1, los pasos de su trayectoria hasta un "
+       "atractor.\n"},
       {"transitorio de nivel 0", [](Archivos& a) { a.niv[3] = 0; }, nullptr,
-       "niveles.niv, registro 3: el nivel del nodo 3 es 0; debería ser 1, 1 + el nivel de su sucesor 10.\n"},
+       "niveles.niv, registro 3: el nivel del nodo 3 es 0; debería ser 1, los pasos de su trayectoria hasta un "
+       "atractor.\n"},
       {"nivel en un ciclo", [](Archivos& a) { a.niv[0] = 1; }, nullptr,
        "niveles.niv, registro 0: el nodo 0 está en el atractor 0 y su nivel es 1, no 0.\n"},
       {"ciclo sin listar", [](Archivos& a) { a.met = {4, 1, 0, 4, 8, 2, 40, 4, 56}; a.atr.pop_back(); }, nullptr,
