@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever the build and the tests need that this
 # machine lacks. Does nothing when everything is there. The build and the
-# tests cannot do without the first list; without the second, the basin
-# pictures (Graphviz) and the valgrind test are left out, so a failure to
+# tests cannot do without the first list; without the second, the PNG basin
+# pictures (Cairo) and the valgrind test are left out, so a failure to
 # install those is reported and does not stop the run.
 set -euo pipefail
 necesarios=(g++ cmake make libgtest-dev libgmock-dev)
-opcionales=(libgraphviz-dev pkg-config valgrind)
+opcionales=(libcairo2-dev pkg-config valgrind)
 
 faltantes() {
   local paquete

@@ -1,54 +1,64 @@
-// Pictures of a basin field: a Graphviz graph with one cluster per basin,
-// the attractor's cycle drawn as a ring of filled nodes and the transient
-// trees pointing into it, every edge from a node to its successor.
+// Pictures of a basin field and of one trajectory.
 //
-// The graph is written as text in the DOT language (--dot), or laid out and
-// rendered as SVG by the Graphviz library (--svg) when the program was built
-// with it. A field above NODOS_MAXIMOS_EN_DIBUJO nodes is not drawn: the
-// force-directed layout with clusters grows with the square of the nodes
-// (about 6 s for 1,024 nodes, over 2 minutes for 4,096 on this machine), and
-// past a thousand nodes the numbers can no longer be read. One basin of a
-// larger field can be drawn on its own.
+// The basin field is laid out by disposicion.h (cycles as clockwise
+// polygons, trees radiating out, basins on a grid largest first) and drawn
+// on a lienzo.h surface as SVG or PNG, with a caption (automaton, size,
+// rule, counts) and a legend (cycle, transient, garden of Eden); nodes carry
+// their number when the picture is small enough to read it. The field can
+// also be written as a Graphviz graph in the DOT language, for users who lay
+// it out with Graphviz themselves.
+//
+// The space-time picture shows one attractor: the transient from the
+// smallest node of its basin, then one turn of its cycle, one configuration
+// per row (per grid, side by side, for Life), time running down.
+//
+// Bounds (checked by the caller with contarNodosEnDibujo): a whole field of
+// up to NODOS_MAXIMOS_EN_CAMPO nodes, one basin of up to
+// NODOS_MAXIMOS_EN_CUENCA as PNG; SVG and DOT, whose size grows with every
+// node, up to NODOS_MAXIMOS_EN_CAMPO.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "libAtractores/lectorDeResultados.h"
+#include "resumenDeAtractores/disposicion.h"
+#include "resumenDeAtractores/lienzo.h"
 #include "resumenDeAtractores/resumen.h"
 
 namespace atractores::resumen {
 
-inline constexpr std::uint64_t NODOS_MAXIMOS_EN_DIBUJO = 1024;
+inline constexpr std::uint64_t NODOS_MAXIMOS_EN_CAMPO = std::uint64_t{1} << 16;
+inline constexpr std::uint64_t NODOS_MAXIMOS_EN_CUENCA = std::uint64_t{1} << 20;
 // Nodes up to this many in a picture carry their number; more are drawn as dots.
-inline constexpr std::uint64_t NODOS_MAXIMOS_CON_NUMERO = 512;
-// Stands for "every basin" where a basin index is asked for.
-inline constexpr std::uint64_t TODAS_LAS_CUENCAS = UINT64_MAX;
-// The layout engine named in the graph and used for SVG: force-directed, with clusters.
-inline constexpr const char* MOTOR_DE_DIBUJO = "fdp";
+inline constexpr std::uint64_t NODOS_MAXIMOS_CON_NUMERO = 256;
+// Rows (or Life grids) of a space-time picture.
+inline constexpr std::uint64_t PASOS_MAXIMOS_EN_ESPACIO_TIEMPO = 8192;
 
-#ifdef ATRACTORES_CON_GRAPHVIZ
-inline constexpr bool HAY_GRAPHVIZ = true;
-#else
-inline constexpr bool HAY_GRAPHVIZ = false;
-#endif
+// The DOT text of the picture of basin `cuenca` or of every basin
+// (TODAS_LAS_CUENCAS). Cannot fail (besides running out of memory).
+std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t cuenca);
 
-// Nodes that the picture of basin `cuenca` (or of every basin, for
-// TODAS_LAS_CUENCAS) holds. `cuenca` is below numeroDeAtractores or
-// TODAS_LAS_CUENCAS.
-std::uint64_t nodosEnDibujo(const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t cuenca);
-
-// The DOT text of the picture of basin `cuenca` or of every basin. Cannot fail
-// (besides running out of memory, which ends the program).
-std::string textoDot(const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t cuenca);
-
-// Writes `texto` to the file `ruta`. Returns 1 after a confirmation line, or 0
-// after a line saying that the file could not be written.
+// Writes the DOT text `texto` to `ruta`. Returns 1 after a confirmation line,
+// or 0 after the line of escribirArchivoDeDibujo.
 int escribirDot(const char* ruta, const std::string& texto);
 
-// Lays out the DOT text `texto` with MOTOR_DE_DIBUJO and renders it as SVG
-// into `ruta`. Returns 1 after a confirmation line, or 0 after a line saying
-// what failed (also when the program was built without Graphviz).
-int escribirSvg(const char* ruta, const std::string& texto);
+// The picture of the layout `d` as a whole file in `formato`, into `*bytes`.
+// Returns 1, or 0 after a line when it cannot be composed.
+int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, std::string* bytes);
+
+// The picture's size in pixels, caption and legend included.
+void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, double* ancho, double* alto);
+
+// Draws the layout into `ruta`. Returns 1 after a confirmation line, or 0
+// after the line that says what failed (nothing is left at `ruta`).
+int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const DisposicionDeCuencas& d);
+
+// Draws the space-time picture of attractor `atractor` (below
+// numeroDeAtractores) into `ruta`. Returns 1 after a confirmation line, or
+// 0 after the line that says why not (more than
+// PASOS_MAXIMOS_EN_ESPACIO_TIEMPO steps, or a failed write).
+int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
+                          const DescripcionDelCampo& campo, std::uint64_t atractor);
 
 }  // namespace atractores::resumen

@@ -1,15 +1,18 @@
 // resumenDeAtractores: checks one rule's result directory and reports its
 // basins; optionally draws them.
 //
-//   resumenDeAtractores DIRECTORIO [--dot ARCHIVO] [--svg ARCHIVO] [--cuenca I]
+//   resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO]
+//                       [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]
 //
 // Exit status 1 when the arguments are rejected, the directory does not hold
 // a sound diagram, or a picture is refused or cannot be written; 2 when memory
-// runs out; 0 otherwise. A damaged directory gives one line and no report.
+// runs out; 0 otherwise. A damaged directory gives one line and no report; a
+// refused picture gives its line after the report.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "resumenDeAtractores/dibujo.h"
 #include "libAtractores/lectorDeResultados.h"
@@ -24,11 +27,16 @@ struct Opciones {
   const char* directorio = nullptr;
   const char* archivoDot = nullptr;
   const char* archivoSvg = nullptr;
+  const char* archivoPng = nullptr;
+  const char* archivoEspacioTiempo = nullptr;
   std::uint64_t cuenca = TODAS_LAS_CUENCAS;
+  std::uint64_t atractorEspacioTiempo = 0;
+  bool comprimir = false;
 };
 
 void imprimirUso() {
-  std::printf("Uso: resumenDeAtractores DIRECTORIO [--dot ARCHIVO] [--svg ARCHIVO] [--cuenca I]\n");
+  std::printf("Uso: resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO] [--cuenca I] "
+              "[--comprimir] [--espacioTiempo I ARCHIVO]\n");
 }
 
 // Decimal digits only, with a value below TODAS_LAS_CUENCAS.
@@ -47,6 +55,15 @@ int leerIndice(const char* texto, std::uint64_t* valor) {
   return 1;
 }
 
+bool terminaEnSvg(const char* ruta) {
+  const std::size_t n = std::strlen(ruta);
+  return n >= 4 && std::strcmp(ruta + n - 4, ".svg") == 0;
+}
+
+bool hayDibujoDeCuencas(const Opciones* o) {
+  return o->archivoDot != nullptr || o->archivoSvg != nullptr || o->archivoPng != nullptr;
+}
+
 // Returns 1 with `o` filled, or 0 after the line that says what is wrong.
 int leerOpciones(int argc, char** argv, Opciones* o) {
   if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) {
@@ -55,77 +72,143 @@ int leerOpciones(int argc, char** argv, Opciones* o) {
   }
   o->directorio = argv[1];
   bool hayCuenca = false;
-  for (int i = 2; i < argc; i += 2) {
+  int i = 2;
+  while (i < argc) {
     const char* opcion = argv[i];
     const char** destino = nullptr;
+    std::uint64_t* indice = nullptr;
     bool repetida = false;
     if (std::strcmp(opcion, "--dot") == 0) {
       destino = &o->archivoDot;
-      repetida = o->archivoDot != nullptr;
     } else if (std::strcmp(opcion, "--svg") == 0) {
       destino = &o->archivoSvg;
-      repetida = o->archivoSvg != nullptr;
+    } else if (std::strcmp(opcion, "--png") == 0) {
+      destino = &o->archivoPng;
+    } else if (std::strcmp(opcion, "--espacioTiempo") == 0) {
+      destino = &o->archivoEspacioTiempo;
+      indice = &o->atractorEspacioTiempo;
     } else if (std::strcmp(opcion, "--cuenca") == 0) {
+      indice = &o->cuenca;
       repetida = hayCuenca;
+      hayCuenca = true;
+    } else if (std::strcmp(opcion, "--comprimir") == 0) {
+      repetida = o->comprimir;
+      o->comprimir = true;
     } else {
       std::printf("Opción desconocida: %s.\n", opcion);
       imprimirUso();
       return 0;
     }
+    repetida = repetida || (destino != nullptr && *destino != nullptr);
     if (repetida) {
       std::printf("La opción %s aparece más de una vez.\n", opcion);
       return 0;
     }
-    if (i + 1 >= argc) {
+    const int valores = (indice != nullptr) + (destino != nullptr);
+    if (i + valores >= argc) {
       std::printf("Falta el valor de %s.\n", opcion);
       return 0;
     }
-    if (destino != nullptr) {
-      *destino = argv[i + 1];
-    } else if (leerIndice(argv[i + 1], &o->cuenca) != 1) {
-      std::printf("El índice de cuenca debe ser un número entero sin signo: %s.\n", argv[i + 1]);
+    if (indice != nullptr && leerIndice(argv[i + 1], indice) != 1) {
+      std::printf("El índice de %s debe ser un número entero sin signo: %s.\n",
+                  indice == &o->cuenca ? "cuenca" : "atractor", argv[i + 1]);
       return 0;
-    } else {
-      hayCuenca = true;
     }
+    if (destino != nullptr) {
+      *destino = argv[i + valores];
+    }
+    i += 1 + valores;
   }
-  if (hayCuenca && o->archivoDot == nullptr && o->archivoSvg == nullptr) {
-    std::printf("--cuenca solo sirve con --dot o --svg.\n");
+  if (hayCuenca && !hayDibujoDeCuencas(o)) {
+    std::printf("--cuenca solo sirve con --svg, --png o --dot.\n");
     return 0;
   }
-  if (o->archivoSvg != nullptr && !HAY_GRAPHVIZ) {
-    std::printf("Este programa se compiló sin Graphviz: --svg no está disponible; use --dot.\n");
+  if (o->comprimir && (hayCuenca || (o->archivoSvg == nullptr && o->archivoPng == nullptr))) {
+    std::printf("--comprimir solo sirve con --svg o --png, para el campo entero.\n");
+    return 0;
+  }
+  const bool pideCairo = o->archivoPng != nullptr ||
+                         (o->archivoEspacioTiempo != nullptr && !terminaEnSvg(o->archivoEspacioTiempo));
+  if (pideCairo && !HAY_CAIRO) {
+    std::printf("Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).\n");
     return 0;
   }
   return 1;
 }
 
-// Whether the pictures asked for can be drawn; 0 after the line that says why not.
-int comprobarDibujo(const Opciones* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
-  if (o->archivoDot == nullptr && o->archivoSvg == nullptr) {
-    return 1;
-  }
+// Draws the basin pictures asked for, after the report. Returns 1, or 0
+// after the line of the first picture refused or not written (the others
+// are still drawn).
+int dibujarCuencas(const Opciones* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
   if (o->cuenca != TODAS_LAS_CUENCAS && o->cuenca >= r->numeroDeAtractores) {
     std::printf("La cuenca %llu no existe: hay %llu atractores, de 0 a %llu.\n",
                 static_cast<unsigned long long>(o->cuenca), static_cast<unsigned long long>(r->numeroDeAtractores),
                 static_cast<unsigned long long>(r->numeroDeAtractores - 1));
     return 0;
   }
-  const std::uint64_t nodos = nodosEnDibujo(r, s, o->cuenca);
-  if (nodos > NODOS_MAXIMOS_EN_DIBUJO) {
-    if (o->cuenca == TODAS_LAS_CUENCAS) {
-      std::printf("El campo tiene %llu nodos, más de los %llu que se dibujan con claridad; elija una cuenca con "
-                  "--cuenca I.\n",
-                  static_cast<unsigned long long>(nodos),
-                  static_cast<unsigned long long>(NODOS_MAXIMOS_EN_DIBUJO));
-    } else {
-      std::printf("La cuenca %llu tiene %llu nodos, más de los %llu que se dibujan con claridad.\n",
-                  static_cast<unsigned long long>(o->cuenca), static_cast<unsigned long long>(nodos),
-                  static_cast<unsigned long long>(NODOS_MAXIMOS_EN_DIBUJO));
+  const DescripcionDelCampo campo = describirCampo(o->directorio, r->numeroDeCeldas);
+  std::vector<std::uint32_t> prototipos;
+  bool haySimetria = false;
+  if (o->comprimir) {
+    prototipos = calcularPrototipos(r, campo, &haySimetria);
+    if (!haySimetria) {
+      std::printf("Los sucesores no conservan %s: el campo se dibuja sin comprimir.\n",
+                  campo.tipo == TipoDeAutomata::LIFE ? "las traslaciones del toro" : "la rotación del anillo");
     }
+  }
+  const std::uint64_t nodos = contarNodosEnDibujo(r, s, o->cuenca, haySimetria ? &prototipos : nullptr);
+  int estado = 1;
+  // Each format with its bound: a whole field up to NODOS_MAXIMOS_EN_CAMPO,
+  // one basin as PNG up to NODOS_MAXIMOS_EN_CUENCA.
+  const struct {
+    const char* ruta;
+    const char* nombre;
+    std::uint64_t maximo;
+  } pedidos[] = {
+      {o->archivoSvg, "SVG", NODOS_MAXIMOS_EN_CAMPO},
+      {o->archivoPng, "PNG", o->cuenca == TODAS_LAS_CUENCAS ? NODOS_MAXIMOS_EN_CAMPO : NODOS_MAXIMOS_EN_CUENCA},
+      {o->archivoDot, "DOT", NODOS_MAXIMOS_EN_CAMPO},
+  };
+  bool dispuesta = false;
+  DisposicionDeCuencas d;
+  for (const auto& p : pedidos) {
+    if (p.ruta == nullptr) {
+      continue;
+    }
+    if (nodos > p.maximo) {
+      std::printf("%s %llu nodos: más de los %llu que se dibujan en %s%s.\n",
+                  o->cuenca == TODAS_LAS_CUENCAS ? "El dibujo tendría" : "La cuenca tiene",
+                  static_cast<unsigned long long>(nodos), static_cast<unsigned long long>(p.maximo), p.nombre,
+                  o->cuenca == TODAS_LAS_CUENCAS ? "; elija una cuenca con --cuenca I" : "");
+      estado = 0;
+      continue;
+    }
+    if (p.ruta == o->archivoDot) {
+      estado &= escribirDot(p.ruta, componerTextoDot(r, s, o->cuenca));
+      continue;
+    }
+    if (!dispuesta) {
+      d = calcularDisposicion(r, s, campo, o->cuenca, haySimetria ? &prototipos : nullptr);
+      dispuesta = true;
+    }
+    estado &= escribirDibujoDeCuencas(p.ruta, p.ruta == o->archivoPng ? FormatoDeDibujo::PNG : FormatoDeDibujo::SVG,
+                                      d);
+  }
+  return estado;
+}
+
+// Draws the space-time picture asked for. Returns 1, or 0 after a line.
+int dibujarEspacioTiempo(const Opciones* o, const ResultadosDeAtractores* r) {
+  if (o->atractorEspacioTiempo >= r->numeroDeAtractores) {
+    std::printf("El atractor %llu no existe: hay %llu atractores, de 0 a %llu.\n",
+                static_cast<unsigned long long>(o->atractorEspacioTiempo),
+                static_cast<unsigned long long>(r->numeroDeAtractores),
+                static_cast<unsigned long long>(r->numeroDeAtractores - 1));
     return 0;
   }
-  return 1;
+  return escribirEspacioTiempo(o->archivoEspacioTiempo,
+                               terminaEnSvg(o->archivoEspacioTiempo) ? FormatoDeDibujo::SVG : FormatoDeDibujo::PNG,
+                               r, describirCampo(o->directorio, r->numeroDeCeldas), o->atractorEspacioTiempo);
 }
 
 }  // namespace
@@ -140,19 +223,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResumenDeCuencas* resumen = calcularResumenDeCuencas(resultados);
-  int estado = comprobarDibujo(&opciones, resultados, resumen) == 1 ? 0 : 1;
-  if (estado == 0) {
-    imprimirResumen(opciones.directorio, resultados, resumen);
-    if (opciones.archivoDot != nullptr || opciones.archivoSvg != nullptr) {
-      const std::string texto = textoDot(resultados, resumen, opciones.cuenca);
-      std::printf("\n");
-      if (opciones.archivoDot != nullptr && escribirDot(opciones.archivoDot, texto) != 1) {
-        estado = 1;
-      }
-      if (opciones.archivoSvg != nullptr && escribirSvg(opciones.archivoSvg, texto) != 1) {
-        estado = 1;
-      }
-    }
+  // The report first, whatever becomes of the pictures.
+  imprimirResumen(opciones.directorio, resultados, resumen);
+  int estado = 0;
+  if (hayDibujoDeCuencas(&opciones) || opciones.archivoEspacioTiempo != nullptr) {
+    std::printf("\n");
+  }
+  if (hayDibujoDeCuencas(&opciones) && dibujarCuencas(&opciones, resultados, resumen) != 1) {
+    estado = 1;
+  }
+  if (opciones.archivoEspacioTiempo != nullptr && dibujarEspacioTiempo(&opciones, resultados) != 1) {
+    estado = 1;
   }
   liberarResumenDeCuencas(resumen);
   liberarResultadosDeAtractores(resultados);

@@ -3,7 +3,12 @@
 // directory, the pictures and the arguments.
 #include <gtest/gtest.h>
 
+#ifdef ATRACTORES_CON_CAIRO
+#include <cairo.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +34,9 @@ using Registros = std::vector<std::uint64_t>;
 
 const std::string programa = RUTA_DE_RESUMEN;
 
-// One scratch directory with the results of atractoresECA 3, 4, 5 and 11,
-// shared by every test of this file.
+// One scratch directory with the results of atractoresECA 3, 4, 5 and 11
+// (and of atractoresLife 3 when it is built), shared by every test of this
+// file.
 class ProgramaResumen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -39,6 +45,9 @@ class ProgramaResumen : public ::testing::Test {
       const auto corrida = ejecutar(RUTA_DE_ATRACTORES_ECA, {n}, directorio_->ruta());
       ASSERT_EQ(corrida.estado, 0);
     }
+#ifdef RUTA_DE_ATRACTORES_LIFE
+    ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_LIFE, {"3"}, directorio_->ruta()).estado, 0);
+#endif
   }
   static void TearDownTestSuite() {
     delete directorio_;
@@ -349,84 +358,396 @@ TEST_F(ProgramaResumen, ElGrafoTieneCadaNodoEnSuCuencaYCadaSucesor) {
   }
 }
 
-TEST_F(ProgramaResumen, SvgPorLaBibliotecaDeGraphviz) {
-  const auto resultado = resumir({"resultados/n5/r30", "--svg", "campo.svg"});
-  if (!atractores::resumen::HAY_GRAPHVIZ) {
-    EXPECT_EQ(resultado.estado, 1);
-    EXPECT_EQ(resultado.salida,
-              "Este programa se compiló sin Graphviz: --svg no está disponible; use --dot.\n");
-    return;
+// The shapes of an SVG picture, group by group: the class of each group,
+// and in it the circles, lines, paths and rectangles; and every text.
+struct Svg {
+  std::map<std::string, std::map<std::string, int>> formas;  // class -> shape -> count
+  std::vector<std::string> textos;
+  double ancho = 0, alto = 0;
+};
+
+Svg leerSvg(const std::string& texto) {
+  Svg svg;
+  const std::regex tamano(R"x(<svg [^>]*width="([0-9.]+)" height="([0-9.]+)")x"), grupo(R"x(^<g class="(\w+)")x"),
+      forma(R"(^<(circle|line|path|rect)[ /])"), rotulo(R"(<text[^>]*>([^<]*)</text>)");
+  std::smatch m;
+  if (std::regex_search(texto, m, tamano)) {
+    svg.ancho = std::stod(m[1]);
+    svg.alto = std::stod(m[2]);
   }
-  EXPECT_EQ(resultado.estado, 0);
-  EXPECT_NE(resultado.salida.find("\nDibujo escrito en campo.svg.\n"), std::string::npos);
-  const std::string svg = pruebas::leerBytes(trabajo() / "campo.svg");
-  EXPECT_NE(svg.find("<svg"), std::string::npos);
-  auto cuantos = [&](const std::string& que) {
-    std::size_t veces = 0;
-    for (std::size_t p = svg.find(que); p != std::string::npos; p = svg.find(que, p + 1)) {
-      ++veces;
+  std::istringstream lineas(texto);
+  std::string linea, clase;
+  while (std::getline(lineas, linea)) {
+    if (std::regex_search(linea, m, grupo)) {
+      clase = m[1];
+    } else if (linea == "</g>") {
+      clase.clear();
+    } else if (!clase.empty() && std::regex_search(linea, m, forma)) {
+      ++svg.formas[clase][m[1]];
+    } else if (std::regex_search(linea, m, rotulo)) {
+      svg.textos.push_back(m[1]);
     }
-    return veces;
-  };
-  EXPECT_EQ(cuantos("class=\"node\""), 32u);
-  EXPECT_EQ(cuantos("class=\"edge\""), 32u);
-  EXPECT_EQ(cuantos("class=\"cluster\""), 2u);
-  EXPECT_NE(svg.find("atractor 1: periodo 5, cuenca de 30 nodos"), std::string::npos);
+  }
+  return svg;
 }
 
-TEST_F(ProgramaResumen, DibujosRechazadosYArchivosQueNoSePuedenEscribir) {
+// The four files of a directory as the tests read them.
+struct Campo {
+  Registros sucesores, niveles, met, atr;
+  std::vector<std::uint64_t> grado;
+  std::uint64_t atractores() const { return met[0]; }
+  std::uint64_t periodo(std::uint64_t i) const { return met[1 + 2 * i]; }
+};
+
+Campo leerCampo(const fs::path& d) {
+  Campo c{leerRegistros(d / "nodosSiguientes.nod"), leerRegistros(d / "niveles.niv"),
+          leerRegistros(d / "atractores.met"), leerRegistros(d / "atractores.atr"), {}};
+  c.grado.assign(c.sucesores.size(), 0);
+  for (const std::uint64_t s : c.sucesores) {
+    ++c.grado[s];
+  }
+  return c;
+}
+
+// A picture of the whole field holds one dot per node in the group of its
+// kind, one edge per node off the cycles, the cycles' edges, a loop per
+// fixed point, each node's number when the field is small, and the caption;
+// the legend adds one dot of each kind.
+TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   const struct {
-    std::vector<std::string> argumentos;
-    std::string salida;  // the whole output, or its end when `alFinal`
-    bool alFinal;
+    std::string directorio, titulo;
+    bool conNumeros;
   } casos[] = {
-      {{"resultados/n11/r110", "--dot", "x.dot"},
-       "El campo tiene 2048 nodos, más de los 1024 que se dibujan con claridad; elija una cuenca con --cuenca I.\n",
-       false},
-      {{"resultados/n11/r0", "--dot", "x.dot", "--cuenca", "0"},
-       "La cuenca 0 tiene 2048 nodos, más de los 1024 que se dibujan con claridad.\n", false},
-      {{"resultados/n4/r184", "--dot", "x.dot", "--cuenca", "5"}, "La cuenca 5 no existe: hay 5 atractores, de 0 a 4.\n",
-       false},
-      {{"resultados/n4/r184", "--dot", "no/existe/x.dot"}, "\nNo se pudo escribir el archivo no/existe/x.dot.\n", true},
+      {"resultados/n5/r30", "Regla 30 en un anillo de 5 celdas: 32 nodos, 2 atractores", true},
+      {"resultados/n4/r184", "Regla 184 en un anillo de 4 celdas: 16 nodos, 5 atractores", true},
+      {"resultados/n3/r0", "Regla 0 en un anillo de 3 celdas: 8 nodos, 1 atractores", true},
+      {"resultados/n11/r110", "Regla 110 en un anillo de 11 celdas: 2048 nodos, ", false},
+#ifdef RUTA_DE_ATRACTORES_LIFE
+      {"resultados/n3/rLIFE", "Life en un toro de 3 × 3 celdas: 512 nodos, ", false},
+#endif
   };
   for (const auto& caso : casos) {
-    const auto resultado = resumir(caso.argumentos);
-    EXPECT_EQ(resultado.estado, 1) << caso.argumentos[0];
-    if (caso.alFinal) {
-      EXPECT_TRUE(resultado.salida.starts_with("-----RESUMEN DE ATRACTORES-----\n")) << resultado.salida;
-      EXPECT_TRUE(resultado.salida.ends_with(caso.salida)) << resultado.salida;
-    } else {
-      EXPECT_EQ(resultado.salida, caso.salida);
+    const auto resultado = resumir({caso.directorio, "--svg", "campo.svg"});
+    ASSERT_EQ(resultado.estado, 0) << caso.directorio << resultado.salida;
+    EXPECT_TRUE(resultado.salida.ends_with("\n\nDibujo escrito en campo.svg.\n")) << resultado.salida;
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "campo.svg"));
+    const Campo c = leerCampo(trabajo() / caso.directorio);
+    int ciclo = 0, jardin = 0, transitorio = 0, aristasDeCiclo = 0, puntosFijos = 0;
+    for (std::uint64_t k = 0; k < c.sucesores.size(); ++k) {
+      ciclo += c.niveles[k] == 0;
+      jardin += c.niveles[k] > 0 && c.grado[k] == 0;
+      transitorio += c.niveles[k] > 0 && c.grado[k] > 0;
     }
-    EXPECT_FALSE(fs::exists(trabajo() / "x.dot"));
+    for (std::uint64_t i = 0; i < c.atractores(); ++i) {
+      (c.periodo(i) == 1 ? puntosFijos : aristasDeCiclo) += static_cast<int>(c.periodo(i) == 1 ? 1 : c.periodo(i));
+    }
+    auto cuantas = [&](const std::string& clase, const std::string& forma) {
+      return svg.formas.count(clase) && svg.formas.at(clase).count(forma) ? svg.formas.at(clase).at(forma) : 0;
+    };
+    EXPECT_EQ(cuantas("c", "circle"), ciclo + 1) << caso.directorio;
+    EXPECT_EQ(cuantas("j", "circle"), jardin + 1) << caso.directorio;
+    EXPECT_EQ(cuantas("t", "circle"), transitorio + 1) << caso.directorio;
+    EXPECT_EQ(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
+    EXPECT_EQ(cuantas("ac", "line"), aristasDeCiclo) << caso.directorio;
+    EXPECT_EQ(cuantas("l", "circle"), puntosFijos) << caso.directorio;
+    EXPECT_LE(cuantas("f", "path"), aristasDeCiclo) << caso.directorio;
+    ASSERT_FALSE(svg.textos.empty());
+    EXPECT_TRUE(svg.textos[0].starts_with(caso.titulo)) << svg.textos[0];
+    std::multiset<std::string> textos(svg.textos.begin(), svg.textos.end());
+    for (std::uint64_t k = 0; k < c.sucesores.size(); ++k) {
+      EXPECT_EQ(textos.count(std::to_string(k)), caso.conNumeros ? 1u : 0u) << caso.directorio << " " << k;
+    }
+    for (std::uint64_t i = 0; i < c.atractores(); ++i) {
+      const std::string rotulo = "atractor " + std::to_string(i) + " · p = " + std::to_string(c.periodo(i)) + " · ";
+      EXPECT_EQ(std::count_if(svg.textos.begin(), svg.textos.end(),
+                              [&](const std::string& t) { return t.starts_with(rotulo); }),
+                1)
+          << caso.directorio << " " << rotulo;
+    }
+    fs::remove(trabajo() / "campo.svg");
   }
+}
+
+// Folded by symmetry, the prototypes' sizes times their multiplicities (the
+// "× k" of their labels) add up to the field, and only the prototypes' nodes
+// are drawn.
+TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
+  std::vector<std::string> directorios{"resultados/n11/r110", "resultados/n11/r54", "resultados/n5/r30"};
+#ifdef RUTA_DE_ATRACTORES_LIFE
+  directorios.push_back("resultados/n3/rLIFE");
+#endif
+  for (const auto& directorio : directorios) {
+    const auto resultado = resumir({directorio, "--svg", "campo.svg", "--comprimir"});
+    ASSERT_EQ(resultado.estado, 0) << directorio << resultado.salida;
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "campo.svg"));
+    const std::regex rotulo(R"(^(?:× (\d+)   )?atractor (\d+) · p = (\d+) · (\d+) nodos$)");
+    std::uint64_t suma = 0, dibujados = 0, atractores = 0;
+    std::smatch m;
+    for (const std::string& t : svg.textos) {
+      if (std::regex_match(t, m, rotulo)) {
+        const std::uint64_t k = m[1].matched ? std::stoull(m[1]) : 1;
+        EXPECT_GE(k, m[1].matched ? 2u : 1u) << t;
+        suma += k * std::stoull(m[4]);
+        dibujados += std::stoull(m[4]);
+        atractores += k;
+      }
+    }
+    const Campo c = leerCampo(trabajo() / directorio);
+    EXPECT_EQ(suma, c.sucesores.size()) << directorio;
+    EXPECT_EQ(atractores, c.atractores()) << directorio;
+    EXPECT_EQ(svg.formas.at("c").at("circle") + svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle"),
+              static_cast<int>(dibujados) + 3)
+        << directorio;
+    fs::remove(trabajo() / "campo.svg");
+  }
+  // n = 11, rule 110: the 11 rotations of each cycle off the fixed point fold into one.
+  const auto resultado = resumir({"resultados/n11/r110", "--svg", "campo.svg", "--comprimir"});
+  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find(">× 11   atractor "), std::string::npos);
+  fs::remove(trabajo() / "campo.svg");
+}
+
+// The space-time picture: one filled square per live cell of every
+// configuration from the smallest node of the basin through one turn of the
+// cycle, computed here from the records.
+TEST_F(ProgramaResumen, EspacioTiempoConCadaCeldaViva) {
+  struct Caso {
+    std::string directorio;
+    std::uint64_t atractor;
+  };
+  std::vector<Caso> casos{{"resultados/n5/r30", 1}, {"resultados/n5/r30", 0}, {"resultados/n11/r110", 3},
+                          {"resultados/n4/r184", 2}};
+#ifdef RUTA_DE_ATRACTORES_LIFE
+  casos.push_back({"resultados/n3/rLIFE", 1});
+#endif
+  for (const Caso& caso : casos) {
+    const auto resultado =
+        resumir({caso.directorio, "--espacioTiempo", std::to_string(caso.atractor), "espacio.svg"});
+    ASSERT_EQ(resultado.estado, 0) << caso.directorio << resultado.salida;
+    EXPECT_TRUE(resultado.salida.ends_with("\n\nDiagrama espacio-temporal escrito en espacio.svg.\n"));
+    const Campo c = leerCampo(trabajo() / caso.directorio);
+    // The smallest node of the basin: the first whose trajectory meets the cycle.
+    std::set<std::uint64_t> ciclo;
+    for (std::uint64_t j = 0; j < c.periodo(caso.atractor); ++j) {
+      ciclo.insert(c.atr[c.met[2 + 2 * caso.atractor] / 8 + j]);
+    }
+    std::uint64_t menor = 0;
+    for (;; ++menor) {
+      std::uint64_t v = menor;
+      for (std::uint64_t paso = 0; paso < c.niveles[menor]; ++paso) {
+        v = c.sucesores[v];
+      }
+      if (ciclo.count(v)) {
+        break;
+      }
+    }
+    int vivas = 0;
+    std::uint64_t v = menor;
+    for (std::uint64_t paso = 0; paso < c.niveles[menor] + c.periodo(caso.atractor); ++paso, v = c.sucesores[v]) {
+      vivas += std::popcount(v);
+    }
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "espacio.svg"));
+    EXPECT_EQ(svg.formas.count("v") ? svg.formas.at("v").at("rect") : 0, vivas) << caso.directorio;
+    ASSERT_GE(svg.textos.size(), 2u);
+    EXPECT_NE(svg.textos[0].find("atractor " + std::to_string(caso.atractor) + ", período " +
+                                 std::to_string(c.periodo(caso.atractor))),
+              std::string::npos)
+        << svg.textos[0];
+    EXPECT_NE(svg.textos[1].find(std::to_string(c.niveles[menor]) + " pasos de transitorio desde el nodo " +
+                                 std::to_string(menor) + ","),
+              std::string::npos)
+        << svg.textos[1];
+    fs::remove(trabajo() / "espacio.svg");
+  }
+}
+
+#ifdef ATRACTORES_CON_CAIRO
+// The PNG pictures decode, with the size of the same picture as SVG, and
+// show the cycle's colour.
+TEST_F(ProgramaResumen, PngQueSeDecodificaConElTamanoDelSvg) {
+  const std::vector<std::vector<std::string>> pedidos{
+      {"resultados/n5/r30", "--png", "x.png", "--svg", "x.svg"},
+      {"resultados/n11/r110", "--png", "x.png", "--svg", "x.svg", "--comprimir"},
+      {"resultados/n11/r110", "--png", "x.png", "--svg", "x.svg", "--cuenca", "2"},
+      {"resultados/n5/r30", "--espacioTiempo", "1", "x.png"},
+      {"resultados/n5/r30", "--espacioTiempo", "1", "x.svg"},
+#ifdef RUTA_DE_ATRACTORES_LIFE
+      {"resultados/n3/rLIFE", "--espacioTiempo", "0", "x.png"},
+      {"resultados/n3/rLIFE", "--espacioTiempo", "0", "x.svg"},
+#endif
+  };
+  for (const auto& pedido : pedidos) {
+    const auto resultado = resumir(pedido);
+    ASSERT_EQ(resultado.estado, 0) << pedido[0] << resultado.salida;
+    if (!fs::exists(trabajo() / "x.svg")) {
+      continue;  // the space-time picture as SVG comes in the next request
+    }
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
+    if (!fs::exists(trabajo() / "x.png")) {
+      fs::remove(trabajo() / "x.svg");
+      ADD_FAILURE() << "no PNG for " << pedido[0];
+      continue;
+    }
+    cairo_surface_t* png = cairo_image_surface_create_from_png((trabajo() / "x.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << pedido[0];
+    EXPECT_EQ(cairo_image_surface_get_width(png), static_cast<int>(svg.ancho)) << pedido[0];
+    EXPECT_EQ(cairo_image_surface_get_height(png), static_cast<int>(svg.alto)) << pedido[0];
+    // The cycle's orange (the frames of the space-time picture are the same colour).
+    const unsigned char* pixeles = cairo_image_surface_get_data(png);
+    const int paso = cairo_image_surface_get_stride(png);
+    int naranjas = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(png); ++y) {
+      for (int x = 0; x < cairo_image_surface_get_width(png); ++x) {
+        const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(pixeles + y * paso + 4 * x) & 0xFFFFFF;
+        naranjas += p == 0xE66100;
+      }
+    }
+    EXPECT_GT(naranjas, 10) << pedido[0];
+    cairo_surface_destroy(png);
+    fs::remove(trabajo() / "x.png");
+    fs::remove(trabajo() / "x.svg");
+  }
+}
+#endif
+
+// A picture is reported written only when every byte reached the file:
+// otherwise the report still comes first, then the program's own line, the
+// partial file is gone, and the status is 1.
+TEST_F(ProgramaResumen, DibujosQueNoSePuedenEscribir) {
+  fs::create_directories(trabajo() / "un directorio");
+  std::vector<std::vector<std::string>> opciones{{"--svg"}, {"--dot"}, {"--espacioTiempo", "1"}};
+  if (atractores::resumen::HAY_CAIRO) {
+    opciones.push_back({"--png"});
+  }
+  std::vector<std::string> destinos{"no/existe/x.pic", "", "un directorio"};
+  if (fs::exists("/dev/full")) {
+    destinos.push_back("/dev/full");
+  }
+  for (const auto& opcion : opciones) {
+    for (const auto& destino : destinos) {
+      std::vector<std::string> argumentos{"resultados/n5/r30"};
+      argumentos.insert(argumentos.end(), opcion.begin(), opcion.end());
+      argumentos.push_back(destino);
+      const auto resultado = resumir(argumentos);
+      EXPECT_EQ(resultado.estado, 1) << opcion[0] << " " << destino;
+      EXPECT_TRUE(resultado.salida.starts_with("-----RESUMEN DE ATRACTORES-----\n")) << resultado.salida;
+      EXPECT_TRUE(resultado.salida.ends_with("\n\nNo se pudo escribir el archivo " + destino + ".\n"))
+          << opcion[0] << " " << destino << "\n" << resultado.salida;
+    }
+    // A file-size limit of 4 KiB, with SIGXFSZ ignored, cuts every one of these.
+    std::vector<std::string> argumentos{"resultados/n11/r110"};
+    argumentos.insert(argumentos.end(), opcion.begin(), opcion.end());
+    if (opcion[0] == "--espacioTiempo") {
+      argumentos[1 + 1] = "3";
+    }
+    argumentos.push_back("cortado.pic");
+    const auto resultado = ejecutar(programa, argumentos, trabajo(), {.tamanoDeArchivo = 4096, .memoria = {}});
+    EXPECT_EQ(resultado.estado, 1) << opcion[0];
+    EXPECT_TRUE(resultado.salida.ends_with("\n\nNo se pudo escribir el archivo cortado.pic.\n"))
+        << opcion[0] << "\n" << resultado.salida;
+    EXPECT_FALSE(fs::exists(trabajo() / "cortado.pic")) << opcion[0];
+  }
+  EXPECT_TRUE(fs::is_directory(trabajo() / "un directorio"));
+  EXPECT_FALSE(fs::exists(trabajo() / "no"));
+  fs::remove(trabajo() / "un directorio");
+}
+
+// A field of 2^17 nodes in one chain (node k goes to k + 1, the last one to
+// itself): past the whole-field bound, within the one-basin bound for PNG,
+// and with a transient longer than a space-time picture holds. The report
+// is printed before every refusal.
+TEST_F(ProgramaResumen, DibujosRechazadosDespuesDelInforme) {
+  constexpr std::uint64_t nodos = std::uint64_t{1} << 17;
+  const fs::path cadena = trabajo() / "cadena";
+  fs::create_directories(cadena);
+  Registros sucesores(nodos), niveles(nodos);
+  for (std::uint64_t k = 0; k < nodos; ++k) {
+    sucesores[k] = std::min(k + 1, nodos - 1);
+    niveles[k] = nodos - 1 - k;
+  }
+  escribirRegistros(cadena / "nodosSiguientes.nod", sucesores);
+  escribirRegistros(cadena / "niveles.niv", niveles);
+  escribirRegistros(cadena / "atractores.met", {1, 1, 0});
+  escribirRegistros(cadena / "atractores.atr", {nodos - 1});
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string final;  // the last lines
+    int estado;
+  } casos[] = {
+      {{"cadena", "--svg", "x.svg"},
+       "El dibujo tendría 131072 nodos: más de los 65536 que se dibujan en SVG; elija una cuenca con --cuenca I.\n",
+       1},
+      {{"cadena", "--dot", "x.dot", "--cuenca", "0"}, "La cuenca tiene 131072 nodos: más de los 65536 que se dibujan "
+                                                      "en DOT.\n", 1},
+      {{"cadena", "--svg", "x.svg", "--cuenca", "1"}, "La cuenca 1 no existe: hay 1 atractores, de 0 a 0.\n", 1},
+      {{"cadena", "--espacioTiempo", "0", "x.svg"},
+       "El atractor 0 tiene 131071 pasos de transitorio y período 1: más de los 8192 pasos que se dibujan.\n", 1},
+      {{"cadena", "--espacioTiempo", "1", "x.svg"}, "El atractor 1 no existe: hay 1 atractores, de 0 a 0.\n", 1},
+      {{"resultados/n4/r184", "--svg", "x.svg", "--cuenca", "5"},
+       "La cuenca 5 no existe: hay 5 atractores, de 0 a 4.\n", 1},
+      {{"cadena", "--png", "x.png", "--cuenca", "0"}, "Dibujo escrito en x.png.\n", 0},
+      {{"cadena", "--png", "x.png"},
+       "El dibujo tendría 131072 nodos: más de los 65536 que se dibujan en PNG; elija una cuenca con --cuenca I.\n",
+       1},
+  };
+  for (const auto& caso : casos) {
+    if (!atractores::resumen::HAY_CAIRO && caso.argumentos[1] == "--png") {
+      continue;
+    }
+    const auto resultado = resumir(caso.argumentos);
+    EXPECT_EQ(resultado.estado, caso.estado) << caso.argumentos[1];
+    EXPECT_TRUE(resultado.salida.starts_with("-----RESUMEN DE ATRACTORES-----\nDirectorio: ")) << resultado.salida;
+    EXPECT_TRUE(resultado.salida.ends_with("-----\n\n" + caso.final) ||
+                resultado.salida.ends_with("\n\n" + caso.final))
+        << resultado.salida;
+    EXPECT_EQ(fs::exists(trabajo() / "x.png"), caso.estado == 0) << caso.argumentos[1];
+    EXPECT_FALSE(fs::exists(trabajo() / "x.svg"));
+    EXPECT_FALSE(fs::exists(trabajo() / "x.dot"));
+    fs::remove(trabajo() / "x.png");
+  }
+  fs::remove_all(cadena);
 }
 
 TEST_F(ProgramaResumen, ArgumentosRechazados) {
-  const std::string uso = "Uso: resumenDeAtractores DIRECTORIO [--dot ARCHIVO] [--svg ARCHIVO] [--cuenca I]\n";
-  const struct {
-    std::vector<std::string> argumentos;
-    std::string salida;
-  } casos[] = {
+  const std::string uso =
+      "Uso: resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO] [--cuenca I] "
+      "[--comprimir] [--espacioTiempo I ARCHIVO]\n";
+  std::vector<std::pair<std::vector<std::string>, std::string>> casos{
       {{}, uso},
       {{"--dot", "x.dot", "resultados/n3/r0"}, uso},
-      {{"resultados/n3/r0", "--png", "x.png"}, std::string("Opción desconocida: --png.\n").append(uso)},
-      {{"resultados/n3/r0", "extra"}, std::string("Opción desconocida: extra.\n").append(uso)},
+      {{"resultados/n3/r0", "--gif", "a.gif"}, "Opción desconocida: --gif.\n" + uso},
+      {{"resultados/n3/r0", "extra"}, "Opción desconocida: extra.\n" + uso},
       {{"resultados/n3/r0", "--dot"}, "Falta el valor de --dot.\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "0"}, "Falta el valor de --espacioTiempo.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--dot", "b.dot"}, "La opción --dot aparece más de una vez.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--comprimir", "--comprimir"},
+       "La opción --comprimir aparece más de una vez.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "1a"},
        "El índice de cuenca debe ser un número entero sin signo: 1a.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "-1"},
        "El índice de cuenca debe ser un número entero sin signo: -1.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "99999999999999999999"},
        "El índice de cuenca debe ser un número entero sin signo: 99999999999999999999.\n"},
-      {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --dot o --svg.\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "x", "a.svg"},
+       "El índice de atractor debe ser un número entero sin signo: x.\n"},
+      {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --svg, --png o --dot.\n"},
+      {{"resultados/n3/r0", "--comprimir"}, "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+      {{"resultados/n3/r0", "--dot", "a.dot", "--comprimir"},
+       "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--cuenca", "0", "--comprimir"},
+       "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
   };
-  for (const auto& caso : casos) {
-    const auto resultado = resumir(caso.argumentos);
-    EXPECT_EQ(resultado.estado, 1) << (caso.argumentos.empty() ? "(none)" : caso.argumentos.back());
-    EXPECT_EQ(resultado.salida, caso.salida);
-    EXPECT_FALSE(fs::exists(trabajo() / "a.dot"));
+  if (!atractores::resumen::HAY_CAIRO) {
+    const std::string sinCairo = "Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).\n";
+    casos.push_back({{"resultados/n3/r0", "--png", "a.png"}, sinCairo});
+    casos.push_back({{"resultados/n3/r0", "--espacioTiempo", "0", "a.png"}, sinCairo});
+  }
+  for (const auto& [argumentos, salida] : casos) {
+    const auto resultado = resumir(argumentos);
+    EXPECT_EQ(resultado.estado, 1) << (argumentos.empty() ? "(none)" : argumentos.back());
+    EXPECT_EQ(resultado.salida, salida);
+    for (const char* archivo : {"a.dot", "a.svg", "a.png", "a.gif"}) {
+      EXPECT_FALSE(fs::exists(trabajo() / archivo));
+    }
   }
 }
 

@@ -1,0 +1,358 @@
+#include "resumenDeAtractores/lienzo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#ifdef ATRACTORES_CON_CAIRO
+#include <cairo.h>
+#endif
+
+#include "libAtractores/utilidades.h"
+
+namespace atractores::resumen {
+
+namespace {
+
+struct Color {
+  double r, g, b;
+};
+
+struct Estilo {
+  const char* clase;  // of the SVG group
+  Color color;
+  bool relleno;       // filled, or stroked only
+  bool borde;         // a filled shape also outlined, darker
+  Color colorDeBorde;
+};
+
+constexpr Color gris(double v) { return {v, v, v}; }
+
+// One entry per Trazo, in its order.
+constexpr Estilo ESTILOS[] = {
+    {"a", gris(0.55), false, false, {}},
+    {"ac", {0.70, 0.09, 0.17}, false, false, {}},
+    {"f", {0.70, 0.09, 0.17}, true, false, {}},
+    {"l", {0.70, 0.09, 0.17}, false, false, {}},
+    {"c", {0.90, 0.38, 0.00}, true, true, {0.50, 0.15, 0.02}},
+    {"t", gris(1.0), true, true, gris(0.25)},
+    {"j", {0.63, 0.85, 0.61}, true, true, {0.19, 0.51, 0.33}},
+    {"v", gris(0.15), true, false, {}},
+    {"mc", {0.90, 0.38, 0.00}, false, false, {}},
+    {"mt", gris(0.70), false, false, {}},
+};
+
+const Estilo& estiloDe(Trazo t) { return ESTILOS[static_cast<int>(t)]; }
+
+std::string deColorAHex(Color c) {
+  char texto[8];
+  std::snprintf(texto, sizeof texto, "#%02x%02x%02x", static_cast<int>(std::lround(c.r * 255)),
+                static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255)));
+  return texto;
+}
+
+// A coordinate with one decimal, the SVG's resolution.
+void agregarNumero(std::string* s, double v) {
+  char texto[32];
+  const auto fin = std::to_chars(texto, texto + sizeof texto, v, std::chars_format::fixed, 1).ptr;
+  s->append(texto, fin);
+}
+
+void agregarAtributo(std::string* s, const char* nombre, double v) {
+  *s += ' ';
+  *s += nombre;
+  *s += "=\"";
+  agregarNumero(s, v);
+  *s += '"';
+}
+
+void agregarTextoEscapado(std::string* s, const std::string& texto) {
+  for (const char c : texto) {
+    switch (c) {
+      case '&': *s += "&amp;"; break;
+      case '<': *s += "&lt;"; break;
+      case '>': *s += "&gt;"; break;
+      case '"': *s += "&quot;"; break;
+      default: *s += c;
+    }
+  }
+}
+
+#ifdef ATRACTORES_CON_CAIRO
+cairo_t* contextoDe(Lienzo* l) { return static_cast<cairo_t*>(l->contexto); }
+
+void elegirColor(cairo_t* cr, Color c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned int longitud) {
+  static_cast<std::string*>(destino)->append(reinterpret_cast<const char*>(datos), longitud);
+  return CAIRO_STATUS_SUCCESS;
+}
+#endif
+
+}  // namespace
+
+Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
+  Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA};
+  if (formato == FormatoDeDibujo::SVG) {
+    l->svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    agregarAtributo(&l->svg, "width", ancho);
+    agregarAtributo(&l->svg, "height", alto);
+    l->svg += " viewBox=\"0 0 ";
+    agregarNumero(&l->svg, ancho);
+    l->svg += ' ';
+    agregarNumero(&l->svg, alto);
+    l->svg += "\">\n<style>\n";
+    for (const Estilo& e : ESTILOS) {
+      l->svg += '.';
+      l->svg += e.clase;
+      l->svg += e.relleno ? "{fill:" + deColorAHex(e.color) +
+                                (e.borde ? ";stroke:" + deColorAHex(e.colorDeBorde) : std::string(";stroke:none"))
+                          : "{fill:none;stroke:" + deColorAHex(e.color);
+      l->svg += "}\n";
+    }
+    l->svg += "text{font-family:sans-serif;fill:#202020}\n</style>\n"
+              "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    return l;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_surface_t* superficie =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(ancho), static_cast<int>(alto));
+  if (cairo_surface_status(superficie) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(superficie);
+    delete l;
+    std::printf("No hay memoria suficiente para un dibujo de %.0f × %.0f píxeles.\n", ancho, alto);
+    std::fflush(stdout);
+    std::exit(ESTADO_SIN_MEMORIA);
+  }
+  cairo_t* cr = cairo_create(superficie);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  l->superficie = superficie;
+  l->contexto = cr;
+#endif
+  return l;
+}
+
+void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor) {
+  l->trazo = trazo;
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<g class=\"";
+    l->svg += estiloDe(trazo).clase;
+    l->svg += '"';
+    agregarAtributo(&l->svg, "stroke-width", grosor);
+    l->svg += ">\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_t* cr = contextoDe(l);
+  cairo_new_path(cr);
+  cairo_set_line_width(cr, grosor);
+#endif
+}
+
+void agregarLinea(Lienzo* l, double x1, double y1, double x2, double y2) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<line";
+    agregarAtributo(&l->svg, "x1", x1);
+    agregarAtributo(&l->svg, "y1", y1);
+    agregarAtributo(&l->svg, "x2", x2);
+    agregarAtributo(&l->svg, "y2", y2);
+    l->svg += "/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_move_to(contextoDe(l), x1, y1);
+  cairo_line_to(contextoDe(l), x2, y2);
+#endif
+}
+
+void agregarCirculo(Lienzo* l, double x, double y, double radio) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<circle";
+    agregarAtributo(&l->svg, "cx", x);
+    agregarAtributo(&l->svg, "cy", y);
+    agregarAtributo(&l->svg, "r", radio);
+    l->svg += "/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_new_sub_path(contextoDe(l));
+  cairo_arc(contextoDe(l), x, y, radio, 0, 2 * std::numbers::pi);
+#endif
+}
+
+void agregarRectangulo(Lienzo* l, double x, double y, double ancho, double alto) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<rect";
+    agregarAtributo(&l->svg, "x", x);
+    agregarAtributo(&l->svg, "y", y);
+    agregarAtributo(&l->svg, "width", ancho);
+    agregarAtributo(&l->svg, "height", alto);
+    l->svg += "/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_rectangle(contextoDe(l), x, y, ancho, alto);
+#endif
+}
+
+void agregarTriangulo(Lienzo* l, double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<path d=\"M";
+    agregarNumero(&l->svg, x1);
+    l->svg += ' ';
+    agregarNumero(&l->svg, y1);
+    l->svg += 'L';
+    agregarNumero(&l->svg, x2);
+    l->svg += ' ';
+    agregarNumero(&l->svg, y2);
+    l->svg += 'L';
+    agregarNumero(&l->svg, x3);
+    l->svg += ' ';
+    agregarNumero(&l->svg, y3);
+    l->svg += "Z\"/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_t* cr = contextoDe(l);
+  cairo_move_to(cr, x1, y1);
+  cairo_line_to(cr, x2, y2);
+  cairo_line_to(cr, x3, y3);
+  cairo_close_path(cr);
+#endif
+}
+
+void terminarTrazo(Lienzo* l) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "</g>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_t* cr = contextoDe(l);
+  const Estilo& e = estiloDe(l->trazo);
+  elegirColor(cr, e.color);
+  if (!e.relleno) {
+    cairo_stroke(cr);
+  } else if (e.borde) {
+    cairo_fill_preserve(cr);
+    elegirColor(cr, e.colorDeBorde);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+#endif
+}
+
+void escribirTexto(Lienzo* l, double x, double y, double tamano, Alineacion alineacion, const std::string& texto) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<text";
+    agregarAtributo(&l->svg, "x", x);
+    agregarAtributo(&l->svg, "y", y);
+    agregarAtributo(&l->svg, "font-size", tamano);
+    if (alineacion == Alineacion::CENTRO) {
+      l->svg += " text-anchor=\"middle\"";
+    }
+    l->svg += '>';
+    agregarTextoEscapado(&l->svg, texto);
+    l->svg += "</text>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_t* cr = contextoDe(l);
+  cairo_set_font_size(cr, tamano);
+  double inicio = x;
+  if (alineacion == Alineacion::CENTRO) {
+    cairo_text_extents_t medidas;
+    cairo_text_extents(cr, texto.c_str(), &medidas);
+    inicio = x - medidas.x_advance / 2;
+  }
+  cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
+  cairo_move_to(cr, inicio, y);
+  cairo_show_text(cr, texto.c_str());
+  cairo_new_path(cr);
+#endif
+}
+
+int terminarLienzo(Lienzo* l, std::string* bytes) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "</svg>\n";
+    bytes->swap(l->svg);
+    l->svg.clear();
+    return 1;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_surface_t* superficie = static_cast<cairo_surface_t*>(l->superficie);
+  cairo_surface_flush(superficie);
+  bytes->clear();
+  if (cairo_status(contextoDe(l)) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_write_to_png_stream(superficie, agregarBytes, bytes) != CAIRO_STATUS_SUCCESS) {
+    std::printf("Cairo no pudo componer el PNG.\n");
+    return 0;
+  }
+  return 1;
+#else
+  (void)bytes;
+  return 0;
+#endif
+}
+
+void liberarLienzo(Lienzo* l) {
+  if (l == nullptr) {
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  if (l->contexto != nullptr) {
+    cairo_destroy(static_cast<cairo_t*>(l->contexto));
+  }
+  if (l->superficie != nullptr) {
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(l->superficie));
+  }
+#endif
+  delete l;
+}
+
+int escribirArchivoDeDibujo(const char* ruta, const std::string& bytes, const char* que) {
+  // Non-blocking open, so that a FIFO with no reader fails at once; the
+  // writes then block as usual.
+  const int descriptor = *ruta == '\0' ? -1 : open(ruta, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  bool regular = false;
+  bool escrito = false;
+  if (descriptor >= 0) {
+    struct stat datos;
+    regular = fstat(descriptor, &datos) == 0 && S_ISREG(datos.st_mode);
+    const int banderas = fcntl(descriptor, F_GETFL);
+    escrito = banderas != -1 && fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != -1;
+    std::size_t hecho = 0;
+    while (escrito && hecho < bytes.size()) {
+      const ssize_t n = write(descriptor, bytes.data() + hecho, bytes.size() - hecho);
+      if (n > 0) {
+        hecho += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        escrito = false;
+      }
+    }
+    if (close(descriptor) != 0) {
+      escrito = false;
+    }
+  }
+  if (!escrito) {
+    if (regular) {
+      std::remove(ruta);
+    }
+    std::printf("No se pudo escribir el archivo %s.\n", ruta);
+    return 0;
+  }
+  std::printf("%s escrito en %s.\n", que, ruta);
+  return 1;
+}
+
+}  // namespace atractores::resumen
