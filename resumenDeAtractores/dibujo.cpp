@@ -166,7 +166,8 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
     }
     terminarTrazo(l);
   }
-  const double borde = std::clamp(0.22 * rn, 0.15, 1.0);
+  // Dots too small to show an outline are filled only.
+  const double borde = rn < 1.5 ? 0 : std::clamp(0.22 * rn, 0.3, 1.0);
   for (const ClaseDeNodo clase : {ClaseDeNodo::TRANSITORIO, ClaseDeNodo::JARDIN, ClaseDeNodo::CICLO}) {
     comenzarTrazo(l,
                   clase == ClaseDeNodo::CICLO         ? Trazo::NODO_CICLO
@@ -307,16 +308,17 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     alto = static_cast<double>(pasos) * celda;
   }
   const double izquierda = MARGEN + (life ? 0 : 10);
-  const double arriba = 56;
+  const double arriba = 70;
   const double anchoTotal = std::max(ANCHO_MINIMO, std::ceil(izquierda + ancho + MARGEN));
   const double altoTotal = std::ceil(arriba + alto + MARGEN);
   std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, anchoTotal, altoTotal), liberarLienzo);
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
                 nombrarAutomata(campo, n) + formatear(": atractor %llu, período %llu", atractor, periodo));
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 18, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
-                formatear("%llu pasos de transitorio desde el nodo %llu, el menor de su cuenca, y una vuelta del "
-                          "ciclo (en naranja); el tiempo ",
-                          transitorio, menor) +
+                formatear("%llu pasos de transitorio desde el nodo %llu, el menor de su cuenca,", transitorio,
+                          menor));
+  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 33, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
+                std::string("y una vuelta del ciclo, en naranja; el tiempo ") +
                     (life ? "avanza de izquierda a derecha." : "corre hacia abajo."));
 
   std::vector<std::uint64_t> estados(pasos);

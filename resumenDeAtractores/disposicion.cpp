@@ -15,8 +15,8 @@ namespace {
 // that their numbers can be read. No picture side goes past LADO_MAXIMO.
 constexpr std::uint64_t NODOS_DE_UN_CAMPO_PEQUENO = 256;
 constexpr double PIXELES_POR_RAIZ_EN_CAMPO_PEQUENO = 60;
-constexpr double PIXELES_POR_RAIZ = 14;
-constexpr double LADO_MINIMO = 150;
+constexpr double PIXELES_POR_RAIZ = 20;
+constexpr double LADO_MINIMO = 120;
 constexpr double LADO_MAXIMO = 4096;
 constexpr double MARGEN_DE_CELDA = 6;
 constexpr double PI = std::numbers::pi;
@@ -231,7 +231,7 @@ void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const Resultado
   if (hojasTotales > 0) {
     espacio = std::min(espacio, unidad * c->radio * sumaDeRadiosDeHojas / static_cast<double>(hojasTotales));
   }
-  c->radioDeNodo = std::clamp(0.32 * espacio, 0.5, 9.0);
+  c->radioDeNodo = std::clamp(0.32 * espacio, 0.8, 9.0);
 }
 
 }  // namespace

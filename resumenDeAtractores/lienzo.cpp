@@ -41,7 +41,7 @@ constexpr Estilo ESTILOS[] = {
     {"f", {0.70, 0.09, 0.17}, true, false, {}},
     {"l", {0.70, 0.09, 0.17}, false, false, {}},
     {"c", {0.90, 0.38, 0.00}, true, true, {0.50, 0.15, 0.02}},
-    {"t", gris(1.0), true, true, gris(0.25)},
+    {"t", gris(0.96), true, true, gris(0.25)},
     {"j", {0.63, 0.85, 0.61}, true, true, {0.19, 0.51, 0.33}},
     {"v", gris(0.15), true, false, {}},
     {"mc", {0.90, 0.38, 0.00}, false, false, {}},
@@ -85,9 +85,35 @@ void agregarTextoEscapado(std::string* s, const std::string& texto) {
 }
 
 #ifdef ATRACTORES_CON_CAIRO
+// Shapes of one stroke filled or stroked together: Cairo's scan conversion
+// slows down on one path of tens of thousands of shapes, so a long stroke
+// is painted in batches of this many.
+constexpr std::uint32_t FORMAS_POR_TANDA = 256;
+
 cairo_t* contextoDe(Lienzo* l) { return static_cast<cairo_t*>(l->contexto); }
 
-void elegirColor(cairo_t* cr, Color c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+// Paints the shapes gathered so far in the open stroke's style.
+void pintarTanda(Lienzo* l) {
+  cairo_t* cr = contextoDe(l);
+  const Estilo& e = ESTILOS[static_cast<int>(l->trazo)];
+  cairo_set_source_rgb(cr, e.color.r, e.color.g, e.color.b);
+  if (!e.relleno) {
+    cairo_stroke(cr);
+  } else if (e.borde && cairo_get_line_width(cr) > 0) {
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, e.colorDeBorde.r, e.colorDeBorde.g, e.colorDeBorde.b);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+  l->formasEnTanda = 0;
+}
+
+void contarForma(Lienzo* l) {
+  if (++l->formasEnTanda == FORMAS_POR_TANDA) {
+    pintarTanda(l);
+  }
+}
 
 cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned int longitud) {
   static_cast<std::string*>(destino)->append(reinterpret_cast<const char*>(datos), longitud);
@@ -98,7 +124,7 @@ cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned 
 }  // namespace
 
 Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
-  Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA};
+  Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA, 0};
   if (formato == FormatoDeDibujo::SVG) {
     l->svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
     agregarAtributo(&l->svg, "width", ancho);
@@ -154,6 +180,7 @@ void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor) {
   cairo_t* cr = contextoDe(l);
   cairo_new_path(cr);
   cairo_set_line_width(cr, grosor);
+  l->formasEnTanda = 0;
 #endif
 }
 
@@ -170,6 +197,7 @@ void agregarLinea(Lienzo* l, double x1, double y1, double x2, double y2) {
 #ifdef ATRACTORES_CON_CAIRO
   cairo_move_to(contextoDe(l), x1, y1);
   cairo_line_to(contextoDe(l), x2, y2);
+  contarForma(l);
 #endif
 }
 
@@ -185,6 +213,7 @@ void agregarCirculo(Lienzo* l, double x, double y, double radio) {
 #ifdef ATRACTORES_CON_CAIRO
   cairo_new_sub_path(contextoDe(l));
   cairo_arc(contextoDe(l), x, y, radio, 0, 2 * std::numbers::pi);
+  contarForma(l);
 #endif
 }
 
@@ -200,6 +229,7 @@ void agregarRectangulo(Lienzo* l, double x, double y, double ancho, double alto)
   }
 #ifdef ATRACTORES_CON_CAIRO
   cairo_rectangle(contextoDe(l), x, y, ancho, alto);
+  contarForma(l);
 #endif
 }
 
@@ -226,6 +256,7 @@ void agregarTriangulo(Lienzo* l, double x1, double y1, double x2, double y2, dou
   cairo_line_to(cr, x2, y2);
   cairo_line_to(cr, x3, y3);
   cairo_close_path(cr);
+  contarForma(l);
 #endif
 }
 
@@ -235,18 +266,7 @@ void terminarTrazo(Lienzo* l) {
     return;
   }
 #ifdef ATRACTORES_CON_CAIRO
-  cairo_t* cr = contextoDe(l);
-  const Estilo& e = estiloDe(l->trazo);
-  elegirColor(cr, e.color);
-  if (!e.relleno) {
-    cairo_stroke(cr);
-  } else if (e.borde) {
-    cairo_fill_preserve(cr);
-    elegirColor(cr, e.colorDeBorde);
-    cairo_stroke(cr);
-  } else {
-    cairo_fill(cr);
-  }
+  pintarTanda(l);
 #endif
 }
 

@@ -45,6 +45,7 @@ struct Lienzo {
   void* superficie;    // PNG: the cairo_surface_t
   void* contexto;      // PNG: the cairo_t
   Trazo trazo;         // the open stroke's style
+  std::uint32_t formasEnTanda;  // PNG: shapes in the path not yet painted
 };
 
 // A white surface of `ancho` x `alto` pixels (whole numbers, at least 1).
@@ -52,8 +53,9 @@ struct Lienzo {
 // caller frees with liberarLienzo. Cannot fail but for memory.
 Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto);
 
-// Opens a stroke of style `trazo` with lines `grosor` pixels wide; the
-// shapes up to terminarTrazo belong to it.
+// Opens a stroke of style `trazo` with lines `grosor` pixels wide (0: the
+// filled shapes of an outlined style without their outline); the shapes up
+// to terminarTrazo belong to it.
 void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor);
 void agregarLinea(Lienzo* l, double x1, double y1, double x2, double y2);
 void agregarCirculo(Lienzo* l, double x, double y, double radio);
