@@ -640,7 +640,9 @@ TEST_F(ProgramaResumen, DibujosQueNoSePuedenEscribir) {
       argumentos[1 + 1] = "3";
     }
     argumentos.push_back("cortado.pic");
-    const auto resultado = ejecutar(programa, argumentos, trabajo(), {.tamanoDeArchivo = 4096, .memoria = {}});
+    pruebas::Limites limites;
+    limites.tamanoDeArchivo = 4096;
+    const auto resultado = ejecutar(programa, argumentos, trabajo(), limites);
     EXPECT_EQ(resultado.estado, 1) << opcion[0];
     EXPECT_TRUE(resultado.salida.ends_with("\n\nNo se pudo escribir el archivo cortado.pic.\n"))
         << opcion[0] << "\n" << resultado.salida;
