@@ -4,8 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "atractoresLife/diagramaDeAtractores.h"
@@ -16,24 +19,23 @@ namespace atractores::espacio {
 
 namespace {
 
-constexpr std::uint64_t BYTES_POR_NODO = 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t);
-constexpr std::uint64_t BYTES_POR_NODO_EN_CICLOS_CORTOS = 100;
+// Memory of one worker per node of its diagram: successors and levels, and
+// the search's rounds or the figures' in-degrees and level order.
+constexpr std::uint64_t BYTES_POR_NODO = 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t) + sizeof(ParDeNodos);
+// Per node on a cycle: its entry in the attractor's array and in
+// nodosEnAtractores; per attractor: the array's record and heap blocks, its
+// entry in the list, the search's claim, and the figures' three counts.
+constexpr std::uint64_t BYTES_POR_NODO_EN_CICLO = 2 * sizeof(std::uint64_t);
+constexpr std::uint64_t BYTES_POR_ATRACTOR = 96;
+// Time per attractor, in units of the time per node (measured at n = 24).
+constexpr double COSTO_POR_ATRACTOR = 20;
+// The ring and the torus sizes at which the estimates are measured.
+constexpr std::uint32_t ANILLO_DE_ESTIMACION = 12;
+constexpr std::uint32_t TORO_DE_ESTIMACION = 4;
 constexpr double BYTES_POR_GIB = 1024.0 * 1024.0 * 1024.0;
 
 std::uint32_t celdasDe(Reticula reticula, std::uint32_t tamano) {
   return reticula == Reticula::anillo ? tamano : tamano * tamano;
-}
-
-// Rules whose every node lies on a cycle of a few nodes: the identity and
-// the complement, and for the ring the shifts with or without complement.
-bool tieneCiclosCortos(std::uint32_t regla) {
-  const std::uint32_t clase = claseDeRegla(regla);
-  return clase == 15 || clase == 51 || clase == 170 || clase == 204;
-}
-bool tieneCiclosCortos(ReglaTotalistica regla) {
-  constexpr std::uint32_t todas = (1U << 9) - 1;
-  return (regla.nacimiento == 0 && regla.supervivencia == todas) ||
-         (regla.nacimiento == todas && regla.supervivencia == 0);
 }
 
 double segundosDesde(std::chrono::steady_clock::time_point inicio) {
@@ -58,42 +60,73 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
   return trabajos;
 }
 
-std::uint64_t estimarMemoria(const OpcionesDeEspacio& o, std::uint32_t hilos) {
-  const std::uint64_t nodos = std::uint64_t{1} << celdasDe(o.reticula, o.tamanoMaximo);
-  std::uint64_t deCiclosCortos = 0;
-  if (o.reticula == Reticula::anillo) {
-    deCiclosCortos = static_cast<std::uint64_t>(
-        std::count_if(o.reglas.begin(), o.reglas.end(), [](std::uint32_t r) { return tieneCiclosCortos(r); }));
-  } else {
-    deCiclosCortos = static_cast<std::uint64_t>(std::count_if(o.reglasTotalisticas.begin(), o.reglasTotalisticas.end(),
-                                                              [](ReglaTotalistica r) { return tieneCiclosCortos(r); }));
+std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos) {
+  std::vector<EstimacionDeTrabajo> estimaciones(trabajos.size());
+  // Attractors and cyclic nodes per node, by lattice, small size and rule.
+  std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::pair<double, double>> medidas;
+  DiagramasDeTrabajador* t = nuevoTrabajador();
+  for (std::size_t j = 0; j < trabajos.size(); ++j) {
+    TrabajoDeRegla pequeno = trabajos[j];
+    pequeno.tamano =
+        std::min(pequeno.tamano, pequeno.reticula == Reticula::anillo ? ANILLO_DE_ESTIMACION : TORO_DE_ESTIMACION);
+    const std::uint32_t codigo =
+        pequeno.reticula == Reticula::anillo ? pequeno.regla : codigoDeReglaTotalistica(pequeno.totalistica);
+    const auto clave = std::make_tuple(static_cast<int>(pequeno.reticula), pequeno.tamano, codigo);
+    if (medidas.count(clave) == 0) {
+      FilaDeTabla fila{};
+      std::string error;
+      calcularFila(t, pequeno, false, &fila, &error);
+      const double nodos = static_cast<double>(std::uint64_t{1} << celdasDe(pequeno.reticula, pequeno.tamano));
+      medidas[clave] = {static_cast<double>(fila.atractores) / nodos,
+                        static_cast<double>(fila.nodosEnAtractores) / nodos};
+    }
+    const auto [atractoresPorNodo, ciclicosPorNodo] = medidas[clave];
+    const double nodos = static_cast<double>(std::uint64_t{1} << celdasDe(trabajos[j].reticula, trabajos[j].tamano));
+    estimaciones[j].costo = nodos * (1 + COSTO_POR_ATRACTOR * atractoresPorNodo);
+    estimaciones[j].bytes = static_cast<std::uint64_t>(
+        nodos * (BYTES_POR_NODO + BYTES_POR_NODO_EN_CICLO * ciclicosPorNodo + BYTES_POR_ATRACTOR * atractoresPorNodo));
   }
-  return hilos * BYTES_POR_NODO * nodos +
-         std::min<std::uint64_t>(hilos, deCiclosCortos) * BYTES_POR_NODO_EN_CICLOS_CORTOS * nodos;
+  liberarTrabajador(t);
+  return estimaciones;
 }
 
-std::uint32_t elegirHilos(const OpcionesDeEspacio& o, std::uint32_t nucleos, std::uint64_t memoriaFisica) {
+std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos) {
+  std::vector<std::uint64_t> bytes;
+  for (const EstimacionDeTrabajo& e : estimaciones) {
+    bytes.push_back(e.bytes);
+  }
+  const std::size_t k = std::min<std::size_t>(hilos, bytes.size());
+  std::partial_sort(bytes.begin(), bytes.begin() + static_cast<long>(k), bytes.end(), std::greater<>());
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    total += bytes[i];
+  }
+  return total;
+}
+
+std::uint32_t elegirHilos(const OpcionesDeEspacio& o, const std::vector<EstimacionDeTrabajo>& estimaciones,
+                          std::uint32_t nucleos, std::uint64_t memoriaFisica) {
   const std::uint64_t limite = memoriaFisica / 2;
-  const std::uint64_t trabajos = listarTrabajos(o).size();
   if (o.hilos != 0) {
-    if (memoriaFisica != 0 && estimarMemoria(o, o.hilos) > limite) {
+    if (memoriaFisica != 0 && estimarMemoria(estimaciones, o.hilos) > limite) {
       std::fprintf(stderr,
                    "Aviso: con %u hilos la memoria estimada (%.1f GiB) pasa de la mitad de la física (%.1f GiB).\n",
-                   o.hilos, estimarMemoria(o, o.hilos) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
+                   o.hilos, estimarMemoria(estimaciones, o.hilos) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
     }
     return o.hilos;
   }
-  const std::uint32_t propuestos =
-      static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(std::max(nucleos, 1U), trabajos)));
+  const auto propuestos = static_cast<std::uint32_t>(
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(std::max(nucleos, 1U), estimaciones.size())));
   std::uint32_t hilos = propuestos;
-  while (hilos > 1 && memoriaFisica != 0 && estimarMemoria(o, hilos) > limite) {
+  while (hilos > 1 && memoriaFisica != 0 && estimarMemoria(estimaciones, hilos) > limite) {
     --hilos;
   }
   if (hilos < propuestos) {
     std::fprintf(stderr,
                  "Se usan %u hilos en lugar de %u: con más, la memoria estimada (%.1f GiB) pasaría de la mitad de la "
                  "física (%.1f GiB).\n",
-                 hilos, propuestos, estimarMemoria(o, hilos + 1) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
+                 hilos, propuestos, estimarMemoria(estimaciones, hilos + 1) / BYTES_POR_GIB,
+                 memoriaFisica / BYTES_POR_GIB);
   }
   return hilos;
 }
@@ -101,6 +134,7 @@ std::uint32_t elegirHilos(const OpcionesDeEspacio& o, std::uint32_t nucleos, std
 struct DiagramasDeTrabajador {
   eca::DiagramaDeAtractores* anillo = nullptr;
   life::DiagramaDeAtractoresBidimensional* toro = nullptr;
+  MemoriaDeCifras memoria;
 };
 
 DiagramasDeTrabajador* nuevoTrabajador() { return new DiagramasDeTrabajador; }
@@ -112,6 +146,7 @@ void liberarTrabajador(DiagramasDeTrabajador* t) {
   if (t->toro != nullptr) {
     life::liberarDiagramaDeAtractores(t->toro);
   }
+  vaciarMemoriaDeCifras(&t->memoria);
   delete t;
 }
 
@@ -154,7 +189,7 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
     fila->regla = std::to_string(trabajo.regla);
     fila->clase = std::to_string(claseDeRegla(trabajo.regla));
     fila->tamanoDeClase = tamanoDeClase(trabajo.regla);
-    calcularCifrasDeDiagrama(d, Simetria{Reticula::anillo, trabajo.tamano}, fila);
+    calcularCifrasDeDiagrama(d, Simetria{Reticula::anillo, trabajo.tamano}, &t->memoria, fila);
     eca::reiniciarDiagramaDeAtractores(d);
   } else {
     if (t->toro != nullptr && t->toro->longitudDeLado != trabajo.tamano) {
@@ -175,7 +210,7 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
     fila->regla = nombreDeReglaTotalistica(trabajo.totalistica);
     fila->clase = nombreDeReglaTotalistica(claseDeReglaTotalistica(trabajo.totalistica));
     fila->tamanoDeClase = tamanoDeClaseTotalistica(trabajo.totalistica);
-    calcularCifrasDeDiagrama(d, Simetria{Reticula::toro, trabajo.tamano}, fila);
+    calcularCifrasDeDiagrama(d, Simetria{Reticula::toro, trabajo.tamano}, &t->memoria, fila);
     life::reiniciarDiagramaDeAtractores(d);
   }
   fila->segundos = segundosDesde(inicio);
@@ -189,8 +224,9 @@ struct EstadoDeBarrido {
   std::mutex cerrojo;
   std::condition_variable avance;
   const std::vector<TrabajoDeRegla>* trabajos = nullptr;
+  std::vector<std::size_t> reparto;  // the jobs in the order handed out
   bool archivos = false;
-  std::size_t siguiente = 0;       // the next job to hand out
+  std::size_t siguiente = 0;       // the next entry of `reparto` to hand out
   std::vector<FilaDeTabla> filas;  // entry j = row of job j, once hecho[j]
   std::vector<char> hecho;
   std::uint64_t nodosHechos = 0;  // nodes of the jobs done, for the estimate of the time left
@@ -208,7 +244,7 @@ void trabajar(EstadoDeBarrido* e) {
       if (e->detenido || e->siguiente >= e->trabajos->size()) {
         break;
       }
-      j = e->siguiente++;
+      j = e->reparto[e->siguiente++];
     }
     const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
     FilaDeTabla fila{};
@@ -245,11 +281,23 @@ std::string escribirDuracion(double segundos) {
   return texto;
 }
 
+// The order in which the jobs are handed out: the costliest first, so that
+// no long rule starts last and runs alone.
+std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones) {
+  std::vector<std::size_t> reparto(estimaciones.size());
+  for (std::size_t j = 0; j < reparto.size(); ++j) {
+    reparto[j] = j;
+  }
+  std::stable_sort(reparto.begin(), reparto.end(),
+                   [&](std::size_t a, std::size_t b) { return estimaciones[a].costo > estimaciones[b].costo; });
+  return reparto;
+}
+
 }  // namespace
 
-int ejecutarBarrido(const OpcionesDeEspacio& o, std::uint32_t hilos, std::FILE* consola, std::FILE* csv,
-                    bool progreso) {
-  const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(o);
+int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
+                    const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
+                    std::FILE* csv, bool progreso) {
   std::uint64_t nodosTotales = 0;
   std::size_t anchoDeNombre = 0;
   for (const TrabajoDeRegla& t : trabajos) {
@@ -267,6 +315,7 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, std::uint32_t hilos, std::FILE* 
 
   EstadoDeBarrido e;
   e.trabajos = &trabajos;
+  e.reparto = ordenarPorCosto(estimaciones);
   e.archivos = o.archivos;
   e.filas.resize(trabajos.size());
   e.hecho.assign(trabajos.size(), 0);

@@ -4,11 +4,11 @@
 // order as soon as the rows before them are done.
 //
 // Memory: each worker holds one diagram, 16 bytes per node for successors
-// and levels and 4 more for the search or the figures (about 20 bytes per
-// node, 320 MiB at n = 24). A rule whose nodes all lie on short cycles (the
-// identity, the complement, the shifts) also keeps one small array per
-// attractor, up to some 100 bytes per node more; the estimate counts that
-// for as many of those rules as can run at once.
+// and levels, and 12 more for the figures (about 28 bytes per node, 448 MiB
+// at n = 24); a rule with many attractors also holds one small array per
+// attractor (the identity, with every node a fixed point, some 100 bytes per
+// node more). Each job's peak is estimated from the same rule on a small
+// lattice; K workers are counted with the K largest.
 #pragma once
 
 #include <cstdint>
@@ -32,14 +32,24 @@ struct TrabajoDeRegla {
 // the options' order.
 std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);
 
-// Bytes that `hilos` workers may hold at once for these options.
-std::uint64_t estimarMemoria(const OpcionesDeEspacio& o, std::uint32_t hilos);
+// What a job will cost, estimated from the same rule on a small lattice
+// (a ring of up to 12 cells, a torus of up to 4 x 4): its attractors and
+// cyclic nodes per node, scaled to the job's size.
+struct EstimacionDeTrabajo {
+  double costo;         // in units of the time of one node of a plain rule
+  std::uint64_t bytes;  // peak memory of the worker while it runs the job
+};
+std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos);
+
+// Bytes that `hilos` workers may hold at once: the `hilos` largest jobs.
+std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos);
 
 // The workers to use: o.hilos when given, else the cores, never more than
 // the jobs, lowered while the estimate passes half of `memoriaFisica`. A
 // line on standard error says so when the default is lowered, or when the
 // given number passes that half.
-std::uint32_t elegirHilos(const OpcionesDeEspacio& o, std::uint32_t nucleos, std::uint64_t memoriaFisica);
+std::uint32_t elegirHilos(const OpcionesDeEspacio& o, const std::vector<EstimacionDeTrabajo>& estimaciones,
+                          std::uint32_t nucleos, std::uint64_t memoriaFisica);
 
 // The row of one job, computed on the worker's diagram. With `archivos` the
 // rule's four files are written first; returns 1, or 0 with `*error` set
@@ -50,10 +60,13 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
                  std::string* error);
 void liberarTrabajador(DiagramasDeTrabajador* t);
 
-// Runs the sweep with `hilos` workers, writing the table on `consola` and,
-// when it is not nullptr, on `csv`; progress on standard error when
-// `progreso`. Returns 1, or 0 after one line on standard error when a result
-// file could not be written (the sweep stops there; the rows done are kept).
-int ejecutarBarrido(const OpcionesDeEspacio& o, std::uint32_t hilos, std::FILE* consola, std::FILE* csv, bool progreso);
+// Runs the jobs with `hilos` workers, the costliest first, writing the table
+// in job order on `consola` and, when it is not nullptr, on `csv`; progress
+// on standard error when `progreso`. Returns 1, or 0 after one line on
+// standard error when a result file could not be written (no job is handed
+// out after that; the rows done are kept).
+int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
+                    const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
+                    std::FILE* csv, bool progreso);
 
 }  // namespace atractores::espacio

@@ -15,68 +15,48 @@ namespace {
 
 using Etiqueta = std::uint32_t;
 constexpr Etiqueta SIN_CUENCA = std::numeric_limits<Etiqueta>::max();
-constexpr int CAMINOS_SIMULTANEOS = 16;
+
+// How far ahead the basin pass asks for the basin it will read.
+constexpr std::uint64_t DISTANCIA_DE_PEDIDO = 16;
 
 // Gives every node in `cuenca` the index of the attractor it drains into.
-// Nodes on attractors get their own index first; from every other node the
-// trajectory is followed to the first node that has one, and the nodes walked
-// take it. Several walks go at once, a step each in turn, so that their
-// memory accesses overlap.
-void asignarCuencas(std::uint64_t numeroDeNodos, const std::uint64_t* siguiente,
-                    const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores, Etiqueta* cuenca) {
-  std::fill(cuenca, cuenca + numeroDeNodos, SIN_CUENCA);
-  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
-    const ArregloDinamicoDeEnteros* ciclo = atractores->elementos[i];
-    for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
-      cuenca[ciclo->elementos[j]] = static_cast<Etiqueta>(i);
+// The nodes on attractors get their own attractor's; then every other node,
+// in ascending order of level, takes its successor's, which is known by then.
+// The order is a counting sort of the (node, successor) pairs by level into
+// `orden`, filled reading the successors in node order; the steps of the pass
+// do not depend on one another, so their memory accesses overlap.
+void asignarCuencas(std::uint64_t numeroDeNodos, const std::uint64_t* siguiente, const std::uint64_t* niveles,
+                    std::uint64_t numeroDeNiveles, const std::uint64_t* nodosEnAtractores,
+                    const std::vector<std::uint64_t>& longitudes, Etiqueta* cuenca, ParDeNodos* orden) {
+  std::uint64_t k = 0;
+  for (std::uint64_t i = 0; i < longitudes.size(); ++i) {
+    for (std::uint64_t j = 0; j < longitudes[i]; ++j) {
+      cuenca[nodosEnAtractores[k++]] = static_cast<Etiqueta>(i);
     }
   }
-  std::vector<std::uint64_t> caminos[CAMINOS_SIMULTANEOS];
-  std::uint64_t candidato[CAMINOS_SIMULTANEOS] = {};
-  bool activo[CAMINOS_SIMULTANEOS] = {};
-  const auto pedir = [&](int c, std::uint64_t x) {
-    candidato[c] = x;
-    __builtin_prefetch(&cuenca[x]);
-    __builtin_prefetch(&siguiente[x]);
-  };
-  std::uint64_t proximo = 0;
-  const auto comenzar = [&](int c) {
-    while (proximo < numeroDeNodos && cuenca[proximo] != SIN_CUENCA) {
-      ++proximo;
-    }
-    if (proximo >= numeroDeNodos) {
-      return false;
-    }
-    caminos[c].clear();
-    caminos[c].push_back(proximo);
-    pedir(c, siguiente[proximo]);
-    ++proximo;
-    return true;
-  };
-  int activos = 0;
-  for (int c = 0; c < CAMINOS_SIMULTANEOS; ++c) {
-    activo[c] = comenzar(c);
-    activos += activo[c] ? 1 : 0;
+  // inicioDeNivel[v] = where level v begins in `orden`; level 0 is left out.
+  std::vector<std::uint64_t> inicioDeNivel(numeroDeNiveles + 1, 0);
+  for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
+    ++inicioDeNivel[niveles[x]];
   }
-  while (activos > 0) {
-    for (int c = 0; c < CAMINOS_SIMULTANEOS; ++c) {
-      if (!activo[c]) {
-        continue;
-      }
-      const std::uint64_t x = candidato[c];
-      if (cuenca[x] == SIN_CUENCA) {
-        caminos[c].push_back(x);
-        pedir(c, siguiente[x]);
-        continue;
-      }
-      // Two walks that meet give the same basin to the nodes they share.
-      const Etiqueta destino = cuenca[x];
-      for (const std::uint64_t nodo : caminos[c]) {
-        cuenca[nodo] = destino;
-      }
-      activo[c] = comenzar(c);
-      activos -= activo[c] ? 0 : 1;
+  std::uint64_t fuera = 0;
+  for (std::uint64_t v = 1; v < numeroDeNiveles; ++v) {
+    const std::uint64_t cuantos = inicioDeNivel[v];
+    inicioDeNivel[v] = fuera;
+    fuera += cuantos;
+  }
+  for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
+    const std::uint64_t nivel = niveles[x];
+    if (nivel != 0) {
+      orden[inicioDeNivel[nivel]++] = {static_cast<Etiqueta>(x), static_cast<Etiqueta>(siguiente[x])};
     }
+  }
+  for (std::uint64_t p = 0; p < fuera; ++p) {
+    if (p + DISTANCIA_DE_PEDIDO < fuera) {
+      __builtin_prefetch(&cuenca[orden[p + DISTANCIA_DE_PEDIDO].sucesor]);
+      __builtin_prefetch(&cuenca[orden[p + DISTANCIA_DE_PEDIDO].nodo], 1);
+    }
+    cuenca[orden[p].nodo] = cuenca[orden[p].sucesor];
   }
 }
 
@@ -89,12 +69,13 @@ Etiqueta buscarRaiz(Etiqueta* padre, Etiqueta i) {
   return i;
 }
 
-std::string escribirEspectro(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+// "1:2 3:4" from the attractors' lengths.
+// "1:2 3:4" from the attractors' lengths.
+std::string escribirEspectro(const std::vector<std::uint64_t>& longitudes) {
   std::map<std::uint64_t, std::uint64_t> periodos;
   std::uint64_t ultimo = 0;
   std::uint64_t* cuenta = nullptr;
-  for (std::uint64_t i = 0; i < atractores->longitud; ++i) {
-    const std::uint64_t periodo = atractores->elementos[i]->longitud;
+  for (const std::uint64_t periodo : longitudes) {
     if (cuenta == nullptr || periodo != ultimo) {
       cuenta = &periodos[periodo];
       ultimo = periodo;
@@ -106,7 +87,9 @@ std::string escribirEspectro(const ArregloDinamicoDeArreglosDinamicosDeEnteros* 
     if (!espectro.empty()) {
       espectro += ' ';
     }
-    espectro += std::to_string(periodo) + ":" + std::to_string(cuantos);
+    espectro += std::to_string(periodo);
+    espectro += ':';
+    espectro += std::to_string(cuantos);
   }
   return espectro;
 }
@@ -135,23 +118,37 @@ std::uint64_t trasladarNodo(const Simetria& s, std::uint32_t k, std::uint64_t no
   return (nodo >> lado) | ((nodo & ultimaFila) << (celdas - lado));
 }
 
-void calcularCifras(std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosSiguientes,
-                    const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores, std::uint64_t numeroDeNiveles,
-                    const Simetria& simetria, FilaDeTabla* fila) {
-  const std::uint64_t numeroDeAtractores = atractores->longitud;
-  fila->atractores = numeroDeAtractores;
-  fila->espectro = escribirEspectro(atractores);
+void vaciarMemoriaDeCifras(MemoriaDeCifras* m) {
+  std::free(m->porNodo);
+  std::free(m->orden);
+  *m = MemoriaDeCifras{};
+}
+
+void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila) {
+  const std::uint64_t numeroDeNodos = d.numeroDeNodos;
+  if (m->capacidad < numeroDeNodos) {
+    vaciarMemoriaDeCifras(m);
+    m->porNodo = static_cast<Etiqueta*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(Etiqueta)));
+    m->orden = static_cast<ParDeNodos*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(ParDeNodos)));
+    m->capacidad = numeroDeNodos;
+  }
+  const std::uint64_t numeroDeAtractores = d.atractores->longitud;
+  // The attractors are read once; from here on only flat arrays.
+  std::vector<std::uint64_t> longitudes(numeroDeAtractores);
   fila->nodosEnAtractores = 0;
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
-    fila->nodosEnAtractores += atractores->elementos[i]->longitud;
+    longitudes[i] = d.atractores->elementos[i]->longitud;
+    fila->nodosEnAtractores += longitudes[i];
   }
-  fila->nivelMaximo = numeroDeNiveles - 1;
+  fila->atractores = numeroDeAtractores;
+  fila->espectro = escribirEspectro(longitudes);
+  fila->nivelMaximo = d.numeroDeNiveles - 1;
 
   // In-degrees first; the same array then holds the basins.
-  auto* porNodo = static_cast<Etiqueta*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(Etiqueta)));
+  Etiqueta* porNodo = m->porNodo;
   std::fill(porNodo, porNodo + numeroDeNodos, 0);
   for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
-    ++porNodo[idDeNodosSiguientes[x]];
+    ++porNodo[d.idDeNodosSiguientes[x]];
   }
   fila->jardinesDelEden = 0;
   fila->gradoDeEntradaMaximo = 0;
@@ -160,13 +157,13 @@ void calcularCifras(std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosS
     fila->gradoDeEntradaMaximo = std::max<std::uint64_t>(fila->gradoDeEntradaMaximo, porNodo[x]);
   }
 
-  asignarCuencas(numeroDeNodos, idDeNodosSiguientes, atractores, porNodo);
-  auto* porAtractor = static_cast<Etiqueta*>(reservarMemoria(numeroDeAtractores * sizeof(Etiqueta)));
-  std::fill(porAtractor, porAtractor + numeroDeAtractores, 0);
+  asignarCuencas(numeroDeNodos, d.idDeNodosSiguientes, d.niveles, d.numeroDeNiveles, d.nodosEnAtractores->elementos,
+                 longitudes, porNodo, m->orden);
+  std::vector<Etiqueta> porAtractor(numeroDeAtractores, 0);
   for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
     ++porAtractor[porNodo[x]];
   }
-  fila->cuencaMayor = *std::max_element(porAtractor, porAtractor + numeroDeAtractores);
+  fila->cuencaMayor = *std::max_element(porAtractor.begin(), porAtractor.end());
   fila->fraccionDeCuencaMayor = static_cast<double>(fila->cuencaMayor) / static_cast<double>(numeroDeNodos);
 
   // A translation maps the attractor holding node x onto the one holding the
@@ -175,11 +172,13 @@ void calcularCifras(std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosS
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
     porAtractor[i] = static_cast<Etiqueta>(i);
   }
+  std::uint64_t primero = 0;
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
-    const std::uint64_t primero = atractores->elementos[i]->elementos[0];
+    const std::uint64_t nodo = d.nodosEnAtractores->elementos[primero];
+    primero += longitudes[i];
     for (std::uint32_t k = 0; k < numeroDeGeneradores(simetria); ++k) {
-      const Etiqueta a = buscarRaiz(porAtractor, static_cast<Etiqueta>(i));
-      const Etiqueta b = buscarRaiz(porAtractor, porNodo[trasladarNodo(simetria, k, primero)]);
+      const Etiqueta a = buscarRaiz(porAtractor.data(), static_cast<Etiqueta>(i));
+      const Etiqueta b = buscarRaiz(porAtractor.data(), porNodo[trasladarNodo(simetria, k, nodo)]);
       porAtractor[std::max(a, b)] = std::min(a, b);
     }
   }
@@ -187,8 +186,6 @@ void calcularCifras(std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosS
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
     fila->orbitas += porAtractor[i] == i ? 1 : 0;
   }
-  std::free(porAtractor);
-  std::free(porNodo);
 }
 
 std::uint64_t contarOrbitasDirectamente(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,

@@ -3,17 +3,19 @@
 // garden-of-Eden states, the levels, the basins and the in-degrees.
 //
 // Computed from a finished diagram held in memory (successors, attractors
-// and levels). Cost: one pass over the successors to count in-degrees, then
-// every node's basin found by walks that stop at the first node already
-// known, several walks at a time as in the level assignment; linear in the
-// number of nodes. Memory: 4 bytes per node (64 MiB at n = 24), reused from
-// in-degree to basin, and 4 bytes per attractor.
+// and levels). Cost: one pass over the successors to count in-degrees; the
+// nodes sorted by level (counting sort) and each given its successor's
+// basin in that order; one union-find pass over the attractors for the
+// orbits. Linear in the nodes and attractors. Memory: 8 bytes per node
+// (128 MiB at n = 24) for the in-degrees, later the basins, and the order;
+// 12 bytes per attractor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "libAtractores/arreglosDinamicos.h"
+#include "nucleo/busquedaDeAtractores.h"
 
 namespace atractores::espacio {
 
@@ -50,17 +52,46 @@ struct FilaDeTabla {
   double segundos;  // time taken by the rule, diagram and figures
 };
 
+// The fields of a finished diagram in memory that the figures read.
+struct DiagramaParaCifras {
+  std::uint64_t numeroDeNodos;
+  const std::uint64_t* idDeNodosSiguientes;
+  const std::uint64_t* niveles;
+  const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores;
+  const ArregloDinamicoDeEnteros* nodosEnAtractores;  // the attractors' nodes in list order
+  std::uint64_t numeroDeNiveles;
+};
+
+// A node and its successor, as the level order of the figures lists them.
+struct ParDeNodos {
+  std::uint32_t nodo;
+  std::uint32_t sucesor;
+};
+static_assert(sizeof(ParDeNodos) == 8, "two node numbers of 32 bits");
+
+// The per-node work arrays of the figures, kept from rule to rule so that
+// their pages are not handed back and cleared again for every rule. Owns
+// both arrays; they grow to the largest diagram seen.
+struct MemoriaDeCifras {
+  std::uint64_t capacidad = 0;       // nodes that both arrays can hold
+  std::uint32_t* porNodo = nullptr;  // in-degrees, then basins
+  ParDeNodos* orden = nullptr;       // (node, successor) pairs in level order
+};
+
+// Frees both arrays and leaves the record empty. Cannot fail.
+void vaciarMemoriaDeCifras(MemoriaDeCifras* m);
+
 // Fills the figures of `fila` (everything but the names, the class and the
-// time) from a finished diagram. Allocates and frees its own work arrays;
-// ends the program like reservarMemoria when they are not there.
-void calcularCifras(std::uint64_t numeroDeNodos, const std::uint64_t* idDeNodosSiguientes,
-                    const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores, std::uint64_t numeroDeNiveles,
-                    const Simetria& simetria, FilaDeTabla* fila);
+// time) from a finished diagram, with the work arrays of `m`, grown if they
+// are short. Ends the program like reservarMemoria when memory is not there.
+void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila);
 
 // The same from any record with the six fields of a diagram in memory.
-template <typename D>
-void calcularCifrasDeDiagrama(const D* d, const Simetria& simetria, FilaDeTabla* fila) {
-  calcularCifras(d->numeroDeNodos, d->idDeNodosSiguientes, d->atractores, d->numeroDeNiveles, simetria, fila);
+template <DiagramaEnMemoria D>
+void calcularCifrasDeDiagrama(const D* d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila) {
+  calcularCifras(
+      {d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles, d->atractores, d->nodosEnAtractores, d->numeroDeNiveles},
+      simetria, m, fila);
 }
 
 // The orbits counted the long way, for checking: every attractor as its

@@ -165,7 +165,9 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
       eca::calcularDiagramaDeAtractores(d);
       FilaDeTabla f{};
       const Simetria s{Reticula::anillo, n};
-      calcularCifrasDeDiagrama(d, s, &f);
+      MemoriaDeCifras m;
+      calcularCifrasDeDiagrama(d, s, &m, &f);
+      vaciarMemoriaDeCifras(&m);
       EXPECT_EQ(f.orbitas, contarOrbitasDirectamente(d->atractores, s)) << "n " << n << " regla " << r;
       eca::reiniciarDiagramaDeAtractores(d);
     }
@@ -182,7 +184,9 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
       life::asignarNivelesANodos(d);
       FilaDeTabla f{};
       const Simetria s{Reticula::toro, lado};
-      calcularCifrasDeDiagrama(d, s, &f);
+      MemoriaDeCifras m;
+      calcularCifrasDeDiagrama(d, s, &m, &f);
+      vaciarMemoriaDeCifras(&m);
       EXPECT_EQ(f.orbitas, contarOrbitasDirectamente(d->atractores, s)) << texto << " lado " << lado;
       life::reiniciarDiagramaDeAtractores(d);
     }

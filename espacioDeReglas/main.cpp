@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "espacioDeReglas/barrido.h"
 #include "espacioDeReglas/opciones.h"
@@ -42,9 +43,11 @@ int main(int argc, char** argv) {
   const std::uint64_t memoriaFisica = paginas > 0 && tamanoDePagina > 0 ? static_cast<std::uint64_t>(paginas) *
                                                                               static_cast<std::uint64_t>(tamanoDePagina)
                                                                         : 0;
-  const std::uint32_t hilos = elegirHilos(opciones, std::thread::hardware_concurrency(), memoriaFisica);
+  const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(opciones);
+  const std::vector<EstimacionDeTrabajo> estimaciones = estimarTrabajos(trabajos);
+  const std::uint32_t hilos = elegirHilos(opciones, estimaciones, std::thread::hardware_concurrency(), memoriaFisica);
 
-  int correcto = ejecutarBarrido(opciones, hilos, stdout, csv, isatty(STDERR_FILENO) == 1);
+  int correcto = ejecutarBarrido(opciones, trabajos, estimaciones, hilos, stdout, csv, isatty(STDERR_FILENO) == 1);
   if (csv != nullptr) {
     const bool escrito = std::ferror(csv) == 0;
     if (std::fclose(csv) != 0 || !escrito) {
