@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -380,13 +379,7 @@ TEST(DiagramaLife, DiagramaDeCuatroPorCuatro) {
   }
 }
 
-class ArchivosLife : public ::testing::Test {
- protected:
-  void SetUp() override { cambio_.emplace(directorio_.ruta()); }
-  void TearDown() override { cambio_.reset(); }
-  pruebas::DirectorioTemporal directorio_;
-  std::optional<pruebas::CambioDeDirectorio> cambio_;
-};
+using ArchivosLife = pruebas::EnDirectorioTemporal;
 
 constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 

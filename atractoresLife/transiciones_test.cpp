@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "pruebas/soporte.h"
@@ -16,11 +15,9 @@ namespace fs = std::filesystem;
 using pruebas::capturarSalida;
 using pruebas::leerBytes;
 
-class Trazas : public ::testing::Test {
+class Trazas : public pruebas::EnDirectorioTemporal {
  protected:
-  void SetUp() override { cambio_.emplace(directorio_.ruta()); }
   void TearDown() override {
-    cambio_.reset();
     if (d_ != nullptr) {
       liberarDiagramaDeAtractores(d_);
     }
@@ -31,8 +28,6 @@ class Trazas : public ::testing::Test {
     return d_;
   }
   std::string traza() const { return leerBytes(directorio_.ruta() / NOMBRE_DEL_ARCHIVO_DE_TRANSICIONES); }
-  pruebas::DirectorioTemporal directorio_;
-  std::optional<pruebas::CambioDeDirectorio> cambio_;
   DiagramaDeAtractoresBidimensional* d_ = nullptr;
 };
 

@@ -21,11 +21,9 @@ namespace fs = std::filesystem;
 using pruebas::capturarSalida;
 using pruebas::leerRegistros;
 
-class ArchivosDeResultados : public ::testing::Test {
+class ArchivosDeResultados : public pruebas::EnDirectorioTemporal {
  protected:
-  void SetUp() override { cambio_.emplace(directorio_.ruta()); }
   void TearDown() override {
-    cambio_.reset();
     for (DiagramaDeAtractores* d : diagramas_) {
       liberarDiagramaDeAtractores(d);
     }
@@ -37,8 +35,6 @@ class ArchivosDeResultados : public ::testing::Test {
     diagramas_.push_back(d);
     return d;
   }
-  pruebas::DirectorioTemporal directorio_;
-  std::optional<pruebas::CambioDeDirectorio> cambio_;
   std::vector<DiagramaDeAtractores*> diagramas_;
 };
 

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -133,6 +135,14 @@ class CambioDeDirectorio {
 
  private:
   std::filesystem::path anterior_;
+};
+
+// A fixture whose every test runs in a new empty working directory, which
+// is left and removed when the test ends.
+class EnDirectorioTemporal : public ::testing::Test {
+ protected:
+  DirectorioTemporal directorio_;
+  CambioDeDirectorio cambio_{directorio_.ruta()};
 };
 
 }  // namespace pruebas
