@@ -32,7 +32,11 @@ void calcularTransicionDeAutomataActual(DiagramaDeAtractores* d) {
 void calcularTransiciones(DiagramaDeAtractores* d) {
   const ReglaCompilada regla = compilarRegla(d);
   std::uint64_t* siguiente = d->idDeNodosSiguientes;
-  for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
+  // The bound in a local: a store through `siguiente` could change
+  // d->numeroDeNodos for all the compiler knows, and re-reading it at every
+  // node keeps the loop from being vectorised.
+  const std::uint64_t numeroDeNodos = d->numeroDeNodos;
+  for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
     siguiente[x] = sucesorPorBits(regla, x);
   }
   d->indiceDeAutomataActual = d->numeroDeNodos - 1;

@@ -3,8 +3,10 @@
 // attractors, and the rule that produced them.
 //
 // Memory grows with 2^n: the successors and the levels take 8 bytes per node
-// each for the record's whole life (128 MiB each at n = 24), and the search
-// holds 4 bytes more per node while it runs.
+// each for the record's whole life (128 MiB each at n = 24); the search marks
+// its walks in the levels array and needs nothing more per node. Every node
+// on an attractor takes 16 bytes more, in `atractores` and in
+// `nodosEnAtractores`.
 #pragma once
 
 #include <cstdint>

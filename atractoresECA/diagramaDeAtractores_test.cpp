@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "nucleo/reglasPrimas.h"
@@ -261,7 +263,122 @@ TEST(DiagramaECA, BusquedaSimultaneaIgualALaDeUnaRondaTrasOtra) {
       ASSERT_EQ(listas(d->atractores),
                 pruebas::calcularAtractoresPorRondas(copia(d->idDeNodosSiguientes, d->numeroDeNodos)))
           << "n " << n << " regla " << regla;
+      const pruebas::NivelesPorPasadas esperados = nivelesPorPasadas(d.d);
+      ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), esperados.niveles) << "n " << n << " regla " << regla;
+      ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << "n " << n << " regla " << regla;
       reiniciarDiagramaDeAtractores(d.d);
+    }
+  }
+}
+
+// The search gives the levels as it finds the cycles, and the level
+// assignment gives them whichever search ran before it: each operation
+// keeps its contract in every order the calling sequence allows, on a record
+// that has been through another rule and a reset, for every rule.
+TEST(DiagramaECA, CadaOperacionCumpleSuContratoTrasCualquierBusqueda) {
+  enum class Busqueda { rapida, directa };
+  for (std::uint32_t n = 3; n <= 8; ++n) {
+    for (Busqueda busqueda : {Busqueda::rapida, Busqueda::directa}) {
+      Diagrama d(n);
+      establecerRegla(d.d, 110);
+      calcularDiagramaDeAtractores(d.d);
+      reiniciarDiagramaDeAtractores(d.d);
+      for (std::uint32_t regla = 0; regla < 256; ++regla) {
+        const auto caso = [&] {
+          return "n " + std::to_string(n) + " regla " + std::to_string(regla) +
+                 (busqueda == Busqueda::rapida ? " rapida" : " directa");
+        };
+        establecerRegla(d.d, regla);
+        calcularTransiciones(d.d);
+        const Listas esperadas = pruebas::calcularAtractoresPorRondas(copia(d->idDeNodosSiguientes, d->numeroDeNodos));
+        if (busqueda == Busqueda::rapida) {
+          calcularAtractoresOptimizandoMemoria(d.d);
+          ASSERT_EQ(listas(d->atractores), esperadas) << caso();
+          const pruebas::NivelesPorPasadas esperados = nivelesPorPasadas(d.d);
+          ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), esperados.niveles) << caso();
+          ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << caso();
+          ASSERT_EQ(indiceDelPrimerNodoSinNivel(d.d), VALOR_NULO) << caso();
+          ASSERT_EQ(d->nodosEnAtractores->longitud, 0U) << caso();
+        } else {
+          calcularAtractores(d.d);
+          ASSERT_EQ(listas(d->atractores), esperadas) << caso();
+        }
+        asignarNivelesANodos(d.d);
+        const pruebas::NivelesPorPasadas esperados = nivelesPorPasadas(d.d);
+        ASSERT_EQ(copia(d->niveles, d->numeroDeNodos), esperados.niveles) << caso();
+        ASSERT_EQ(d->numeroDeNiveles, esperados.numeroDeNiveles) << caso();
+        ASSERT_EQ(copia(d->nodosEnAtractores->elementos, d->nodosEnAtractores->longitud),
+                  pruebas::concatenarAtractores(esperadas))
+            << caso();
+        ASSERT_EQ(indiceDelPrimerNodoSinNivel(d.d), VALOR_NULO) << caso();
+        reiniciarDiagramaDeAtractores(d.d);
+      }
+    }
+  }
+}
+
+// A record of the six fields the search and the level assignment use, over
+// any successor map: the walks meet, wait and take nodes over in ways that
+// no rule of a small ring shows.
+struct MapaEnMemoria {
+  std::uint64_t numeroDeNodos;
+  std::uint64_t* idDeNodosSiguientes;
+  std::uint64_t* niveles;
+  ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores;
+  ArregloDinamicoDeEnteros* nodosEnAtractores;
+  std::uint64_t numeroDeNiveles;
+};
+
+TEST(BusquedaDeAtractores, MapasCualesquieraIgualesALasReferencias) {
+  enum class Forma { cualquiera, permutacion, cadenas, descendente };
+  const struct {
+    Forma forma;
+    std::uint64_t nodos;
+  } casos[] = {
+      {Forma::cualquiera, 1},    {Forma::cualquiera, 2},     {Forma::cualquiera, 17},   {Forma::cualquiera, 1000},
+      {Forma::cualquiera, 30000}, {Forma::permutacion, 5},   {Forma::permutacion, 3000}, {Forma::cadenas, 40},
+      {Forma::cadenas, 3000},    {Forma::descendente, 1000},
+  };
+  std::mt19937_64 azar(16);
+  for (const auto& caso : casos) {
+    for (int repeticion = 0; repeticion < 8; ++repeticion) {
+      const std::uint64_t n = caso.nodos;
+      pruebas::Registros siguientes(n);
+      std::vector<std::uint64_t> orden(n);
+      std::iota(orden.begin(), orden.end(), std::uint64_t{0});
+      std::shuffle(orden.begin(), orden.end(), azar);
+      for (std::uint64_t x = 0; x < n; ++x) {
+        switch (caso.forma) {
+          case Forma::cualquiera:
+            siguientes[x] = azar() % n;
+            break;
+          case Forma::permutacion:
+            siguientes[x] = orden[x];
+            break;
+          case Forma::cadenas:  // long chains through shuffled nodes, now and then a jump
+            siguientes[orden[x]] = azar() % 50 == 0 ? orden[azar() % n] : orden[(x + 1) % n];
+            break;
+          case Forma::descendente:  // every node below itself but node 0: trees into one fixed point
+            siguientes[x] = x == 0 ? 0 : azar() % x;
+            break;
+        }
+      }
+      std::vector<std::uint64_t> niveles(n, VALOR_NULO);
+      MapaEnMemoria mapa{n, siguientes.data(), niveles.data(), nuevoArregloDinamicoDeArreglosDinamicosDeEnteros(),
+                         nuevoArregloDinamicoDeEnteros(), 0};
+      calcularAtractoresOptimizandoMemoria(&mapa);
+      asignarNivelesANodos(&mapa);
+      const Listas esperadas = pruebas::calcularAtractoresPorRondas(siguientes);
+      const pruebas::NivelesPorPasadas esperados =
+          pruebas::calcularNivelesPorPasadas(siguientes, pruebas::concatenarAtractores(esperadas));
+      EXPECT_EQ(listas(mapa.atractores), esperadas) << n << " nodos, forma " << static_cast<int>(caso.forma);
+      EXPECT_EQ(niveles, esperados.niveles) << n << " nodos, forma " << static_cast<int>(caso.forma);
+      EXPECT_EQ(mapa.numeroDeNiveles, esperados.numeroDeNiveles) << n << " nodos";
+      EXPECT_EQ(copia(mapa.nodosEnAtractores->elementos, mapa.nodosEnAtractores->longitud),
+                pruebas::concatenarAtractores(esperadas))
+          << n << " nodos";
+      liberarArregloDinamicoDeArreglosDinamicosDeEnteros(mapa.atractores);
+      liberarArregloDinamicoDeEnteros(mapa.nodosEnAtractores);
     }
   }
 }

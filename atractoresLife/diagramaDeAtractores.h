@@ -15,8 +15,8 @@
 // in {-1, 0, 1}, not both 0; for L >= 3 they are eight distinct cells.
 //
 // Memory grows with 2^(L*L): the successors and the levels take 8 bytes per
-// node each (256 MiB each at L = 5), and the attractor search holds 4 bytes
-// more per node while it runs.
+// node each (256 MiB each at L = 5); the attractor search marks its walks in
+// the levels array and needs nothing more per node.
 #pragma once
 
 #include <cstddef>

@@ -190,7 +190,7 @@ if [ "$conTabla" = 1 ]; then
   echo
   echo "### Phases per rule"
   echo
-  echo "Seconds per phase: successors, attractor search, levels, result files (written and read back); peak MiB is the benchmark binary's own."
+  echo "Seconds per phase: successors, attractor search (in memory, the one walk that also gives the levels), levels (in memory, only the list of the attractors' nodes), result files (written and read back), and for fasesECA the reset between rules; peak MiB is the benchmark binary's own."
   for n in "${tamanosECA[@]}"; do fases fasesECA "$n"; done
   for n in "${tamanosDisco[@]}"; do fases fasesDisco "$n"; done
   for l in "${ladosLife[@]}"; do fases fasesLife "$l"; done

@@ -2,7 +2,9 @@
 // resident memory. Usage: fasesECA [n [rule]] (default 24, every rule of the
 // sweep; with a rule, that one alone, so that its own peak shows). Runs in the working
 // directory and writes the result files there, as the program does; the
-// program's own console lines go to a scratch file.
+// program's own console lines go to a scratch file. `busqueda` is the one
+// walk that finds the cycles and gives the levels; `niveles` then only lists
+// the attractors' nodes; `reinicio` prepares the record for the next rule.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,11 +33,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(informe, "atractoresECA n = %u\n", n);
-  std::fprintf(informe, "%6s %12s %10s %10s %10s %10s %10s %12s\n", "regla", "atractores", "niveles", "sucesores",
-               "busqueda", "niveles", "archivos", "pico MiB");
+  std::fprintf(informe, "%6s %12s %10s %10s %10s %10s %10s %10s %12s\n", "regla", "atractores", "niveles",
+               "sucesores", "busqueda", "niveles", "archivos", "reinicio", "pico MiB");
   const auto comienzo = std::chrono::steady_clock::now();
   DiagramaDeAtractores* d = nuevoDiagramaDeAtractores(n);
-  double total[4] = {};
+  double total[5] = {};
   const int soloRegla = argc > 2 ? std::atoi(argv[2]) : -1;
   for (std::int32_t regla : reglasPrimas) {
     if (soloRegla >= 0 && regla != soloRegla) {
@@ -43,19 +45,23 @@ int main(int argc, char** argv) {
     }
     establecerRegla(d, static_cast<std::uint32_t>(regla));
     const auto [sucesores, busqueda, niveles, archivos] = medicion::medirFasesEnMemoria(d);
-    std::fprintf(informe, "%6d %12llu %10llu %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", regla,
-                 static_cast<unsigned long long>(d->atractores->longitud),
-                 static_cast<unsigned long long>(d->numeroDeNiveles), sucesores, busqueda, niveles, archivos,
-                 picoDeMemoriaEnMiB());
+    const std::uint64_t numeroDeAtractores = d->atractores->longitud;
+    const std::uint64_t numeroDeNiveles = d->numeroDeNiveles;
+    const auto t = std::chrono::steady_clock::now();
+    reiniciarDiagramaDeAtractores(d);
+    const double reinicio = segundosDesde(t);
+    std::fprintf(informe, "%6d %12llu %10llu %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", regla,
+                 static_cast<unsigned long long>(numeroDeAtractores), static_cast<unsigned long long>(numeroDeNiveles),
+                 sucesores, busqueda, niveles, archivos, reinicio, picoDeMemoriaEnMiB());
     total[0] += sucesores;
     total[1] += busqueda;
     total[2] += niveles;
     total[3] += archivos;
-    reiniciarDiagramaDeAtractores(d);
+    total[4] += reinicio;
   }
   liberarDiagramaDeAtractores(d);
-  std::fprintf(informe, "%6s %12s %10s %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", "total", "", "", total[0], total[1],
-               total[2], total[3], picoDeMemoriaEnMiB());
+  std::fprintf(informe, "%6s %12s %10s %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %12ld\n", "total", "", "", total[0],
+               total[1], total[2], total[3], total[4], picoDeMemoriaEnMiB());
   std::fprintf(informe, "wall %.3fs\n", segundosDesde(comienzo));
   std::fclose(informe);
   return 0;

@@ -7,16 +7,20 @@
 // trajectory of that smallest node meets the cycle. The result files are
 // written in this order.
 //
-// Cost: the search marks each node once and walks each cycle once more, with
-// a round history of 4 bytes per node while it runs; the level assignment
-// follows each trajectory once. Both are linear in the number of nodes.
+// Cost: one walk follows every trajectory once; it finds the cycles and
+// gives the levels, with the levels array as its only memory per node (a
+// node holds a mark while its trajectory is walked, then its level). Linear
+// in the number of nodes; the level assignment then only lists the
+// attractors' nodes.
 #pragma once
 
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "libAtractores/arreglosDinamicos.h"
 #include "libAtractores/utilidades.h"
@@ -35,8 +39,8 @@ concept DiagramaEnMemoria = requires(D d) {
 
 namespace detalle {
 
-// The nodes of the walk under way, in the order walked. Grows by doubling and
-// is reused from walk to walk, so that a walk costs no allocation.
+// The nodes of a walk, in the order walked. Grows by doubling and is reused
+// from walk to walk, so that a walk costs no allocation.
 struct CaminoDeNodos {
   std::uint64_t* nodos = nullptr;
   std::uint64_t longitud = 0;
@@ -55,130 +59,320 @@ inline void agregarACamino(CaminoDeNodos& camino, std::uint64_t nodo) {
   camino.nodos[camino.longitud++] = nodo;
 }
 
-// How many walks the search and the level assignment keep going at once.
+// How many walks are followed at once. A step waits for the memory access
+// of the step before; steps of different walks do not, so they overlap.
 inline constexpr int CAMINOS_SIMULTANEOS = 16;
+
+// While the search runs, a node on the trajectory of round r holds
+// MARCA | r in `niveles`. Levels stay below the number of nodes, and
+// VALOR_NULO below MARCA, so the three kinds of value never meet.
+inline constexpr std::uint64_t MARCA = std::uint64_t{1} << 63;
+static_assert(VALOR_NULO < MARCA, "a mark is neither a level nor VALOR_NULO");
+
+inline bool esNivel(std::uint64_t valor) { return valor < VALOR_NULO; }
+
+// The walks under way, side by side. Each holds the node it looks at next,
+// whose level and successor were asked from memory when it was chosen, so
+// that they have arrived by its next turn. Walks start at the nodes whose
+// level is VALOR_NULO, from the lowest up; `proximo` is where the search
+// for the next start goes on, and `nivelMaximo` the highest level it gave.
+struct CaminosSimultaneos {
+  const std::uint64_t* siguiente;
+  std::uint64_t* niveles;
+  std::uint64_t numeroDeNodos;
+  std::uint64_t proximo;
+  std::uint64_t nivelMaximo;
+  std::uint64_t candidato[CAMINOS_SIMULTANEOS];
+  bool activo[CAMINOS_SIMULTANEOS];
+};
+
+template <DiagramaEnMemoria D>
+CaminosSimultaneos nuevosCaminosSimultaneos(D* d) {
+  return CaminosSimultaneos{d->idDeNodosSiguientes, d->niveles, d->numeroDeNodos, 0, 0, {}, {}};
+}
+
+// Walk `c` looks at `x` next.
+inline void pedirNodo(CaminosSimultaneos& caminos, int c, std::uint64_t x) {
+  caminos.candidato[c] = x;
+  __builtin_prefetch(&caminos.niveles[x], 1);
+  __builtin_prefetch(&caminos.siguiente[x]);
+}
+
+// Starts walk `c` at the next node from `proximo` on whose level is
+// VALOR_NULO: `comenzar`(c) prepares the walk, which takes its first step
+// there at once. False when no such node is left, and the walk stays idle.
+//
+// Most trajectories reach a node with a level in one step; such a node
+// gets its level here, one more than its successor's, without a walk. The
+// successors' levels are asked from memory well ahead, as the scan goes up
+// the nodes in order.
+template <typename Comenzar, typename Decidir>
+[[gnu::always_inline]] inline bool comenzarCamino(CaminosSimultaneos& caminos, int c, Comenzar& comenzar,
+                                                  Decidir& decidir) {
+  constexpr std::uint64_t adelanto = 64;
+  std::uint64_t* niveles = caminos.niveles;
+  const std::uint64_t* siguiente = caminos.siguiente;
+  const std::uint64_t numeroDeNodos = caminos.numeroDeNodos;
+  std::uint64_t s = caminos.proximo;
+  for (; s < numeroDeNodos; ++s) {
+    if (s + adelanto < numeroDeNodos) {
+      __builtin_prefetch(&niveles[siguiente[s + adelanto]]);
+    }
+    if (niveles[s] != VALOR_NULO) {
+      continue;
+    }
+    const std::uint64_t nivelDelSiguiente = niveles[siguiente[s]];
+    if (!esNivel(nivelDelSiguiente)) {
+      break;
+    }
+    niveles[s] = nivelDelSiguiente + 1;
+    caminos.nivelMaximo = std::max(caminos.nivelMaximo, nivelDelSiguiente + 1);
+  }
+  caminos.proximo = s + 1;
+  caminos.activo[c] = s < numeroDeNodos;
+  if (caminos.activo[c]) {
+    comenzar(c);
+    decidir(c, s);  // a node without level: every walk steps on
+    pedirNodo(caminos, c, siguiente[s]);
+  }
+  return caminos.activo[c];
+}
+
+// Follows walks from every node without level until none is left, a step of
+// each walk in turn. `decidir`(c, x) is the step of walk `c` at the node `x`
+// it looks at: true steps on to the successor of x, false ends the walk, and
+// the next one starts in its place.
+template <typename Comenzar, typename Decidir>
+void recorrerCaminos(CaminosSimultaneos& caminos, Comenzar&& comenzar, Decidir&& decidir) {
+  int activos = 0;
+  for (int c = 0; c < CAMINOS_SIMULTANEOS; ++c) {
+    activos += comenzarCamino(caminos, c, comenzar, decidir) ? 1 : 0;
+  }
+  while (activos > 0) {
+    for (int c = 0; c < CAMINOS_SIMULTANEOS; ++c) {
+      if (!caminos.activo[c]) {
+        continue;
+      }
+      const std::uint64_t x = caminos.candidato[c];
+      if (decidir(c, x)) {
+        pedirNodo(caminos, c, caminos.siguiente[x]);
+      } else if (!comenzarCamino(caminos, c, comenzar, decidir)) {
+        --activos;
+      }
+    }
+  }
+}
+
+// A round of the search: its number, the nodes it marked in order, and the
+// node it ended on: one that held a level or the mark of an earlier round,
+// or its own mark, where it closed a cycle. `tomada` says that an earlier
+// round took over one of its nodes while it walked.
+struct Ronda {
+  std::uint64_t numero = 0;
+  CaminoDeNodos camino;
+  std::uint64_t ultimo = 0;
+  bool cerroCiclo = false;
+  bool tomada = false;
+};
+
+// The rounds that ended and wait for their levels: a heap with the lowest
+// round first, and the records that no round uses, kept for reuse. Owns
+// every record in both.
+struct RondasEnEspera {
+  Ronda** enEspera = nullptr;
+  std::uint64_t numeroEnEspera = 0;
+  std::uint64_t capacidadEnEspera = 0;
+  Ronda** libres = nullptr;
+  std::uint64_t numeroDeLibres = 0;
+  std::uint64_t capacidadDeLibres = 0;
+  RondasEnEspera() = default;
+  RondasEnEspera(const RondasEnEspera&) = delete;
+  RondasEnEspera& operator=(const RondasEnEspera&) = delete;
+  ~RondasEnEspera() {
+    for (std::uint64_t i = 0; i < numeroEnEspera; ++i) {
+      enEspera[i]->~Ronda();
+      std::free(enEspera[i]);
+    }
+    for (std::uint64_t i = 0; i < numeroDeLibres; ++i) {
+      libres[i]->~Ronda();
+      std::free(libres[i]);
+    }
+    std::free(enEspera);
+    std::free(libres);
+  }
+};
+
+inline void agregarRonda(Ronda**& arreglo, std::uint64_t& numero, std::uint64_t& capacidad, Ronda* ronda) {
+  if (numero == capacidad) {
+    capacidad = capacidad == 0 ? 64 : 2 * capacidad;
+    arreglo = static_cast<Ronda**>(redimensionarMemoria(arreglo, capacidad * sizeof(Ronda*)));
+  }
+  arreglo[numero++] = ronda;
+}
+
+// A record for a new round, from those kept or a new one; the caller owns it.
+inline Ronda* tomarRonda(RondasEnEspera& rondas) {
+  return rondas.numeroDeLibres > 0 ? rondas.libres[--rondas.numeroDeLibres] : new (reservarMemoria(sizeof(Ronda))) Ronda();
+}
+
+// Takes `ronda` as a record to reuse.
+inline void devolverRonda(RondasEnEspera& rondas, Ronda* ronda) {
+  agregarRonda(rondas.libres, rondas.numeroDeLibres, rondas.capacidadDeLibres, ronda);
+}
+
+inline bool vaDespues(const Ronda* a, const Ronda* b) { return a->numero > b->numero; }
+
+// Takes the ended `ronda` into the wait.
+inline void esperarRonda(RondasEnEspera& rondas, Ronda* ronda) {
+  agregarRonda(rondas.enEspera, rondas.numeroEnEspera, rondas.capacidadEnEspera, ronda);
+  std::push_heap(rondas.enEspera, rondas.enEspera + rondas.numeroEnEspera, vaDespues);
+}
+
+// Gives levels to the nodes that round `ronda` still marks, every earlier
+// round having given its own or being sure not to touch them; appends its
+// cycle to `atractores` when it closed one that no earlier round reached.
+// Returns the highest level given.
+//
+// A round that closed a cycle whose first node still carries its mark found
+// a new attractor: an earlier round reaching the cycle would have walked it
+// all and taken that node over. Its cycle's nodes get 0, and the nodes before
+// count up from there. Otherwise the node it ended on has its level by now,
+// and the nodes count up from that. Going back along the trajectory, a node
+// that an earlier round took over already holds its level, and the count
+// goes on from it.
+template <DiagramaEnMemoria D>
+[[gnu::always_inline]] inline std::uint64_t escribirNivelesDeRonda(D* d, const Ronda& ronda) {
+  std::uint64_t* niveles = d->niveles;
+  const std::uint64_t marca = MARCA | ronda.numero;
+  const std::uint64_t* nodos = ronda.camino.nodos;
+  std::uint64_t hasta = ronda.camino.longitud;
+  std::uint64_t nivel = niveles[ronda.ultimo];
+  if (ronda.cerroCiclo && nivel == marca) {
+    std::uint64_t primero = hasta - 1;
+    while (nodos[primero] != ronda.ultimo) {
+      --primero;
+    }
+    ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
+    agregarElementosAArregloDinamicoDeEnteros(ciclo, nodos + primero, hasta - primero);
+    agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    for (std::uint64_t i = primero; i < hasta; ++i) {
+      niveles[nodos[i]] = 0;
+    }
+    hasta = primero;
+    nivel = 0;
+  }
+  for (std::uint64_t i = hasta; i-- > 0;) {
+    const std::uint64_t x = nodos[i];
+    nivel = niveles[x] == marca ? nivel + 1 : niveles[x];
+    niveles[x] = nivel;
+  }
+  return nivel;
+}
 
 }  // namespace detalle
 
 // Appends every cycle of the successor map to `atractores`, exactly once, in
-// the order of the rounds that find them. Expects `atractores` empty. Cannot
-// fail.
+// the order of the rounds that find them, and gives every node its level:
+// `niveles` and `numeroDeNiveles` are then those of asignarNivelesANodos.
+// Expects `atractores` empty and every level VALOR_NULO. Cannot fail.
 //
-// Rounds start at the lowest node that no earlier round has visited and mark
-// every node they step on with the round's number; a round that comes back
-// onto its own mark has closed a new cycle, and the node met twice is the
-// cycle's first node; a round that runs onto an earlier round's mark has
-// joined a known basin.
+// Rounds start at the lowest node without level and mark every node they
+// step on with the round's number. A round that comes back onto its own
+// mark has closed a new cycle, and the node met twice is the cycle's first
+// node; a round that runs onto a level, or onto the mark of an earlier
+// round, has joined a known basin.
 //
-// Done one round after another, each step waits for the memory access of the
-// step before. So several rounds walk at once, a step each in turn, and the
-// lower round number wins every node: a round that meets the mark of a later
-// round takes the node over and walks on, as it would have found the node
-// unvisited had the rounds run one after another. A later round that closes
-// a cycle first only claims it: an earlier round whose trajectory reaches the
-// same cycle walks it again and overwrites the marks. When all rounds have
-// ended, a claim stands exactly when the cycle's first node still carries
-// its claimant's mark, and the standing claims, in round order, are the
-// attractors that the rounds one after another would have found.
+// Several rounds walk at once, a step each in turn, and the lower round
+// number wins every node: a round that meets the mark of a later round takes
+// the node over and walks on, as it would have found the node unvisited had
+// the rounds run one after another. A later round that closes a cycle first
+// only claims it: an earlier round whose trajectory reaches the cycle walks
+// it again and takes over its first node.
+//
+// A round that ran onto a level and lost no node gives its levels at once:
+// they count up from that level. Any other round waits until no earlier
+// round walks or waits; then a claim stands when its first node still
+// carries the claimant's mark, and the node where the round ended holds its
+// level. Waiting rounds give theirs lowest first, so the standing claims
+// reach `atractores` in round order.
 template <DiagramaEnMemoria D>
 void calcularAtractoresOptimizandoMemoria(D* d) {
-  // Round numbers stay below numeroDeNodos (at most 2^25 here), so 32 bits
-  // are enough and halve the memory that the walks stride over.
-  using Ronda = std::uint32_t;
-  constexpr Ronda sinVisitar = std::numeric_limits<Ronda>::max();
-  if (d->numeroDeNodos >= sinVisitar) {
-    std::abort();  // no automaton of this system is that large
+  if (d->numeroDeNodos >= VALOR_NULO) {
+    std::fprintf(stderr, "calcularAtractoresOptimizandoMemoria: %llu nodos no caben en sus marcas (hasta %llu)\n",
+                 static_cast<unsigned long long>(d->numeroDeNodos), static_cast<unsigned long long>(VALOR_NULO - 1));
+    std::abort();
   }
-  const std::uint64_t numeroDeNodos = d->numeroDeNodos;
-  const std::uint64_t* siguiente = d->idDeNodosSiguientes;
-  auto* historial = static_cast<Ronda*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(Ronda)));
-  std::fill(historial, historial + numeroDeNodos, sinVisitar);
-
-  // Claimed cycles, as (round, cycle array) in the order claimed.
-  detalle::CaminoDeNodos rondasQueReclaman;
-  detalle::CaminoDeNodos ciclosReclamados;
-
-  // Each walk holds the node it will step on next, whose mark and successor
-  // were asked from memory when it was chosen; by the time the walk's turn
-  // comes again they have arrived.
-  detalle::CaminoDeNodos caminos[detalle::CAMINOS_SIMULTANEOS];
-  Ronda rondas[detalle::CAMINOS_SIMULTANEOS] = {};
-  std::uint64_t candidato[detalle::CAMINOS_SIMULTANEOS] = {};
-  bool activo[detalle::CAMINOS_SIMULTANEOS] = {};
-  const auto pedir = [&](int c, std::uint64_t x) {
-    candidato[c] = x;
-    __builtin_prefetch(&historial[x], 1);
-    __builtin_prefetch(&siguiente[x]);
-  };
-  std::uint64_t proximo = 0;
-  Ronda siguienteRonda = 0;
-  const auto comenzar = [&](int c) {
-    while (proximo < numeroDeNodos && historial[proximo] != sinVisitar) {
-      ++proximo;
-    }
-    if (proximo >= numeroDeNodos) {
-      return false;
-    }
-    rondas[c] = siguienteRonda++;
-    historial[proximo] = rondas[c];
-    caminos[c].longitud = 0;
-    detalle::agregarACamino(caminos[c], proximo);
-    pedir(c, siguiente[proximo]);
-    ++proximo;
-    return true;
-  };
-  int activos = 0;
-  for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
-    activo[c] = comenzar(c);
-    activos += activo[c] ? 1 : 0;
-  }
-  while (activos > 0) {
+  using detalle::Ronda;
+  std::uint64_t* niveles = d->niveles;
+  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d);
+  detalle::RondasEnEspera rondas;
+  Ronda* rondaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};
+  std::uint64_t marcaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};  // MARCA | the walk's round
+  std::uint64_t siguienteRonda = 0;
+  std::uint64_t nivelMaximo = 0;
+  // The waiting rounds whose every earlier round has given its levels, given
+  // theirs now; `terminado` is the walk that has just ended.
+  const auto escribirRondasEnEspera = [&](int terminado) {
+    std::uint64_t primeraQueCamina = std::numeric_limits<std::uint64_t>::max();
     for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
-      if (!activo[c]) {
-        continue;
+      if (c != terminado && caminos.activo[c]) {
+        primeraQueCamina = std::min(primeraQueCamina, rondaDelCamino[c]->numero);
       }
-      detalle::CaminoDeNodos& camino = caminos[c];
-      const Ronda ronda = rondas[c];
-      const std::uint64_t x = candidato[c];
-      const Ronda marca = historial[x];
-      if (marca > ronda) {  // unvisited, or visited by a later round
-        historial[x] = ronda;
-        detalle::agregarACamino(camino, x);
-        pedir(c, siguiente[x]);
-        continue;
-      }
-      if (marca == ronda) {
-        std::uint64_t primero = camino.longitud - 1;
-        while (camino.nodos[primero] != x) {
-          --primero;
+    }
+    while (rondas.numeroEnEspera > 0 && rondas.enEspera[0]->numero < primeraQueCamina) {
+      Ronda* ronda = rondas.enEspera[0];
+      std::pop_heap(rondas.enEspera, rondas.enEspera + rondas.numeroEnEspera--, detalle::vaDespues);
+      nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda));
+      detalle::devolverRonda(rondas, ronda);
+    }
+  };
+  detalle::recorrerCaminos(
+      caminos,
+      [&](int c) {
+        if (rondaDelCamino[c] == nullptr) {
+          rondaDelCamino[c] = detalle::tomarRonda(rondas);
         }
-        ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
-        agregarElementosAArregloDinamicoDeEnteros(ciclo, camino.nodos + primero, camino.longitud - primero);
-        detalle::agregarACamino(rondasQueReclaman, ronda);
-        detalle::agregarACamino(ciclosReclamados, reinterpret_cast<std::uintptr_t>(ciclo));
-      }
-      activo[c] = comenzar(c);
-      activos -= activo[c] ? 0 : 1;
+        Ronda& ronda = *rondaDelCamino[c];
+        ronda.numero = siguienteRonda++;
+        marcaDelCamino[c] = detalle::MARCA | ronda.numero;
+        ronda.camino.longitud = 0;
+        ronda.tomada = false;
+      },
+      [&](int c, std::uint64_t x) {
+        Ronda& ronda = *rondaDelCamino[c];
+        const std::uint64_t marca = marcaDelCamino[c];
+        const std::uint64_t valor = niveles[x];
+        if (valor == VALOR_NULO || valor > marca) {  // unvisited, or marked by a later round
+          if (valor != VALOR_NULO) {
+            for (int otro = 0; otro < detalle::CAMINOS_SIMULTANEOS; ++otro) {
+              if (caminos.activo[otro] && marcaDelCamino[otro] == valor) {
+                rondaDelCamino[otro]->tomada = true;
+              }
+            }
+          }
+          niveles[x] = marca;
+          detalle::agregarACamino(ronda.camino, x);
+          return true;
+        }
+        ronda.ultimo = x;
+        ronda.cerroCiclo = valor == marca;
+        if (detalle::esNivel(valor) && !ronda.tomada) {
+          nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, ronda));
+        } else {
+          detalle::esperarRonda(rondas, &ronda);
+          rondaDelCamino[c] = nullptr;
+        }
+        if (rondas.numeroEnEspera > 0) {
+          escribirRondasEnEspera(c);
+        }
+        return false;
+      });
+  d->numeroDeNiveles = std::max(nivelMaximo, caminos.nivelMaximo) + 1;
+  for (Ronda* ronda : rondaDelCamino) {
+    if (ronda != nullptr) {
+      detalle::devolverRonda(rondas, ronda);
     }
   }
-
-  // Claims end in any order; the attractors go in round order.
-  std::uint64_t* orden = static_cast<std::uint64_t*>(reservarMemoria(rondasQueReclaman.longitud * sizeof(std::uint64_t)));
-  for (std::uint64_t i = 0; i < rondasQueReclaman.longitud; ++i) {
-    orden[i] = i;
-  }
-  std::sort(orden, orden + rondasQueReclaman.longitud,
-            [&](std::uint64_t a, std::uint64_t b) { return rondasQueReclaman.nodos[a] < rondasQueReclaman.nodos[b]; });
-  for (std::uint64_t i = 0; i < rondasQueReclaman.longitud; ++i) {
-    auto* ciclo = reinterpret_cast<ArregloDinamicoDeEnteros*>(ciclosReclamados.nodos[orden[i]]);
-    if (historial[ciclo->elementos[0]] == rondasQueReclaman.nodos[orden[i]]) {
-      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
-    } else {
-      liberarArregloDinamicoDeEnteros(ciclo);
-    }
-  }
-  std::free(orden);
-  std::free(historial);
 }
 
 // The same attractors, in the same order and from the same first nodes, by
@@ -228,93 +422,58 @@ std::uint64_t indiceDelPrimerNodoSinNivel(const D* d) {
 
 // Gives every node its level: 0 on an attractor, otherwise one more than its
 // successor's; lists the attractors' nodes in `nodosEnAtractores`, and sets
-// `numeroDeNiveles` to the highest level + 1. Expects a finished search,
-// every level VALOR_NULO and `nodosEnAtractores` empty.
+// `numeroDeNiveles` to the highest level + 1. Expects `atractores` to hold
+// every cycle and `nodosEnAtractores` empty; whatever `niveles` holds, the
+// levels are those of the pass-by-pass definition. After
+// calcularAtractoresOptimizandoMemoria, which gave them already
+// (`numeroDeNiveles` is 0 until some operation has), it only lists the nodes.
 //
-// The levels are those of the pass-by-pass definition (pass v gives v + 1 to
-// every node whose successor holds v), reached in linear time: from each node
-// still without level the trajectory is followed to the first node that has
-// one, and the nodes walked then get their levels counted back from it.
-//
-// A level is the distance of a node to its cycle, whoever computes it, so
-// several trajectories are followed at once, each a step in turn: their
-// memory accesses do not depend on one another and overlap, where a single
-// walk waits for every access. Two walks that meet give the same levels to
-// the nodes they share.
+// The pass-by-pass definition (pass v gives v + 1 to every node whose
+// successor holds v) is reached in linear time: from each node still without
+// level the trajectory is followed to the first node that has one, and the
+// nodes walked then get their levels counted back from it. A level is the
+// distance of a node to its cycle, whoever computes it, so walks that meet
+// give the same levels to the nodes they share.
 template <DiagramaEnMemoria D>
 void asignarNivelesANodos(D* d) {
-  std::uint64_t* niveles = d->niveles;
-  const std::uint64_t* siguiente = d->idDeNodosSiguientes;
-  const std::uint64_t numeroDeNodos = d->numeroDeNodos;
-  for (std::uint64_t i = 0; i < d->atractores->longitud; ++i) {
-    const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
-    for (std::uint64_t j = 0; j < ciclo->longitud; ++j) {
-      niveles[ciclo->elementos[j]] = 0;
-    }
-  }
   agregarContenidoAArregloDinamicoDeEnteros(d->nodosEnAtractores, d->atractores);
-
-  // As in the search, each walk holds its next node, asked from memory ahead.
-  detalle::CaminoDeNodos caminos[detalle::CAMINOS_SIMULTANEOS];
-  std::uint64_t candidato[detalle::CAMINOS_SIMULTANEOS] = {};
-  bool activo[detalle::CAMINOS_SIMULTANEOS] = {};
-  const auto pedir = [&](int c, std::uint64_t x) {
-    candidato[c] = x;
-    __builtin_prefetch(&niveles[x]);
-    __builtin_prefetch(&siguiente[x]);
-  };
-  std::uint64_t proximo = indiceDelPrimerNodoSinNivel(d);
+  if (d->numeroDeNiveles != 0) {
+    return;
+  }
+  std::uint64_t* niveles = d->niveles;
+  std::fill(niveles, niveles + d->numeroDeNodos, VALOR_NULO);
+  for (std::uint64_t i = 0; i < d->nodosEnAtractores->longitud; ++i) {
+    niveles[d->nodosEnAtractores->elementos[i]] = 0;
+  }
+  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d);
+  detalle::CaminoDeNodos caminoDe[detalle::CAMINOS_SIMULTANEOS];
   std::uint64_t nivelMaximo = 0;
-  // Starts walk `c` at the next node without level; false when none is left.
-  const auto comenzar = [&](int c) {
-    while (proximo < numeroDeNodos && niveles[proximo] != VALOR_NULO) {
-      ++proximo;
-    }
-    if (proximo >= numeroDeNodos) {
-      return false;
-    }
-    caminos[c].longitud = 0;
-    detalle::agregarACamino(caminos[c], proximo);
-    pedir(c, siguiente[proximo]);
-    ++proximo;
-    return true;
-  };
-  int activos = 0;
-  for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
-    activo[c] = comenzar(c);
-    activos += activo[c] ? 1 : 0;
-  }
-  while (activos > 0) {
-    for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
-      if (!activo[c]) {
-        continue;
-      }
-      detalle::CaminoDeNodos& camino = caminos[c];
-      const std::uint64_t x = candidato[c];
-      if (niveles[x] == VALOR_NULO) {
-        detalle::agregarACamino(camino, x);
-        pedir(c, siguiente[x]);
-        continue;
-      }
-      const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
-      nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
-      for (std::uint64_t i = 0; i < camino.longitud; ++i) {
-        niveles[camino.nodos[i]] = nivelDelPrimero - i;
-      }
-      activo[c] = comenzar(c);
-      activos -= activo[c] ? 0 : 1;
-    }
-  }
-  d->numeroDeNiveles = nivelMaximo + 1;
+  detalle::recorrerCaminos(
+      caminos, [&](int c) { caminoDe[c].longitud = 0; },
+      [&](int c, std::uint64_t x) {
+        detalle::CaminoDeNodos& camino = caminoDe[c];
+        if (niveles[x] == VALOR_NULO) {
+          detalle::agregarACamino(camino, x);
+          return true;
+        }
+        const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
+        nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
+        for (std::uint64_t i = 0; i < camino.longitud; ++i) {
+          niveles[camino.nodos[i]] = nivelDelPrimero - i;
+        }
+        return false;
+      });
+  d->numeroDeNiveles = std::max(nivelMaximo, caminos.nivelMaximo) + 1;
 }
 
-// Prepares the record for the next rule: every level back to VALOR_NULO, and
-// `atractores` (with every cycle in it) and `nodosEnAtractores` replaced by
-// new empty arrays. The successors and the rule are left for the next rule
-// to overwrite.
+// Prepares the record for the next rule: every level back to VALOR_NULO and
+// `numeroDeNiveles` to 0, and `atractores` (with every cycle in it) and
+// `nodosEnAtractores` replaced by new empty arrays. The successors and the
+// rule are left for the next rule to overwrite.
 template <DiagramaEnMemoria D>
 void reiniciarDiagramaDeAtractores(D* d) {
   std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
+  d->numeroDeNiveles = 0;
   liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
   d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
   liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
