@@ -16,6 +16,7 @@
 
 #include "resumenDeAtractores/dibujo.h"
 #include "libAtractores/lectorDeResultados.h"
+#include "resumenDeAtractores/reglaDelDirectorio.h"
 #include "resumenDeAtractores/resumen.h"
 
 using namespace atractores;
@@ -222,9 +223,18 @@ int main(int argc, char** argv) {
   if (resultados == nullptr) {
     return 1;
   }
+  const ReglaDelDirectorio regla = leerReglaDelDirectorio(opciones.directorio);
+  if (regla.tipo != TipoDeRegla::NINGUNA && comprobarReglaDelDirectorio(opciones.directorio, resultados, regla) != 1) {
+    liberarResultadosDeAtractores(resultados);
+    return 1;
+  }
   ResumenDeCuencas* resumen = calcularResumenDeCuencas(resultados);
   // The report first, whatever becomes of the pictures.
   imprimirResumen(opciones.directorio, resultados, resumen);
+  if (!sePuedeComprobarLaRegla(regla)) {
+    std::printf("\nLos sucesores no se comprobaron con una regla: el directorio no se llama n<N>/r<0 a 255> ni "
+                "n<L>/rLIFE.\n");
+  }
   int estado = 0;
   if (hayDibujoDeCuencas(&opciones) || opciones.archivoEspacioTiempo != nullptr) {
     std::printf("\n");

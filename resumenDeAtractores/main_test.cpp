@@ -753,4 +753,38 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
   }
 }
 
+// A directory cut short by a full disk can still hold a smaller diagram that
+// agrees with itself; its name gives it away. A directory named after another
+// rule is refused at its first successor that the rule does not give. One of
+// any other name is reported, and the report says in its last line that its
+// successors were not checked against a rule.
+TEST_F(ProgramaResumen, ElNombreDelDirectorioDaLaReglaDeSusSucesores) {
+  DirectorioTemporal cortado;
+  pruebas::Limites limites;
+  limites.tamanoDeArchivo = 64;
+  ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_ECA, {"8"}, cortado.ruta(), limites).estado, 0);
+  const auto resultado = ejecutar(programa, {"resultados/n8/r0"}, cortado.ruta());
+  EXPECT_EQ(resultado.estado, 1);
+  EXPECT_EQ(resultado.salida,
+            "resultados/n8/r0/nodosSiguientes.nod: el tamaño, 64 bytes, da N = 3 celdas, pero el directorio n8/r0 es "
+            "de 8 celdas.\n");
+
+  fs::create_directories(trabajo() / "otra/n4");
+  fs::copy(trabajo() / "resultados/n4/r110", trabajo() / "otra/n4/r30");
+  const auto otraRegla = resumir({"otra/n4/r30"});
+  EXPECT_EQ(otraRegla.estado, 1);
+  EXPECT_EQ(otraRegla.salida, "otra/n4/r30/nodosSiguientes.nod, registro 1: el sucesor del nodo 1 es 3; la regla 30 da 11.\n");
+
+  fs::copy(trabajo() / "resultados/n4/r110", trabajo() / "sinRegla");
+  const auto sinRegla = resumir({"sinRegla"});
+  EXPECT_EQ(sinRegla.estado, 0);
+  EXPECT_TRUE(sinRegla.salida.starts_with("-----RESUMEN DE ATRACTORES-----\n")) << sinRegla.salida;
+  EXPECT_TRUE(sinRegla.salida.ends_with("\n\nLos sucesores no se comprobaron con una regla: el directorio no se llama "
+                                        "n<N>/r<0 a 255> ni n<L>/rLIFE.\n"))
+      << sinRegla.salida;
+  EXPECT_EQ(resumir({"resultados/n4/r110"}).salida.find("no se comprobaron"), std::string::npos);
+  fs::remove_all(trabajo() / "otra");
+  fs::remove_all(trabajo() / "sinRegla");
+}
+
 }  // namespace

@@ -1,0 +1,159 @@
+#include "resumenDeAtractores/reglaDelDirectorio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "atractoresLife/diagramaDeAtractores.h"
+#include "libAtractores/formatoDeResultados.h"
+#include "nucleo/automataElemental.h"
+
+namespace atractores::resumen {
+
+namespace {
+
+// Largest size read from a name; far above what the reader accepts.
+constexpr std::uint32_t TAMANO_MAXIMO_NOMBRADO = 999999;
+constexpr std::uint32_t NUMERO_MAXIMO_DE_REGLA = 255;
+
+// `texto` as a decimal number written without leading zeros, at most `maximo`.
+bool leerNumero(std::string_view texto, std::uint32_t maximo, std::uint32_t* valor) {
+  if (texto.empty() || texto.size() > 6 || (texto.size() > 1 && texto[0] == '0')) {
+    return false;
+  }
+  std::uint32_t v = 0;
+  for (char c : texto) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  *valor = v;
+  return v <= maximo;
+}
+
+// The last part of `ruta` without it; `ruta` loses it and the '/' before it.
+std::string_view quitarUltimaParte(std::string_view* ruta) {
+  const std::size_t barra = ruta->rfind('/');
+  const std::string_view parte = barra == std::string_view::npos ? *ruta : ruta->substr(barra + 1);
+  *ruta = barra == std::string_view::npos ? std::string_view() : ruta->substr(0, barra);
+  return parte;
+}
+
+// The fields that the core's establecerRegla and compilarRegla read, for a
+// ring rule given by its number alone (no cells, no per-node arrays).
+struct ReglaDeAnillo {
+  std::uint32_t longitud;
+  std::uint64_t indiceDeAutomataActual;
+  std::uint32_t longitudDeVecindad;
+  std::uint32_t longitudDeRegla;
+  char* automataActual;
+  char* regla;
+};
+
+unsigned long long ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
+
+// One line for the first node whose successor is not the rule's.
+int compararSucesor(const std::string& ruta, std::uint64_t nodo, std::uint64_t delArchivo, std::uint64_t deLaRegla,
+                    const std::string& nombreDeRegla) {
+  if (delArchivo == deLaRegla) {
+    return 1;
+  }
+  std::printf("%s, registro %llu: el sucesor del nodo %llu es %llu; la regla %s da %llu.\n", ruta.c_str(), ull(nodo),
+              ull(nodo), ull(delArchivo), nombreDeRegla.c_str(), ull(deLaRegla));
+  return 0;
+}
+
+int comprobarSucesoresDeAnillo(const std::string& ruta, const ResultadosDeAtractores* r, const ReglaDelDirectorio& regla) {
+  char tabla[8];
+  ReglaDeAnillo anillo{regla.tamano, 0, 3, 8, nullptr, tabla};
+  establecerRegla(&anillo, regla.numero);
+  const ReglaCompilada compilada = compilarRegla(&anillo);
+  const std::string nombre = std::to_string(regla.numero);
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    if (compararSucesor(ruta, k, r->idDeNodosSiguientes[k], sucesorPorBits(compilada, k), nombre) != 1) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int comprobarSucesoresDeLife(const std::string& ruta, const ResultadosDeAtractores* r, const ReglaDelDirectorio& regla) {
+  const life::TablaDeFilas tabla = life::compilarReglaTotalistica(regla.tamano, life::REGLA_LIFE);
+  // Runs of nodes that share every row but the last (2^L of them at a time).
+  constexpr std::uint64_t BLOQUE = 4096;
+  static_assert(BLOQUE % (std::uint64_t{1} << life::LONGITUD_DE_LADO_MAXIMA) == 0, "whole runs of the row table");
+  std::uint64_t sucesores[BLOQUE];
+  for (std::uint64_t inicio = 0; inicio < r->numeroDeNodos; inicio += BLOQUE) {
+    const std::uint64_t cuantos = std::min(BLOQUE, r->numeroDeNodos - inicio);
+    life::sucesoresPorFilas(tabla, inicio, cuantos, sucesores);
+    for (std::uint64_t j = 0; j < cuantos; ++j) {
+      if (compararSucesor(ruta, inicio + j, r->idDeNodosSiguientes[inicio + j], sucesores[j], "LIFE") != 1) {
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+ReglaDelDirectorio leerReglaDelDirectorio(const char* directorio) {
+  std::string_view ruta = directorio;
+  while (ruta.size() > 1 && ruta.back() == '/') {
+    ruta.remove_suffix(1);
+  }
+  const std::string_view deLaRegla = quitarUltimaParte(&ruta);
+  const std::string_view delTamano = quitarUltimaParte(&ruta);
+  ReglaDelDirectorio regla{TipoDeRegla::NINGUNA, 0, 0};
+  if (!delTamano.starts_with('n') || !deLaRegla.starts_with('r') ||
+      !leerNumero(delTamano.substr(1), TAMANO_MAXIMO_NOMBRADO, &regla.tamano)) {
+    return {TipoDeRegla::NINGUNA, 0, 0};
+  }
+  if (deLaRegla.substr(1) == "LIFE") {
+    regla.tipo = TipoDeRegla::LIFE;
+  } else if (leerNumero(deLaRegla.substr(1), NUMERO_MAXIMO_DE_REGLA, &regla.numero)) {
+    regla.tipo = TipoDeRegla::ANILLO;
+  } else {
+    return {TipoDeRegla::NINGUNA, 0, 0};
+  }
+  return regla;
+}
+
+bool sePuedeComprobarLaRegla(const ReglaDelDirectorio& regla) {
+  switch (regla.tipo) {
+    case TipoDeRegla::ANILLO: return regla.tamano >= 2 && regla.tamano <= NUMERO_MAXIMO_DE_CELDAS_LEIDAS;
+    case TipoDeRegla::LIFE:
+      return regla.tamano >= life::LONGITUD_DE_LADO_MINIMA && regla.tamano <= life::LONGITUD_DE_LADO_MAXIMA;
+    case TipoDeRegla::NINGUNA: break;
+  }
+  return false;
+}
+
+int comprobarReglaDelDirectorio(const char* directorio, const ResultadosDeAtractores* r,
+                                const ReglaDelDirectorio& regla) {
+  std::string ruta = directorio;
+  if (!ruta.empty() && ruta.back() != '/') {
+    ruta += '/';
+  }
+  ruta += NOMBRE_DE_NODOS_SIGUIENTES;
+  const std::uint64_t celdas = regla.tipo == TipoDeRegla::LIFE ? std::uint64_t{regla.tamano} * regla.tamano : regla.tamano;
+  if (celdas != r->numeroDeCeldas) {
+    std::printf("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(),
+                ull(BYTES_POR_REGISTRO * r->numeroDeNodos), r->numeroDeCeldas);
+    if (regla.tipo == TipoDeRegla::LIFE) {
+      std::printf("n%u/rLIFE es de %u x %u = %llu celdas.\n", regla.tamano, regla.tamano, regla.tamano, ull(celdas));
+    } else {
+      std::printf("n%u/r%u es de %llu celdas.\n", regla.tamano, regla.numero, ull(celdas));
+    }
+    return 0;
+  }
+  if (!sePuedeComprobarLaRegla(regla)) {
+    return 1;
+  }
+  return regla.tipo == TipoDeRegla::LIFE ? comprobarSucesoresDeLife(ruta, r, regla)
+                                         : comprobarSucesoresDeAnillo(ruta, r, regla);
+}
+
+}  // namespace atractores::resumen
