@@ -10,16 +10,24 @@
 // memory held does not depend on how large the file grows.
 //
 // Cache layout: slot s holds at most one page; page p may only live in slot
-// p mod (number of slots), so a file that fits in its slots never misses
-// twice on the same page, and a larger one is cached like a direct-mapped
-// processor cache.
+// p mod S, S the number of slots (a power of two, so the slot is p & (S-1)),
+// so a file that fits in its slots never misses twice on the same page, and
+// a larger one is cached like a direct-mapped processor cache.
 //
 //    file:  | page 0 | page 1 | ... | page S | page S+1 | ...
 //    slots: | 0      | 1      | ... | 0      | 1        | ...
 //
+// A file written from start to end fills the slots in order; when a page
+// displaces a slot that holds writes, the run of slots after it that hold
+// the pages after it goes back to the disk in the same write, so that a
+// sequential stream costs one system call per S pages, not one per page.
+//
+// Records lie at offsets that are multiples of 8 (a precondition of every
+// read and write), so a record never straddles two pages.
+//
 // Guarantees: a read sees every earlier write to the same file; closing
-// (cerrarArchivoPaginado), vaciarArchivoPaginado, and the end of the program
-// for a file still open put every written record on disk. A write-back that
+// (cerrarArchivoPaginado or cerrarArchivosPaginadosAbiertos) and
+// vaciarArchivoPaginado put every written record on disk. A write-back that
 // fails marks the file as failed: from then on every read and write of it
 // returns 0, and flushing and closing return 0, so that a record that did
 // not reach the disk is never taken for written.
@@ -38,16 +46,15 @@ static_assert(BYTES_POR_PAGINA % BYTES_POR_REGISTRO == 0, "a record never stradd
 
 struct ArchivoPaginado {
   int descriptor;
-  std::uint64_t posicion;       // where the next read or write goes
-  std::uint64_t tamano;         // bytes of the file, counting writes still in the cache
-  std::uint64_t tamanoEnDisco;  // bytes that the file on disk holds
-  std::uint32_t numeroDeRanuras;
-  std::uint64_t inversoDeRanuras;  // for page mod numeroDeRanuras by multiplication
-  unsigned char* paginas;          // owned; numeroDeRanuras * BYTES_POR_PAGINA bytes
-  std::uint64_t* paginaEnRanura;   // owned; the page held by each slot, or PAGINA_AUSENTE
-  unsigned char* ranuraSucia;      // owned; 1 where the slot holds writes not yet on disk
-  bool fallo;                      // a read or write-back did not complete
-  ArchivoPaginado* anterior;       // the list of open files, flushed at exit
+  std::uint64_t posicion;         // where the next read or write goes
+  std::uint64_t tamano;           // bytes of the file, counting writes still in the cache
+  std::uint64_t tamanoEnDisco;    // bytes that the file on disk holds
+  std::uint32_t numeroDeRanuras;  // a power of two
+  unsigned char* paginas;         // owned; numeroDeRanuras * BYTES_POR_PAGINA bytes
+  std::uint64_t* paginaEnRanura;  // owned; the page held by each slot, or PAGINA_AUSENTE
+  unsigned char* ranuraSucia;     // owned; 1 where the slot holds writes not yet on disk
+  bool fallo;                     // a read or write-back did not complete
+  ArchivoPaginado* anterior;      // the list of open files, for cerrarArchivosPaginadosAbiertos
   ArchivoPaginado* siguiente;
 };
 
@@ -55,15 +62,13 @@ inline constexpr std::uint64_t PAGINA_AUSENTE = ~std::uint64_t{0};
 
 // Opens `ruta` for reading and writing, created if missing and truncated to
 // length 0 (`truncar`) or kept as it is, with a cache of `paginasEnCache`
-// pages (at least 1). Returns nullptr when the file cannot be opened; ends
+// pages rounded up to a power of two (at least 1). Returns nullptr when the file cannot be opened; ends
 // the program like reservarMemoria when the cache cannot be allocated.
 ArchivoPaginado* abrirArchivoPaginado(const char* ruta, std::uint32_t paginasEnCache, bool truncar = true);
 
-// Moves the position to byte `posicion` from the start. Cannot fail; a read
-// beyond the end fails later.
-inline void buscarEnArchivoPaginado(ArchivoPaginado* archivo, std::uint64_t posicion) {
-  archivo->posicion = posicion;
-}
+// Moves the position to byte `posicion` from the start, a multiple of 8.
+// Cannot fail; a read beyond the end fails later.
+inline void buscarEnArchivoPaginado(ArchivoPaginado* archivo, std::uint64_t posicion) { archivo->posicion = posicion; }
 
 inline std::uint64_t posicionEnArchivoPaginado(const ArchivoPaginado* archivo) { return archivo->posicion; }
 
@@ -74,23 +79,22 @@ namespace detalle {
 
 // The slot of page `pagina`, loaded into the cache if needed (writing back
 // what it displaces). nullptr after a failure.
-unsigned char* cargarPagina(ArchivoPaginado* archivo, std::uint64_t pagina, std::uint32_t ranura);
-int leerRegistroPartido(ArchivoPaginado* archivo, std::uint64_t* valor);
-int escribirRegistroPartido(ArchivoPaginado* archivo, std::uint64_t valor);
+unsigned char* cargarPagina(ArchivoPaginado* archivo, std::uint64_t numeroDePagina, std::uint32_t ranura);
 
-inline std::uint32_t ranuraDePagina(const ArchivoPaginado* archivo, std::uint64_t pagina) {
-  // Lemire's fast remainder; page numbers stay below 2^32.
-  const std::uint64_t bajo = archivo->inversoDeRanuras * pagina;
-  return static_cast<std::uint32_t>((static_cast<unsigned __int128>(bajo) * archivo->numeroDeRanuras) >> 64);
-}
-
-inline unsigned char* pagina(ArchivoPaginado* archivo, std::uint64_t pagina, std::uint32_t* ranura) {
-  *ranura = ranuraDePagina(archivo, pagina);
-  if (archivo->paginaEnRanura[*ranura] == pagina) {
+inline unsigned char* pagina(ArchivoPaginado* archivo, std::uint64_t numeroDePagina, std::uint32_t* ranura) {
+  *ranura = static_cast<std::uint32_t>(numeroDePagina & (archivo->numeroDeRanuras - 1));
+  if (archivo->paginaEnRanura[*ranura] == numeroDePagina) {
     return archivo->paginas + std::size_t{*ranura} * BYTES_POR_PAGINA;
   }
-  return cargarPagina(archivo, pagina, *ranura);
+  return cargarPagina(archivo, numeroDePagina, *ranura);
 }
+
+// Writes the whole of `bytes` at `posicion` of the descriptor, retrying
+// short writes; false when a write makes no progress (disk full, file size
+// limit). leerTodo reads `cuantos` bytes, zeros beyond the end of the file;
+// false on a read error.
+bool escribirTodo(int descriptor, const unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion);
+bool leerTodo(int descriptor, unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion);
 
 }  // namespace detalle
 
@@ -103,9 +107,6 @@ inline int leerRegistro(ArchivoPaginado* archivo, std::uint64_t* valor) {
     return 0;
   }
   const std::uint64_t desplazamiento = posicion % BYTES_POR_PAGINA;
-  if (desplazamiento + BYTES_POR_REGISTRO > BYTES_POR_PAGINA) {
-    return detalle::leerRegistroPartido(archivo, valor);
-  }
   std::uint32_t ranura;
   const unsigned char* datos = detalle::pagina(archivo, posicion / BYTES_POR_PAGINA, &ranura);
   if (datos == nullptr) {
@@ -126,9 +127,6 @@ inline int escribirRegistro(ArchivoPaginado* archivo, std::uint64_t valor) {
     return 0;
   }
   const std::uint64_t desplazamiento = posicion % BYTES_POR_PAGINA;
-  if (desplazamiento + BYTES_POR_REGISTRO > BYTES_POR_PAGINA) {
-    return detalle::escribirRegistroPartido(archivo, valor);
-  }
   std::uint32_t ranura;
   unsigned char* datos = detalle::pagina(archivo, posicion / BYTES_POR_PAGINA, &ranura);
   if (datos == nullptr) {
@@ -143,6 +141,11 @@ inline int escribirRegistro(ArchivoPaginado* archivo, std::uint64_t valor) {
   return 1;
 }
 
+// Writes the `cuantos` records of `valores` from the position on, as that many
+// escribirRegistro would, a page at a time. Returns 1 once they are all in
+// the cache, 0 when the file has failed (some may have been written).
+int escribirRegistros(ArchivoPaginado* archivo, const std::uint64_t* valores, std::size_t cuantos);
+
 // Writes back every page that holds writes. Returns 1 when every record
 // written to the file so far is on disk, 0 otherwise. The pages stay cached.
 int vaciarArchivoPaginado(ArchivoPaginado* archivo);
@@ -155,8 +158,8 @@ int cerrarArchivoPaginado(ArchivoPaginado* archivo);
 // scratch file that is removed right after. Cannot fail.
 void descartarArchivoPaginado(ArchivoPaginado* archivo);
 
-// Flushes and closes every file still open. Runs by itself at the end of the
-// program; calling it earlier is harmless.
+// Flushes and closes every file still open: the files of a rule that
+// failed, which the program closes this way before it ends.
 void cerrarArchivosPaginadosAbiertos();
 
 }  // namespace atractores::disco

@@ -1,5 +1,5 @@
 // The paged file layer against a plain byte array: random positioned reads
-// and writes through caches of a few slots (so that pages are displaced and
+// and writes, and streams over several pages, through caches of a few slots (so that pages are displaced and
 // read back all the time) must read what was written and leave on disk
 // exactly what was written. Write-backs that fail must show.
 #include "atractoresECAEnDisco/archivoPaginado.h"
@@ -43,39 +43,42 @@ struct Modelo {
 };
 
 TEST(ArchivoPaginado, LecturasYEscriturasAlAzarComoUnArreglo) {
-  for (std::uint32_t ranuras : {1U, 2U, 3U, 7U, 64U}) {
-    for (bool desalineadas : {false, true}) {
-      DirectorioTemporal directorio;
-      const std::string nombre = ruta(directorio, "f.bin");
-      ArchivoPaginado* archivo = abrirArchivoPaginado(nombre.c_str(), ranuras);
-      ASSERT_NE(archivo, nullptr);
-      Modelo modelo;
-      std::mt19937_64 azar(ranuras * 2 + desalineadas);
-      const std::uint64_t limite = 20 * BYTES_POR_PAGINA;
-      for (int paso = 0; paso < 20000; ++paso) {
-        std::uint64_t posicion = azar() % (modelo.bytes.size() + 64 < limite ? modelo.bytes.size() + 64 : limite);
-        if (!desalineadas) {
-          posicion -= posicion % 8;
+  for (std::uint32_t ranuras : {1U, 2U, 3U, 8U, 64U}) {
+    DirectorioTemporal directorio;
+    const std::string nombre = ruta(directorio, "f.bin");
+    ArchivoPaginado* archivo = abrirArchivoPaginado(nombre.c_str(), ranuras);
+    ASSERT_NE(archivo, nullptr);
+    Modelo modelo;
+    std::mt19937_64 azar(ranuras);
+    const std::uint64_t limite = 20 * BYTES_POR_PAGINA;
+    for (int paso = 0; paso < 20000; ++paso) {
+      std::uint64_t posicion = azar() % (modelo.bytes.size() + 64 < limite ? modelo.bytes.size() + 64 : limite);
+      posicion -= posicion % 8;
+      buscarEnArchivoPaginado(archivo, posicion);
+      const std::uint64_t eleccion = azar() % 128;
+      if (eleccion == 0) {
+        // A stream over several pages: runs of slots go back in one write.
+        for (std::uint64_t k = 0; k < 1500 && posicion + 8 * k < limite; ++k) {
+          ASSERT_EQ(escribirRegistro(archivo, posicion + k), 1);
+          modelo.escribir(posicion + 8 * k, posicion + k);
         }
-        buscarEnArchivoPaginado(archivo, posicion);
-        if (azar() % 2 == 0) {
-          const std::uint64_t valor = azar();
-          ASSERT_EQ(escribirRegistro(archivo, valor), 1);
-          modelo.escribir(posicion, valor);
-          ASSERT_EQ(posicionEnArchivoPaginado(archivo), posicion + 8);
-        } else {
-          std::uint64_t leido = 12345;
-          std::uint64_t esperado = 12345;
-          const bool hay = modelo.leer(posicion, &esperado);
-          ASSERT_EQ(leerRegistro(archivo, &leido), hay ? 1 : 0) << "ranuras " << ranuras << " paso " << paso;
-          ASSERT_EQ(leido, esperado) << "ranuras " << ranuras << " paso " << paso << " posicion " << posicion;
-          ASSERT_EQ(posicionEnArchivoPaginado(archivo), hay ? posicion + 8 : posicion);
-        }
+      } else if (eleccion % 2 == 0) {
+        const std::uint64_t valor = azar();
+        ASSERT_EQ(escribirRegistro(archivo, valor), 1);
+        modelo.escribir(posicion, valor);
+        ASSERT_EQ(posicionEnArchivoPaginado(archivo), posicion + 8);
+      } else {
+        std::uint64_t leido = 12345;
+        std::uint64_t esperado = 12345;
+        const bool hay = modelo.leer(posicion, &esperado);
+        ASSERT_EQ(leerRegistro(archivo, &leido), hay ? 1 : 0) << "ranuras " << ranuras << " paso " << paso;
+        ASSERT_EQ(leido, esperado) << "ranuras " << ranuras << " paso " << paso << " posicion " << posicion;
+        ASSERT_EQ(posicionEnArchivoPaginado(archivo), hay ? posicion + 8 : posicion);
       }
-      EXPECT_EQ(archivoPaginadoHaFallado(archivo), 0);
-      ASSERT_EQ(cerrarArchivoPaginado(archivo), 1);
-      EXPECT_EQ(pruebas::leerBytes(nombre), modelo.bytes) << "ranuras " << ranuras;
     }
+    EXPECT_EQ(archivoPaginadoHaFallado(archivo), 0);
+    ASSERT_EQ(cerrarArchivoPaginado(archivo), 1);
+    EXPECT_EQ(pruebas::leerBytes(nombre), modelo.bytes) << "ranuras " << ranuras;
   }
 }
 

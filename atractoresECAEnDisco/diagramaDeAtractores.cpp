@@ -3,23 +3,49 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "atractoresECAEnDisco/archivoSecuencial.h"
+#include "atractoresECAEnDisco/predecesores.h"
+#include "atractoresECAEnDisco/utilidades.h"
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/paginaDeCodigos850.h"
 #include "libAtractores/progreso.h"
 #include "libAtractores/utilidades.h"
-#include "atractoresECAEnDisco/utilidades.h"
 
 namespace atractores::disco {
 
 namespace {
 
+constexpr const char* NOMBRE_DE_NODOS_POR_NIVEL = "nodosPorNivel.npn";
+constexpr const char* DESCRIPCION_DE_NODOS_POR_NIVEL = "nodos por nivel";
+constexpr const char* DESCRIPCION_DE_NIVELES_POR_BLOQUE = "niveles por bloque";
+constexpr const char* DESCRIPCION_DE_NODOS_REVISADOS = "nodos revisados";
+// The failure of the straightforward search that is reported by its own line.
+constexpr const char* DESCRIPCION_DE_RONDA_NO_CREADA = "nodos revisados en esta ronda";
+
+// Records handed to the paged files at a time by the streams.
+constexpr std::size_t REGISTROS_POR_TANDA = 512;
+
+// A level of a node not yet reached by the sweep.
+constexpr std::uint32_t SIN_NIVEL = 0xFFFFFFFFu;
+
 // The rule's result directory, "resultados/n<n>/r<rule>", without a final '/'.
 std::string calcularDirectorioDeLaRegla(const DiagramaDeAtractoresEnArchivos* d) {
   return rutaDeResultados(d->longitud, getNumeroDeReglaDeDiagramaDeAtractores(d));
+}
+
+std::string calcularDirectorioTemporal(const DiagramaDeAtractoresEnArchivos* d) {
+  return rutaEnDirectorio(calcularDirectorioDeLaRegla(d), "temp");
+}
+
+std::string calcularRutaDeBloque(const std::string& temporal, std::uint64_t bloque) {
+  return rutaEnDirectorio(temporal, ("nivelesPorBloque" + std::to_string(bloque) + ".npb").c_str());
 }
 
 // `cuantos` records VALOR_NULO from the current position, one write each,
@@ -27,8 +53,10 @@ std::string calcularDirectorioDeLaRegla(const DiagramaDeAtractoresEnArchivos* d)
 // a file that cannot take them is known now. Returns 1 when all of them are
 // on disk.
 int llenarConValorNulo(ArchivoPaginado* archivo, std::uint64_t cuantos) {
-  for (std::uint64_t k = 0; k < cuantos; ++k) {
-    if (escribirRegistro(archivo, VALOR_NULO) == 0) {
+  std::uint64_t nulos[REGISTROS_POR_TANDA];
+  std::fill(nulos, nulos + REGISTROS_POR_TANDA, VALOR_NULO);
+  for (std::uint64_t k = 0; k < cuantos; k += REGISTROS_POR_TANDA) {
+    if (escribirRegistros(archivo, nulos, std::min<std::uint64_t>(REGISTROS_POR_TANDA, cuantos - k)) == 0) {
       return 0;
     }
   }
@@ -41,21 +69,17 @@ int informarFalloDeAcceso(const char* descripcion) {
   return 0;
 }
 
+// The line of a scratch file whose writes did not all reach the disk.
+int informarEscrituraFallida(const char* descripcion) {
+  std::printf("El archivo de %s no se escribi%c correctamente.\n", descripcion, O_ACENTUADA);
+  return 0;
+}
+
 // Reads the successor of `nodo` into `nodo`. A value that is no node (a
 // damaged file) fails too, so that no walk can leave the diagram.
 int leerSucesor(DiagramaDeAtractoresEnArchivos* d, std::uint64_t* nodo) {
   buscarEnArchivoPaginado(d->archivoDeNodosSiguientes, *nodo * BYTES_POR_REGISTRO);
   return leerRegistro(d->archivoDeNodosSiguientes, nodo) == 1 && *nodo < d->numeroDeNodos ? 1 : 0;
-}
-
-int leerEn(ArchivoPaginado* archivo, std::uint64_t indice, std::uint64_t* valor) {
-  buscarEnArchivoPaginado(archivo, indice * BYTES_POR_REGISTRO);
-  return leerRegistro(archivo, valor);
-}
-
-int escribirEn(ArchivoPaginado* archivo, std::uint64_t indice, std::uint64_t valor) {
-  buscarEnArchivoPaginado(archivo, indice * BYTES_POR_REGISTRO);
-  return escribirRegistro(archivo, valor);
 }
 
 // Ends a search: the count over the reserved record 0 of atractores.met
@@ -80,6 +104,438 @@ int agregarMetadatos(DiagramaDeAtractoresEnArchivos* d, std::uint64_t longitud, 
                  escribirRegistro(d->archivoDeMetadatosDeAtractores, inicio) == 1
              ? 1
              : 0;
+}
+
+// The nodes of a walk of the search kept in memory; a longer walk is walked
+// again instead.
+constexpr std::uint64_t CAMINO_EN_MEMORIA = std::uint64_t{1} << 16;
+
+// The visited marks of the search, 2 bits per node (4 MiB at n = 24).
+enum Marca : std::uint8_t { SIN_VISITAR = 0, EN_LA_RONDA = 1, VISITADO = 2, EN_ATRACTOR = 3 };
+
+inline Marca leerMarca(const std::uint8_t* marcas, std::uint64_t x) {
+  return static_cast<Marca>((marcas[x >> 2] >> ((x & 3) * 2)) & 3);
+}
+
+inline void ponerMarca(std::uint8_t* marcas, std::uint64_t x, Marca marca) {
+  const unsigned desplazamiento = (x & 3) * 2;
+  marcas[x >> 2] = static_cast<std::uint8_t>((marcas[x >> 2] & ~(3U << desplazamiento)) | (marca << desplazamiento));
+}
+
+// The rounds one after another over the marks; appends every attractor to
+// the attractor files. `camino` holds the first CAMINO_EN_MEMORIA nodes of
+// the walk under way. Returns nullptr, or the description of the file that
+// could not be written.
+const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marcas, std::uint32_t* camino,
+                           std::uint64_t* numeroDeAtractores) {
+  const ReglaCompilada regla = compilarRegla(d);
+  contarUnidadesEnProgreso(d->numeroDeNodos);
+  for (std::uint64_t k = 0; k < d->numeroDeNodos; ++k) {
+    if (k % 4096 == 0) {
+      avanzarProgreso(k);
+    }
+    if (leerMarca(marcas, k) != SIN_VISITAR) {
+      continue;
+    }
+    std::uint64_t nodo = k;
+    std::uint64_t pasos = 0;
+    while (leerMarca(marcas, nodo) == SIN_VISITAR) {
+      ponerMarca(marcas, nodo, EN_LA_RONDA);
+      if (pasos < CAMINO_EN_MEMORIA) {
+        camino[pasos] = static_cast<std::uint32_t>(nodo);
+      }
+      ++pasos;
+      nodo = sucesorPorBits(regla, nodo);
+    }
+    if (leerMarca(marcas, nodo) == EN_LA_RONDA) {
+      // The walk came back onto its own round: `nodo` is the first node of
+      // a new attractor, which is written from it in successor order.
+      ++*numeroDeAtractores;
+      const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
+      std::uint64_t longitud = 0;
+      std::uint64_t ciclo = nodo;
+      do {
+        if (escribirRegistro(d->archivoDeValoresDeAtractores, ciclo) == 0) {
+          return DESCRIPCION_DE_VALORES;
+        }
+        ponerMarca(marcas, ciclo, EN_ATRACTOR);
+        ciclo = sucesorPorBits(regla, ciclo);
+        ++longitud;
+      } while (ciclo != nodo);
+      if (agregarMetadatos(d, longitud, inicio) == 0) {
+        return DESCRIPCION_DE_METADATOS;
+      }
+    }
+    // The round's nodes off the new attractor become visited by an earlier
+    // round: from the walk held in memory, or for a longer walk, walked
+    // again from its start up to the first node that the round did not mark.
+    if (pasos <= CAMINO_EN_MEMORIA) {
+      for (std::uint64_t i = 0; i < pasos; ++i) {
+        if (leerMarca(marcas, camino[i]) == EN_LA_RONDA) {
+          ponerMarca(marcas, camino[i], VISITADO);
+        }
+      }
+    } else {
+      for (nodo = k; leerMarca(marcas, nodo) == EN_LA_RONDA; nodo = sucesorPorBits(regla, nodo)) {
+        ponerMarca(marcas, nodo, VISITADO);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The straightforward rounds, over the visited list `historicos` and the
+// round list at `rutaDeRonda`. Returns nullptr, the description of the file
+// that could not be read or written, or DESCRIPCION_DE_RONDA_NO_CREADA.
+const char* recorrerRondasDirectas(DiagramaDeAtractoresEnArchivos* d, ArchivoPaginado* historicos,
+                                   const std::string& rutaDeRonda, std::uint64_t* numeroDeAtractores) {
+  for (std::uint64_t i = 0; i < d->numeroDeNodos; ++i) {
+    if (archivoTipoArregloContiene(historicos, i) == 1) {
+      continue;
+    }
+    ArchivoPaginado* ronda = abrirArchivoPaginado(rutaDeRonda.c_str(), PAGINAS_DE_ARCHIVO_PEQUENO);
+    if (ronda == nullptr) {
+      return DESCRIPCION_DE_RONDA_NO_CREADA;
+    }
+    const char* falla = nullptr;
+    std::uint64_t nodo = i;
+    std::uint64_t pasos = 0;
+    do {
+      if (escribirRegistro(ronda, nodo) == 0) {
+        falla = DESCRIPCION_DE_NODOS_REVISADOS;
+      } else if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
+        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
+      }
+    } while (falla == nullptr && archivoTipoArregloContiene(historicos, nodo) == 0 &&
+             archivoTipoArregloContiene(ronda, nodo) == 0);
+    if (falla == nullptr && archivoTipoArregloContiene(ronda, nodo) == 1) {
+      ++*numeroDeAtractores;
+      const std::uint64_t fin = posicionEnArchivoPaginado(ronda) / BYTES_POR_REGISTRO;
+      const std::uint64_t p = posicionDeElementoEnArchivoTipoArreglo(ronda, nodo);
+      const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
+      buscarEnArchivoPaginado(ronda, p);
+      std::uint64_t valor;
+      while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
+        if (escribirRegistro(d->archivoDeValoresDeAtractores, valor) == 0) {
+          falla = DESCRIPCION_DE_VALORES;
+        }
+      }
+      if (falla == nullptr && agregarMetadatos(d, fin - p / BYTES_POR_REGISTRO, inicio) == 0) {
+        falla = DESCRIPCION_DE_METADATOS;
+      }
+    }
+    buscarEnArchivoPaginado(ronda, 0);
+    std::uint64_t valor;
+    while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
+      if (escribirRegistro(historicos, valor) == 0) {
+        falla = DESCRIPCION_DE_NODOS_REVISADOS;
+      }
+    }
+    if (falla == nullptr && archivoPaginadoHaFallado(ronda) == 1) {
+      falla = DESCRIPCION_DE_NODOS_REVISADOS;
+    }
+    cerrarArchivoPaginado(ronda);
+    if (falla != nullptr) {
+      return falla;
+    }
+  }
+  return nullptr;
+}
+
+// The scratch files of the level sweep, in the temporary directory: the nodes
+// of every level one after another (4 bytes each, the nodes of level 1
+// first), and for a diagram of more than one block, the (node, level) pairs
+// of each block of niveles.niv (8 bytes each: node | level << 32).
+struct ArchivosDelBarrido {
+  std::string temporal;
+  std::uint64_t nodosPorBloque;   // a power of two
+  std::uint32_t bitsDeBloque;     // log2 of nodosPorBloque: the block of node x is x >> bitsDeBloque
+  std::uint64_t numeroDeBloques;  // 0 when the diagram is one block, kept in memory
+  ArchivoSecuencial* nodosPorNivel;
+  ArchivoSecuencial** bloques;  // owned array of numeroDeBloques files
+};
+
+// Closes every scratch file that is open, leaving them on disk.
+void cerrarArchivosDelBarrido(ArchivosDelBarrido* t) {
+  if (t->nodosPorNivel != nullptr) {
+    cerrarArchivoSecuencial(t->nodosPorNivel);
+    t->nodosPorNivel = nullptr;
+  }
+  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
+    if (t->bloques[j] != nullptr) {
+      cerrarArchivoSecuencial(t->bloques[j]);
+    }
+  }
+  std::free(t->bloques);
+  t->bloques = nullptr;
+  t->numeroDeBloques = 0;
+}
+
+// Creates the temporary directory and the scratch files of the sweep, for
+// blocks of `nodosPorBloque` nodes (a power of two). Returns 1, or 0 after
+// the line of the file that could not be created; what was created stays on
+// disk, closed.
+int abrirArchivosDelBarrido(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nodosPorBloque, ArchivosDelBarrido* t) {
+  t->temporal = calcularDirectorioTemporal(d);
+  t->nodosPorBloque = std::min(std::bit_floor(nodosPorBloque), d->numeroDeNodos);
+  t->bitsDeBloque = static_cast<std::uint32_t>(std::countr_zero(t->nodosPorBloque));
+  t->numeroDeBloques = 0;
+  t->bloques = nullptr;
+  mkdir(t->temporal.c_str(), 0777);
+  t->nodosPorNivel = abrirArchivoSecuencial(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str(),
+                                            BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL);
+  if (t->nodosPorNivel == nullptr) {
+    std::printf("No se pudo crear el archivo de nodos por nivel.\n");
+    return 0;
+  }
+  const std::uint64_t bloques = d->numeroDeNodos / t->nodosPorBloque;
+  if (bloques > 1) {
+    t->bloques = static_cast<ArchivoSecuencial**>(reservarMemoria(bloques * sizeof(ArchivoSecuencial*)));
+    for (t->numeroDeBloques = 0; t->numeroDeBloques < bloques; ++t->numeroDeBloques) {
+      ArchivoSecuencial* bloque = abrirArchivoSecuencial(calcularRutaDeBloque(t->temporal, t->numeroDeBloques).c_str(),
+                                                         BYTES_DE_MEMORIA_POR_BLOQUE);
+      if (bloque == nullptr) {
+        std::printf("No se pudo crear el archivo de niveles por bloque.\n");
+        cerrarArchivosDelBarrido(t);
+        return 0;
+      }
+      t->bloques[t->numeroDeBloques] = bloque;
+    }
+  }
+  return 1;
+}
+
+// Closes and removes the scratch files and the temporary directory.
+void quitarArchivosDelBarrido(ArchivosDelBarrido* t) {
+  const std::uint64_t bloques = t->numeroDeBloques;
+  cerrarArchivosDelBarrido(t);
+  std::remove(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str());
+  for (std::uint64_t j = 0; j < bloques; ++j) {
+    std::remove(calcularRutaDeBloque(t->temporal, j).c_str());
+  }
+  rmdir(t->temporal.c_str());
+}
+
+// The levels of the sweep so far: in memory for a diagram of one block,
+// otherwise appended to the file of the node's block.
+struct NivelesDelBarrido {
+  ArchivosDelBarrido* archivos;
+  std::uint32_t* niveles;  // owned; nodosPorBloque entries
+  std::uint64_t asignados;
+};
+
+inline void anotarNivel(NivelesDelBarrido* b, std::uint64_t x, std::uint64_t nivel) {
+  ++b->asignados;
+  if (b->archivos->numeroDeBloques == 0) {
+    b->niveles[x] = static_cast<std::uint32_t>(nivel);
+    return;
+  }
+  const std::uint64_t registro = x | (nivel << 32);
+  agregarAArchivoSecuencial(b->archivos->bloques[x >> b->archivos->bitsDeBloque], &registro, sizeof registro);
+}
+
+// Gives level 0 to the attractors' nodes and level 1 to their predecessors
+// off the attractors, which start the file of nodes by level. Returns
+// nullptr, or the description of the file that failed.
+const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
+                                   NivelesDelBarrido* b) {
+  const std::uint64_t palabras = (d->numeroDeNodos + 63) / 64;
+  auto* enAtractor = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(palabras, sizeof(std::uint64_t)));
+  std::memset(enAtractor, 0, palabras * sizeof(std::uint64_t));
+  ArchivoPaginado* valores = d->archivoDeValoresDeAtractores;
+  buscarEnArchivoPaginado(valores, 0);
+  std::uint64_t y;
+  const char* falla = nullptr;
+  while (falla == nullptr && leerRegistro(valores, &y) == 1) {
+    if (y >= d->numeroDeNodos || (enAtractor[y / 64] >> (y % 64) & 1) == 1) {
+      falla = DESCRIPCION_DE_VALORES;
+    } else {
+      enAtractor[y / 64] |= std::uint64_t{1} << (y % 64);
+      anotarNivel(b, y, 0);
+    }
+  }
+  if (falla == nullptr && archivoPaginadoHaFallado(valores) == 1) {
+    falla = DESCRIPCION_DE_VALORES;
+  }
+  for (std::uint64_t p = 0; falla == nullptr && p < palabras; ++p) {
+    for (std::uint64_t bits = enAtractor[p]; bits != 0; bits &= bits - 1) {
+      IteradorDePredecesores it;
+      comenzarPredecesores(&it, predecesores, p * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
+      std::uint64_t x;
+      while (siguientePredecesor(&it, &x) == 1) {
+        if ((enAtractor[x / 64] >> (x % 64) & 1) == 0) {
+          anotarNivel(b, x, 1);
+          const auto nodo = static_cast<std::uint32_t>(x);
+          agregarAArchivoSecuencial(b->archivos->nodosPorNivel, &nodo, sizeof nodo);
+        }
+      }
+    }
+  }
+  std::free(enAtractor);
+  return falla;
+}
+
+// From level 1 outwards: the nodes of level v + 1 are the predecessors of
+// those of level v, read back from the file of nodes by level while the
+// next level is appended behind them. Returns nullptr with the highest level
+// in `nivelMaximo`, or the description of the file that failed.
+const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
+                                     NivelesDelBarrido* b, std::uint64_t* nivelMaximo) {
+  ArchivoSecuencial* nodosPorNivel = b->archivos->nodosPorNivel;
+  constexpr std::size_t nodosPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
+  auto* leidos = static_cast<std::uint32_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
+  const char* falla = nullptr;
+  std::uint64_t desde = 0;
+  std::uint64_t nivel = 0;
+  for (;;) {
+    if (vaciarArchivoSecuencial(nodosPorNivel) == 0) {
+      falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
+      break;
+    }
+    const std::uint64_t hasta = tamanoDeArchivoSecuencial(nodosPorNivel);
+    if (hasta == desde) {
+      break;
+    }
+    ++nivel;
+    if (hasta > d->numeroDeNodos * sizeof(std::uint32_t)) {  // more nodes than the diagram has
+      falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
+      break;
+    }
+    for (std::uint64_t posicion = desde; falla == nullptr && posicion < hasta;
+         posicion += nodosPorLectura * sizeof(std::uint32_t)) {
+      const std::size_t cuantos = std::min<std::uint64_t>(nodosPorLectura, (hasta - posicion) / sizeof(std::uint32_t));
+      if (leerDeArchivoSecuencial(nodosPorNivel, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
+        falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
+        break;
+      }
+      for (std::size_t i = 0; i < cuantos; ++i) {
+        IteradorDePredecesores it;
+        comenzarPredecesores(&it, predecesores, leidos[i]);
+        std::uint64_t x;
+        while (siguientePredecesor(&it, &x) == 1) {
+          anotarNivel(b, x, nivel + 1);
+          const auto nodo = static_cast<std::uint32_t>(x);
+          agregarAArchivoSecuencial(nodosPorNivel, &nodo, sizeof nodo);
+        }
+      }
+    }
+    if (falla != nullptr) {
+      break;
+    }
+    avanzarProgreso(b->asignados);
+    desde = hasta;
+  }
+  std::free(leidos);
+  *nivelMaximo = nivel;
+  return falla;
+}
+
+// Writes `cuantos` levels into niveles.niv from node `primero` on, each
+// checked to have been given exactly once. Returns nullptr, or the
+// description of the file that failed.
+const char* escribirNiveles(DiagramaDeAtractoresEnArchivos* d, std::uint64_t primero, const std::uint32_t* niveles,
+                            std::uint64_t cuantos) {
+  buscarEnArchivoPaginado(d->archivoDeNiveles, primero * BYTES_POR_REGISTRO);
+  std::uint64_t tanda[REGISTROS_POR_TANDA];
+  for (std::uint64_t k = 0; k < cuantos; k += REGISTROS_POR_TANDA) {
+    const std::size_t enLaTanda = std::min<std::uint64_t>(REGISTROS_POR_TANDA, cuantos - k);
+    for (std::size_t i = 0; i < enLaTanda; ++i) {
+      if (niveles[k + i] == SIN_NIVEL) {
+        return DESCRIPCION_DE_NIVELES;
+      }
+      tanda[i] = niveles[k + i];
+    }
+    if (escribirRegistros(d->archivoDeNiveles, tanda, enLaTanda) == 0) {
+      return DESCRIPCION_DE_NIVELES;
+    }
+  }
+  return nullptr;
+}
+
+// The levels of each block, gathered from the block's file, into niveles.niv
+// block after block. Returns nullptr, or the description of the file that
+// failed.
+const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b) {
+  const ArchivosDelBarrido* t = b->archivos;
+  constexpr std::size_t paresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint64_t);
+  auto* leidos = static_cast<std::uint64_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
+  const char* falla = nullptr;
+  for (std::uint64_t j = 0; falla == nullptr && j < t->numeroDeBloques; ++j) {
+    ArchivoSecuencial* bloque = t->bloques[j];
+    if (vaciarArchivoSecuencial(bloque) == 0) {
+      falla = DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+      break;
+    }
+    std::fill(b->niveles, b->niveles + t->nodosPorBloque, SIN_NIVEL);
+    const std::uint64_t primero = j * t->nodosPorBloque;
+    const std::uint64_t tamano = tamanoDeArchivoSecuencial(bloque);
+    for (std::uint64_t posicion = 0; falla == nullptr && posicion < tamano;
+         posicion += paresPorLectura * sizeof(std::uint64_t)) {
+      const std::size_t cuantos = std::min<std::uint64_t>(paresPorLectura, (tamano - posicion) / sizeof(std::uint64_t));
+      if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint64_t)) == 0) {
+        falla = DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+        break;
+      }
+      for (std::size_t i = 0; i < cuantos; ++i) {
+        const std::uint64_t x = (leidos[i] & 0xFFFFFFFFu) - primero;
+        if (x >= t->nodosPorBloque || b->niveles[x] != SIN_NIVEL) {
+          falla = DESCRIPCION_DE_NIVELES;
+          break;
+        }
+        b->niveles[x] = static_cast<std::uint32_t>(leidos[i] >> 32);
+      }
+    }
+    if (falla == nullptr) {
+      falla = escribirNiveles(d, primero, b->niveles, t->nodosPorBloque);
+    }
+  }
+  std::free(leidos);
+  return falla;
+}
+
+// The level sweep over open scratch files; sets numeroDeNiveles. Returns
+// nullptr, or the description of the file that failed.
+const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido* t) {
+  NivelesDelBarrido b{t, nullptr, 0};
+  b.niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
+  std::fill(b.niveles, b.niveles + t->nodosPorBloque, SIN_NIVEL);
+  PredecesoresDeRegla* predecesores = nuevoPredecesoresDeRegla(getNumeroDeReglaDeDiagramaDeAtractores(d), d->longitud);
+  std::uint64_t nivelMaximo = 0;
+  contarUnidadesEnProgreso(d->numeroDeNodos);
+  const char* falla = asignarPrimerosNiveles(d, predecesores, &b);
+  if (falla == nullptr) {
+    falla = asignarNivelesSiguientes(d, predecesores, &b, &nivelMaximo);
+  }
+  liberarPredecesoresDeRegla(predecesores);
+  if (falla == nullptr && b.asignados != d->numeroDeNodos) {
+    falla = DESCRIPCION_DE_NIVELES;
+  }
+  if (falla == nullptr) {
+    falla =
+        t->numeroDeBloques == 0 ? escribirNiveles(d, 0, b.niveles, d->numeroDeNodos) : escribirNivelesPorBloques(d, &b);
+  }
+  std::free(b.niveles);
+  if (falla == nullptr && vaciarArchivoPaginado(d->archivoDeNiveles) == 0) {
+    falla = DESCRIPCION_DE_NIVELES;
+  }
+  d->numeroDeNiveles = nivelMaximo + 1;
+  return falla;
+}
+
+// Runs the sweep over the scratch files `t` and ends it: on success they are
+// removed with the temporary directory; on failure they stay on disk after
+// the failure's line.
+int terminarBarridoDeNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido* t) {
+  const char* falla = barrerNiveles(d, t);
+  if (falla == nullptr) {
+    quitarArchivosDelBarrido(t);
+    return 1;
+  }
+  cerrarArchivosDelBarrido(t);
+  if (falla == DESCRIPCION_DE_NODOS_POR_NIVEL || falla == DESCRIPCION_DE_NIVELES_POR_BLOQUE) {
+    return informarEscrituraFallida(falla);
+  }
+  return informarFalloDeAcceso(falla);
 }
 
 }  // namespace
@@ -108,8 +564,8 @@ int inicializarArchivosDeCalculos(DiagramaDeAtractoresEnArchivos* d) {
   // A directory that cannot be created shows as the first file that cannot be.
   crearDirectorioDeResultados(directorio, d->longitud, regla.c_str());
 
-  d->archivoDeNodosSiguientes =
-      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_NODOS_SIGUIENTES).c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
+  d->archivoDeNodosSiguientes = abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_NODOS_SIGUIENTES).c_str(),
+                                                     PAGINAS_DE_ARCHIVO_POR_NODO);
   if (d->archivoDeNodosSiguientes == nullptr) {
     std::printf("No se pudo crear el archivo de ID de nodos siguientes.\n");
     return 0;
@@ -125,13 +581,13 @@ int inicializarArchivosDeCalculos(DiagramaDeAtractoresEnArchivos* d) {
     return 0;
   }
   d->archivoDeMetadatosDeAtractores =
-      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_METADATOS).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_METADATOS).c_str(), PAGINAS_DE_ARCHIVO_PEQUENO);
   if (d->archivoDeMetadatosDeAtractores == nullptr) {
     std::printf("No se pudo crear el archivo de metadatos de atractores.\n");
     return 0;
   }
   d->archivoDeValoresDeAtractores =
-      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_VALORES).c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
+      abrirArchivoPaginado(rutaEnDirectorio(directorio, NOMBRE_DE_VALORES).c_str(), PAGINAS_DE_ARCHIVO_PEQUENO);
   if (d->archivoDeValoresDeAtractores == nullptr) {
     std::printf("No se pudo crear el archivo de valores de atractores.\n");
     return 0;
@@ -151,8 +607,14 @@ void calcularTransicionDeAutomataActual(DiagramaDeAtractoresEnArchivos* d) {
 
 void calcularTransiciones(DiagramaDeAtractoresEnArchivos* d) {
   const ReglaCompilada regla = compilarRegla(d);
-  for (std::uint64_t x = 0; x < d->numeroDeNodos; ++x) {
-    escribirRegistro(d->archivoDeNodosSiguientes, sucesorPorBits(regla, x));
+  std::uint64_t tanda[REGISTROS_POR_TANDA];
+  for (std::uint64_t x = 0; x < d->numeroDeNodos; x += REGISTROS_POR_TANDA) {
+    const std::size_t enLaTanda = std::min<std::uint64_t>(REGISTROS_POR_TANDA, d->numeroDeNodos - x);
+    for (std::size_t i = 0; i < enLaTanda; ++i) {
+      tanda[i] = sucesorPorBits(regla, x + i);
+    }
+    // The outcome is left to the file's failure state, as for one record.
+    escribirRegistros(d->archivoDeNodosSiguientes, tanda, enLaTanda);
   }
   d->indiceDeAutomataActual = d->numeroDeNodos - 1;
   establecerPermutacionDeAutomataActual(d);
@@ -160,87 +622,43 @@ void calcularTransiciones(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int calcularDiagramaDeAtractores(DiagramaDeAtractoresEnArchivos* d) {
+  return calcularDiagramaDeAtractoresPorBloques(d, NODOS_POR_BLOQUE);
+}
+
+int calcularDiagramaDeAtractoresPorBloques(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nodosPorBloque) {
   empezarFaseEnProgreso("sucesores");
   calcularTransiciones(d);
-  // The successors are put on disk before the search reads them back, so
-  // that a file that could not take them fails here, by name.
+  // The successors are put on disk now, so that a file that could not take
+  // them fails here, by name. Nothing reads them back.
   if (vaciarArchivoPaginado(d->archivoDeNodosSiguientes) == 0) {
     std::printf("El archivo de ID de nodos siguientes no se escribi%c correctamente.\n", O_ACENTUADA);
     return 0;
   }
+  // The scratch files are made before the search, so that a rule whose
+  // levels could not be swept never gets its count of attractors.
+  ArchivosDelBarrido archivos;
+  if (abrirArchivosDelBarrido(d, nodosPorBloque, &archivos) == 0) {
+    return 0;
+  }
   empezarFaseEnProgreso("atractores");
   if (calcularAtractoresOptimizandoMemoria(d) == 0) {
+    // A search that failed leaves no scratch files: they hold nothing yet.
+    quitarArchivosDelBarrido(&archivos);
     return 0;
   }
   empezarFaseEnProgreso("niveles");
-  return asignarNivelesANodos(d);
+  return terminarBarridoDeNiveles(d, &archivos);
 }
 
 int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
-  const std::string temporal = rutaEnDirectorio(calcularDirectorioDeLaRegla(d), "temp");
-  const std::string rutaDeHistorial = rutaEnDirectorio(temporal, "historialDeRondas.his");
-  mkdir(temporal.c_str(), 0777);
-  ArchivoPaginado* historial = abrirArchivoPaginado(rutaDeHistorial.c_str(), PAGINAS_DE_ARCHIVO_POR_NODO);
-  if (historial == nullptr) {
-    std::printf("No se pudo crear el archivo del historial de rondas.\n");
-    return 0;
-  }
-  if (llenarConValorNulo(historial, d->numeroDeNodos) == 0) {
-    std::printf("El archivo de historial de rondas no se inicializ%c correctamente.\n", O_ACENTUADA);
-    return 0;
-  }
-
-  // Every access below is checked: a mark that is not written would leave
-  // its node looking unvisited, and a walk that never ends.
-  constexpr const char* descripcionDeHistorial = "historial de rondas";
-  const char* falla = nullptr;
+  const std::uint64_t bytes = (d->numeroDeNodos + 3) / 4;
+  auto* marcas = static_cast<std::uint8_t*>(reservarMemoriaPorNodo(bytes, 1));
+  std::memset(marcas, SIN_VISITAR, bytes);
+  auto* camino = static_cast<std::uint32_t*>(reservarMemoria(CAMINO_EN_MEMORIA * sizeof(std::uint32_t)));
   std::uint64_t numeroDeAtractores = 0;
-  std::uint64_t ronda = 0;
-  for (std::uint64_t k = 0; k < d->numeroDeNodos && falla == nullptr; ++k) {
-    std::uint64_t marca;
-    if (leerEn(historial, k, &marca) == 0) {
-      falla = descripcionDeHistorial;
-      break;
-    }
-    if (marca != VALOR_NULO) {
-      continue;
-    }
-    std::uint64_t nodo = k;
-    do {
-      if (escribirEn(historial, nodo, ronda) == 0) {
-        falla = descripcionDeHistorial;
-      } else if (leerSucesor(d, &nodo) == 0) {
-        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
-      } else if (leerEn(historial, nodo, &marca) == 0) {
-        falla = descripcionDeHistorial;
-      }
-    } while (falla == nullptr && marca == VALOR_NULO);
-    if (falla == nullptr && marca == ronda) {
-      // The walk came back onto its own round: `nodo` is the first node of
-      // a new attractor, which is written from it in successor order.
-      ++numeroDeAtractores;
-      std::uint64_t longitud = 0;
-      const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
-      const std::uint64_t primero = nodo;
-      do {
-        ++longitud;
-        if (escribirRegistro(d->archivoDeValoresDeAtractores, nodo) == 0) {
-          falla = DESCRIPCION_DE_VALORES;
-        } else if (leerSucesor(d, &nodo) == 0 || longitud > d->numeroDeNodos) {
-          falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
-        }
-      } while (falla == nullptr && nodo != primero);
-      if (falla == nullptr && agregarMetadatos(d, longitud, inicio) == 0) {
-        falla = DESCRIPCION_DE_METADATOS;
-      }
-    }
-    ++ronda;
-  }
-  // The history is of no use once the search has ended, either way: what
-  // it still caches is not written back.
-  descartarArchivoPaginado(historial);
-  std::remove(rutaDeHistorial.c_str());
-  rmdir(temporal.c_str());
+  const char* falla = recorrerRondas(d, marcas, camino, &numeroDeAtractores);
+  std::free(camino);
+  std::free(marcas);
   if (falla != nullptr) {
     return informarFalloDeAcceso(falla);
   }
@@ -248,65 +666,21 @@ int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
-  const std::string temporal = rutaEnDirectorio(calcularDirectorioDeLaRegla(d), "temp");
+  const std::string temporal = calcularDirectorioTemporal(d);
   const std::string rutaDeHistoricos = rutaEnDirectorio(temporal, "nodosHistoricos.nhi");
   const std::string rutaDeRonda = rutaEnDirectorio(temporal, "nodosDeRondaActual.nac");
   mkdir(temporal.c_str(), 0777);
-  ArchivoPaginado* historicos = abrirArchivoPaginado(rutaDeHistoricos.c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
+  ArchivoPaginado* historicos = abrirArchivoPaginado(rutaDeHistoricos.c_str(), PAGINAS_DE_ARCHIVO_PEQUENO);
   if (historicos == nullptr) {
     std::printf("No se pudo crear el archivo de nodos revisados hist%cricamente.\n", O_ACENTUADA);
     return 0;
   }
-  constexpr const char* descripcionDeHistoricos = "nodos revisados";
-  const char* falla = nullptr;
   std::uint64_t numeroDeAtractores = 0;
-  for (std::uint64_t i = 0; i < d->numeroDeNodos && falla == nullptr; ++i) {
-    if (archivoTipoArregloContiene(historicos, i) == 1) {
-      continue;
-    }
-    ArchivoPaginado* ronda = abrirArchivoPaginado(rutaDeRonda.c_str(), PAGINAS_DE_ARCHIVO_SECUENCIAL);
-    if (ronda == nullptr) {
-      std::printf("No se pudo crear el archivo de nodos revisados en esta ronda.\n");
-      return 0;
-    }
-    std::uint64_t nodo = i;
-    std::uint64_t pasos = 0;
-    do {
-      if (escribirRegistro(ronda, nodo) == 0) {
-        falla = descripcionDeHistoricos;
-      } else if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
-        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
-      }
-    } while (falla == nullptr && archivoTipoArregloContiene(historicos, nodo) == 0 &&
-             archivoTipoArregloContiene(ronda, nodo) == 0);
-    if (falla == nullptr && archivoTipoArregloContiene(ronda, nodo) == 1) {
-      ++numeroDeAtractores;
-      const std::uint64_t fin = posicionEnArchivoPaginado(ronda) / BYTES_POR_REGISTRO;
-      const std::uint64_t p = posicionDeElementoEnArchivoTipoArreglo(ronda, nodo);
-      const std::uint64_t longitud = fin - p / BYTES_POR_REGISTRO;
-      buscarEnArchivoPaginado(ronda, p);
-      const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
-      std::uint64_t valor;
-      while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
-        if (escribirRegistro(d->archivoDeValoresDeAtractores, valor) == 0) {
-          falla = DESCRIPCION_DE_VALORES;
-        }
-      }
-      if (falla == nullptr && agregarMetadatos(d, longitud, inicio) == 0) {
-        falla = DESCRIPCION_DE_METADATOS;
-      }
-    }
-    buscarEnArchivoPaginado(ronda, 0);
-    std::uint64_t valor;
-    while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
-      if (escribirRegistro(historicos, valor) == 0) {
-        falla = descripcionDeHistoricos;
-      }
-    }
-    if (archivoPaginadoHaFallado(ronda) == 1 && falla == nullptr) {
-      falla = descripcionDeHistoricos;
-    }
-    cerrarArchivoPaginado(ronda);
+  const char* falla = recorrerRondasDirectas(d, historicos, rutaDeRonda, &numeroDeAtractores);
+  if (falla == DESCRIPCION_DE_RONDA_NO_CREADA) {
+    // The visited list stays open and on disk, as the round left it.
+    std::printf("No se pudo crear el archivo de nodos revisados en esta ronda.\n");
+    return 0;
   }
   cerrarArchivoPaginado(historicos);
   std::remove(rutaDeHistoricos.c_str());
@@ -319,59 +693,11 @@ int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
 }
 
 int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d) {
-  ArchivoPaginado* niveles = d->archivoDeNiveles;
-  ArchivoPaginado* valores = d->archivoDeValoresDeAtractores;
-  buscarEnArchivoPaginado(valores, 0);
-  std::uint64_t nodo;
-  while (leerRegistro(valores, &nodo) == 1) {
-    if (nodo >= d->numeroDeNodos || escribirEn(niveles, nodo, 0) == 0) {
-      return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
-    }
+  ArchivosDelBarrido archivos;
+  if (abrirArchivosDelBarrido(d, NODOS_POR_BLOQUE, &archivos) == 0) {
+    return 0;
   }
-  if (archivoPaginadoHaFallado(valores) == 1) {
-    return informarFalloDeAcceso(DESCRIPCION_DE_VALORES);
-  }
-
-  // Level of a node = steps from it to its attractor. Each node without
-  // level is walked to the first node that has one (counting the steps),
-  // then walked again writing the levels down; every node is written once.
-  std::uint64_t nivelMaximo = 0;
-  const std::uint64_t primero = indiceDelPrimerNodoSinNivel(d);
-  for (std::uint64_t k = primero; k < d->numeroDeNodos; ++k) {
-    std::uint64_t nivel;
-    if (leerEn(niveles, k, &nivel) == 0) {
-      return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
-    }
-    if (nivel != VALOR_NULO) {
-      continue;
-    }
-    std::uint64_t pasos = 0;
-    nodo = k;
-    do {
-      if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_NODOS_SIGUIENTES);
-      }
-      if (leerEn(niveles, nodo, &nivel) == 0) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
-      }
-    } while (nivel == VALOR_NULO);
-    nivel += pasos;
-    nivelMaximo = std::max(nivelMaximo, nivel);
-    nodo = k;
-    for (; pasos > 0; --pasos, --nivel) {
-      if (escribirEn(niveles, nodo, nivel) == 0) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
-      }
-      if (leerSucesor(d, &nodo) == 0) {
-        return informarFalloDeAcceso(DESCRIPCION_DE_NODOS_SIGUIENTES);
-      }
-    }
-  }
-  if (vaciarArchivoPaginado(niveles) == 0) {
-    return informarFalloDeAcceso(DESCRIPCION_DE_NIVELES);
-  }
-  d->numeroDeNiveles = nivelMaximo + 1;
-  return 1;
+  return terminarBarridoDeNiveles(d, &archivos);
 }
 
 std::uint64_t indiceDelPrimerNodoSinNivel(DiagramaDeAtractoresEnArchivos* d) {

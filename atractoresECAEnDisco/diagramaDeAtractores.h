@@ -1,22 +1,38 @@
 // The attractor diagram of an elementary cellular automaton on a ring of n
 // cells, kept in files: the record holds the four open result files of the
 // rule being computed where the in-memory diagram holds its arrays, and
-// every per-node value (successor, level, visited mark) is a record of a
-// file, reached at byte offset 8 * k for node k.
+// every per-node value it computes goes to a file, written from start to end.
 //
-// Memory does not grow with 2^n: besides the record and its two short
-// buffers, the program holds the page caches of the open files, whose sizes
-// are the constants below. At n = 24 the files of one rule take 128 MiB each
-// for the successors and the levels, and the search's history another
-// 128 MiB while it runs.
+// One rule, at n = 24 (2^24 nodes, files of 128 MiB):
+//   1. The successors, computed from the bits with the compiled rule, are
+//      streamed into nodosSiguientes.nod. Nothing reads them back.
+//   2. The search runs the rounds one after another over visited marks of 2
+//      bits per node (4 MiB), the one per-node structure held in memory; the
+//      successors come from the compiled rule again.
+//   3. The levels are swept backwards from the attractors: the nodes of level
+//      v + 1 are the predecessors of those of level v, enumerated directly
+//      (predecesores.h). Each level's nodes are appended to a scratch file
+//      and read back for the next; the (node, level) pairs go to one scratch
+//      file per block of 2^20 nodes of niveles.niv, and each block is
+//      gathered in memory (4 MiB) and written in order at the end.
+// Every file is reached sequentially, in writes and reads of many pages.
+// Memory: the marks or the block and the scratch buffers, under 24 MiB at
+// every n; the scratch files take about 3.5 times the size of niveles.niv on
+// disk while the levels are swept.
+//
+// The scratch files live in resultados/n<n>/r<rule>/temp/: nodosPorNivel.npn
+// and nivelesPorBloque<k>.npb. They are created before the search, so that a
+// rule that cannot make them stops with its count of attractors still
+// VALOR_NULO, and they are removed with the directory once the levels are
+// written. After a failure they stay on disk as they stood.
 //
 // One rule goes: establecerRegla, inicializarArchivosDeCalculos,
 // calcularDiagramaDeAtractores, leerArchivos, reiniciarDiagramaDeAtractores.
 // A rule whose step returns 0 is abandoned as it stands; its files stay open
-// until cerrarArchivosPaginadosAbiertos (or the end of the program) writes
-// them out and closes them.
+// until cerrarArchivosPaginadosAbiertos writes them out and closes them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "atractoresECAEnDisco/archivoPaginado.h"
@@ -25,29 +41,44 @@
 namespace atractores::disco {
 
 struct DiagramaDeAtractoresEnArchivos {
-  std::uint32_t longitud;                // n, the cells of the ring
-  std::uint64_t numeroDeNodos;           // 2^n
-  char* automataActual;                  // owned; n cells of the node being processed, cell 0 first
-  std::uint64_t indiceDeAutomataActual;  // the node being processed
-  ArchivoPaginado* archivoDeNodosSiguientes;  // owned while a rule runs; record k = successor of node k
-  ArchivoPaginado* archivoDeNiveles;          // owned while a rule runs; record k = level of node k
-  std::uint32_t longitudDeVecindad;      // 3: left, self, right
-  std::uint32_t longitudDeRegla;         // 2^longitudDeVecindad = 8
-  char* regla;                           // owned; entry k = next state for neighbourhood k
+  std::uint32_t longitud;                           // n, the cells of the ring
+  std::uint64_t numeroDeNodos;                      // 2^n
+  char* automataActual;                             // owned; n cells of the node being processed, cell 0 first
+  std::uint64_t indiceDeAutomataActual;             // the node being processed
+  ArchivoPaginado* archivoDeNodosSiguientes;        // owned while a rule runs; record k = successor of node k
+  ArchivoPaginado* archivoDeNiveles;                // owned while a rule runs; record k = level of node k
+  std::uint32_t longitudDeVecindad;                 // 3: left, self, right
+  std::uint32_t longitudDeRegla;                    // 2^longitudDeVecindad = 8
+  char* regla;                                      // owned; entry k = next state for neighbourhood k
   ArchivoPaginado* archivoDeValoresDeAtractores;    // owned while a rule runs; the attractors' nodes
   ArchivoPaginado* archivoDeMetadatosDeAtractores;  // owned while a rule runs; count, then (length, offset) pairs
-  std::uint64_t numeroDeNiveles;         // highest level + 1
+  std::uint64_t numeroDeNiveles;                    // highest level + 1
 };
 
-// Page caches. The three per-node files (successors, levels, the search's
-// history) are read at random and get the large cache; the files that are
-// only appended to or scanned get a small one. At most three large and
-// four small caches are open at once, which bounds the program's memory.
-inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_POR_NODO = 3072;  // 12 MiB
-inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_SECUENCIAL = 16;  // 64 KiB
-inline constexpr std::uint64_t BYTES_EN_CACHES =
-    (3 * std::uint64_t{PAGINAS_DE_ARCHIVO_POR_NODO} + 4 * PAGINAS_DE_ARCHIVO_SECUENCIAL) * BYTES_POR_PAGINA;
-static_assert(BYTES_EN_CACHES <= (40ULL << 20), "the caches must leave room under 48 MiB of resident memory");
+// Page caches of the four result files, which are written and read in
+// order: the per-node files go back to the disk 256 KiB at a time.
+inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_POR_NODO = 64;
+inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_PEQUENO = 16;
+
+// The level sweep: blocks of niveles.niv gathered in memory (4 bytes per
+// node), and the buffers of its scratch files.
+inline constexpr std::uint64_t NODOS_POR_BLOQUE = std::uint64_t{1} << 20;
+inline constexpr std::size_t BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL = 256 << 10;
+inline constexpr std::size_t BYTES_DE_MEMORIA_POR_BLOQUE = 64 << 10;
+inline constexpr std::size_t BYTES_DE_LECTURA_DEL_BARRIDO = 256 << 10;
+
+// What the program holds at n = 24, at its largest: the marks of the search
+// (2 bits per node), or else the sweep's bit per node of the attractors, its
+// block, its buffers and the predecessor tables; beside the page caches.
+inline constexpr std::uint64_t NODOS_A_LO_SUMO = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t BYTES_DE_LAS_CACHES =
+    (2 * std::uint64_t{PAGINAS_DE_ARCHIVO_POR_NODO} + 2 * PAGINAS_DE_ARCHIVO_PEQUENO) * BYTES_POR_PAGINA;
+inline constexpr std::uint64_t BYTES_DEL_BARRIDO =
+    NODOS_A_LO_SUMO / 8 + NODOS_POR_BLOQUE * 4 + BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL + BYTES_DE_LECTURA_DEL_BARRIDO +
+    (NODOS_A_LO_SUMO / NODOS_POR_BLOQUE) * BYTES_DE_MEMORIA_POR_BLOQUE + (1 << 20);
+static_assert(NODOS_A_LO_SUMO / 4 <= BYTES_DEL_BARRIDO, "the sweep is the larger of the two stages");
+static_assert(BYTES_DE_LAS_CACHES + BYTES_DEL_BARRIDO <= (12ULL << 20),
+              "the diagram's own memory leaves room under 24 MiB of resident memory");
 
 // The operations shared with the in-memory diagram.
 using atractores::calcularSucesorDeAutomataActual;
@@ -79,32 +110,37 @@ void calcularTransicionDeAutomataActual(DiagramaDeAtractoresEnArchivos* d);
 void calcularTransiciones(DiagramaDeAtractoresEnArchivos* d);
 
 // Successors, attractors and levels of the rule into its open files.
-// Returns 1, or 0 after a line saying which file could not be read or
-// written; the levels are then not (all) assigned.
+// Returns 1, or 0 after a line saying which file could not be created, read
+// or written; the levels are then not written, and when the scratch files
+// could not be created, neither is the count of attractors.
 int calcularDiagramaDeAtractores(DiagramaDeAtractoresEnArchivos* d);
 
-// The search that the pipeline runs: one round number per node in the
-// history file resultados/n<n>/r<rule>/temp/historialDeRondas.his, linear in
-// the number of nodes. Appends every attractor to atractores.atr and its
+// The same with blocks of `nodosPorBloque` nodes (a power of two) in the
+// level sweep, so that small diagrams can go through several blocks.
+int calcularDiagramaDeAtractoresPorBloques(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nodosPorBloque);
+
+// The search that the pipeline runs: the rounds one after another over 2-bit
+// marks in memory, linear in the number of nodes, with the successors from
+// the compiled rule. Appends every attractor to atractores.atr and its
 // (length, offset) to atractores.met, then writes the count over record 0.
-// Returns 1 with the temporary directory removed; 0 after a line when the
-// history cannot be created or filled (it stays, with atractores.met still
-// starting with VALOR_NULO) or when a read or write fails.
+// Returns 1, or 0 after a line when an attractor file cannot be written.
 int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d);
 
-// The same records by the straightforward search, with the visited nodes
-// listed in temp/nodosHistoricos.nhi and the current round in
+// The same records by the straightforward search, with the successors read
+// from nodosSiguientes.nod, the visited nodes listed in
+// temp/nodosHistoricos.nhi and the current round in
 // temp/nodosDeRondaActual.nac; quadratic in the number of nodes. Not run by
-// the pipeline. Same results and failures as above.
+// the pipeline: the reference that the search above is compared with.
+// Returns 1 with the temporary directory removed; 0 after a line when a list
+// cannot be created (it stays, with atractores.met still starting with
+// VALOR_NULO) or when a read or write fails.
 int calcularAtractores(DiagramaDeAtractoresEnArchivos* d);
 
-// Writes every node's level into niveles.niv and sets `numeroDeNiveles`.
-// The levels are those of the pass-by-pass definition (pass v gives v + 1 to
-// every node whose successor holds v), reached in time linear in the number
-// of nodes: from each node still without level the trajectory is followed to
-// the first node that has one, counting the steps, and walked again to write
-// the levels counted back from it. Expects a search that returned 1.
-// Returns 1, or 0 after a line when a read or write fails.
+// Writes every node's level into niveles.niv and sets `numeroDeNiveles`,
+// by the backward sweep from the attractors in atractores.atr, with its
+// scratch files made and removed here. Expects a search that returned 1.
+// Returns 1, or 0 after a line when a file cannot be created, read or
+// written (the scratch files then stay).
 int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d);
 
 // The lowest node whose record in niveles.niv is VALOR_NULO, or VALOR_NULO.

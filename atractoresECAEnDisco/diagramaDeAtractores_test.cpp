@@ -1,8 +1,10 @@
 // The diagram on disk against the diagram in memory: for every ring size up
-// to 14 and every rule of the sweep, the four result files are equal byte
-// for byte. The levels are checked against their pass-by-pass definition,
-// the straightforward search against the linear one, and the streamed
-// successors against the cell-by-cell ones, over every rule of small rings.
+// to 16 and every rule of the sweep, and for every rule up to 10 cells, the
+// four result files are equal byte for byte, with the levels gathered in one
+// block and in several. The levels are checked against their pass-by-pass
+// definition, the straightforward search against the linear one, and the
+// streamed successors against the cell-by-cell ones, over every rule of
+// small rings.
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +41,15 @@ void liberarYCerrar(DiagramaDeAtractoresEnArchivos* d) {
 }
 using Diagrama = pruebas::Registro<nuevoDiagramaDeAtractores, liberarYCerrar>;
 
-// One rule through the program's steps in the working directory; returns
-// what leerArchivos printed.
-std::string calcularRegla(DiagramaDeAtractoresEnArchivos* d, std::uint32_t regla) {
+// One rule through the program's steps in the working directory, with the
+// levels in blocks of `nodosPorBloque` nodes; returns what leerArchivos
+// printed.
+std::string calcularRegla(DiagramaDeAtractoresEnArchivos* d, std::uint32_t regla,
+                          std::uint64_t nodosPorBloque = NODOS_POR_BLOQUE) {
   establecerRegla(d, regla);
   std::string salida = pruebas::capturarSalida([&] {
     EXPECT_EQ(inicializarArchivosDeCalculos(d), 1);
-    EXPECT_EQ(calcularDiagramaDeAtractores(d), 1);
+    EXPECT_EQ(calcularDiagramaDeAtractoresPorBloques(d, nodosPorBloque), 1);
     EXPECT_EQ(indiceDelPrimerNodoSinNivel(d), VALOR_NULO);
     leerArchivos(d);
   });
@@ -53,43 +57,65 @@ std::string calcularRegla(DiagramaDeAtractoresEnArchivos* d, std::uint32_t regla
   return salida;
 }
 
-TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoria) {
+// Every rule of `reglas` on rings of `desde` to `hasta` cells, on disk with
+// the levels in one block and in four (`ambosBloques`), or in one or four by
+// turns from rule to rule, against the in-memory diagram.
+void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, const std::vector<std::uint32_t>& reglas,
+                                    bool ambosBloques) {
   pruebas::DirectorioTemporal disco;
   pruebas::DirectorioTemporal memoria;
-  for (std::uint32_t n = LONGITUD_MINIMA_DE_AUTOMATA; n <= 14; ++n) {
+  for (std::uint32_t n = desde; n <= hasta; ++n) {
     Diagrama d(n);
     eca::DiagramaDeAtractores* referencia = eca::nuevoDiagramaDeAtractores(n);
-    for (std::int32_t regla : reglasPrimas) {
-      std::string salida;
-      {
-        pruebas::CambioDeDirectorio cambio(disco.ruta());
-        salida = calcularRegla(d.d, static_cast<std::uint32_t>(regla));
-      }
+    for (std::uint32_t regla : reglas) {
       {
         pruebas::CambioDeDirectorio cambio(memoria.ruta());
-        establecerRegla(referencia, static_cast<std::uint32_t>(regla));
+        establecerRegla(referencia, regla);
         pruebas::capturarSalida([&] {
           eca::calcularDiagramaDeAtractores(referencia);
           eca::crearArchivos(referencia);
         });
       }
-      const fs::path relativo = directorioDeRegla(n, static_cast<std::uint32_t>(regla));
-      for (const char* archivo : archivos) {
-        ASSERT_EQ(leerBytes(disco.ruta() / relativo / archivo), leerBytes(memoria.ruta() / relativo / archivo))
-            << "n " << n << " regla " << regla << " " << archivo;
+      const fs::path relativo = directorioDeRegla(n, regla);
+      for (std::uint64_t nodosPorBloque : {NODOS_POR_BLOQUE, (std::uint64_t{1} << n) / 4}) {
+        if (!ambosBloques && (nodosPorBloque == NODOS_POR_BLOQUE) != (regla % 2 == 0)) {
+          continue;
+        }
+        std::string salida;
+        {
+          pruebas::CambioDeDirectorio cambio(disco.ruta());
+          salida = calcularRegla(d.d, regla, nodosPorBloque);
+        }
+        for (const char* archivo : archivos) {
+          ASSERT_EQ(leerBytes(disco.ruta() / relativo / archivo), leerBytes(memoria.ruta() / relativo / archivo))
+              << "n " << n << " regla " << regla << " bloque " << nodosPorBloque << " " << archivo;
+        }
+        EXPECT_FALSE(fs::exists(disco.ruta() / relativo / "temp")) << "n " << n << " regla " << regla;
+        EXPECT_EQ(salida, std::string("\n-----ATRACTORES-----\nHay ")
+                              .append(std::to_string(referencia->atractores->longitud))
+                              .append(" atractores\n"));
+        EXPECT_EQ(d->numeroDeNiveles, referencia->numeroDeNiveles) << "n " << n << " regla " << regla;
       }
-      EXPECT_FALSE(fs::exists(disco.ruta() / relativo / "temp")) << "n " << n << " regla " << regla;
-      EXPECT_EQ(salida, std::string("\n-----ATRACTORES-----\nHay ")
-                            .append(std::to_string(referencia->atractores->longitud))
-                            .append(" atractores\n"));
-      EXPECT_EQ(d->numeroDeNiveles, referencia->numeroDeNiveles) << "n " << n << " regla " << regla;
       eca::reiniciarDiagramaDeAtractores(referencia);
     }
     eca::liberarDiagramaDeAtractores(referencia);
   }
 }
 
-TEST(DiagramaEnDisco, NivelesLinealesIgualesALosDeLasPasadas) {
+TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoria) {
+  compararConElDiagramaEnMemoria(LONGITUD_MINIMA_DE_AUTOMATA, 16,
+                                 std::vector<std::uint32_t>(std::begin(reglasPrimas), std::end(reglasPrimas)), true);
+}
+
+TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoriaEnTodasLasReglas) {
+  std::vector<std::uint32_t> todas(256);
+  for (std::uint32_t regla = 0; regla < 256; ++regla) {
+    todas[regla] = regla;
+  }
+  compararConElDiagramaEnMemoria(LONGITUD_MINIMA_DE_AUTOMATA, 10, todas, false);
+}
+
+TEST(DiagramaEnDisco, NivelesDelBarridoIgualesALosDeLasPasadas) {
   pruebas::DirectorioTemporal directorio;
   pruebas::CambioDeDirectorio cambio(directorio.ruta());
   for (std::uint32_t n = 3; n <= 8; ++n) {

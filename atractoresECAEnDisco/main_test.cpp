@@ -86,7 +86,7 @@ TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
       {"niveles.niv", "No se pudo crear el archivo de niveles.\n", {0, -1, -1, -1}},
       {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n", {0, 64, -1, -1}},
       {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n", {0, 64, 0, -1}},
-      {"temp/historialDeRondas.his", "No se pudo crear el archivo del historial de rondas.\n", {64, 64, 8, 0}},
+      {"temp/nodosPorNivel.npn", "No se pudo crear el archivo de nodos por nivel.\n", {64, 64, 8, 0}},
   };
   for (const auto& caso : casos) {
     DirectorioTemporal directorio;
@@ -106,21 +106,22 @@ TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
     if (caso.tamanos[2] == 8) {
       EXPECT_EQ(leerRegistros(r30 / "atractores.met"), Registros{VALOR_NULO}) << caso.estorbo;
       EXPECT_EQ(leerRegistros(r30 / "nodosSiguientes.nod"), sucesoresDe30);
-      EXPECT_TRUE(fs::is_directory(r30 / "temp"));  // a failed search leaves its directory
+      EXPECT_TRUE(fs::is_directory(r30 / "temp"));  // a failed rule leaves its scratch directory
     }
     EXPECT_EQ(leerRegistros(regla(directorio, "22") / "niveles.niv").size(), 8U) << caso.estorbo;
     EXPECT_FALSE(fs::exists(regla(directorio, "54"))) << caso.estorbo;
   }
 }
 
-// A file in the way of the temporary directory: the history cannot be made.
+// A file in the way of the temporary directory: the scratch files of the
+// levels cannot be made, and the search does not start.
 TEST(ProgramaEnDisco, ArchivoLlamadoTempEnElCamino) {
   DirectorioTemporal directorio;
   fs::create_directories(regla(directorio, "0"));
   std::ofstream(regla(directorio, "0") / "temp") << "x";
   const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
   EXPECT_EQ(resultado.estado, 1);
-  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo del historial de rondas.\n");
+  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo de nodos por nivel.\n");
   EXPECT_EQ(pruebas::leerBytes(regla(directorio, "0") / "temp"), "x");
   EXPECT_EQ(leerRegistros(regla(directorio, "0") / "atractores.met"), Registros{VALOR_NULO});
 }

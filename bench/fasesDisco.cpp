@@ -1,7 +1,8 @@
 // Per-phase times of the disk ECA pipeline, rule by rule, with the peak
 // resident memory; then both ECA programs run side by side on the same n,
 // each in a scratch directory of its own, with their wall times and peak
-// resident memory. Usage: fasesDisco [n] (default 20). The result files of
+// resident memory. Usage: fasesDisco [n] [rule] (default 20; a rule of the
+// sweep given alone runs only its phases, without the side-by-side runs). The result files of
 // the per-phase run are written in the working directory; the programs'
 // own console lines go to /dev/null.
 #include <fcntl.h>
@@ -15,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/medicion.h"
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
+#include "bench/medicion.h"
 #include "nucleo/reglasPrimas.h"
 
 using namespace atractores;
@@ -38,8 +39,8 @@ struct Corrida {
 // Runs `programa n` in a new scratch directory, output to /dev/null.
 Corrida correr(const char* programa, std::uint32_t n) {
   const std::filesystem::path directorio =
-      std::filesystem::temp_directory_path() / ("fasesDisco-" + std::to_string(getpid()) + "-" +
-                                                std::filesystem::path(programa).filename().string());
+      std::filesystem::temp_directory_path() /
+      ("fasesDisco-" + std::to_string(getpid()) + "-" + std::filesystem::path(programa).filename().string());
   std::filesystem::create_directories(directorio);
   Corrida corrida;
   const auto inicio = Reloj::now();
@@ -73,18 +74,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "n must be between %u and %u\n", LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA);
     return 1;
   }
+  const int soloUnaRegla = argc > 2 ? std::atoi(argv[2]) : -1;
   std::FILE* informe = medicion::abrirInforme();
   if (informe == nullptr) {
     return 1;
   }
-  std::fprintf(informe, "atractoresECAEnDisco n = %u (caches %llu MiB)\n", n,
-               static_cast<unsigned long long>(BYTES_EN_CACHES >> 20));
+  std::fprintf(informe, "atractoresECAEnDisco n = %u (caches and sweep at most %llu MiB)\n", n,
+               static_cast<unsigned long long>((BYTES_DE_LAS_CACHES + BYTES_DEL_BARRIDO) >> 20));
   std::fprintf(informe, "%6s %10s %10s %10s %10s %10s %10s %10s\n", "regla", "niveles", "archivos", "sucesores",
                "busqueda", "niveles", "cierre", "pico MiB");
   const auto comienzo = Reloj::now();
   DiagramaDeAtractoresEnArchivos* d = nuevoDiagramaDeAtractores(n);
   double total[5] = {};
   for (std::int32_t regla : reglasPrimas) {
+    if (soloUnaRegla >= 0 && regla != soloUnaRegla) {
+      continue;
+    }
     establecerRegla(d, static_cast<std::uint32_t>(regla));
     double fase[5];
     auto t = Reloj::now();
@@ -124,6 +129,10 @@ int main(int argc, char** argv) {
   std::fprintf(informe, "%6s %10s %9.3fs %9.3fs %9.3fs %9.3fs %9.3fs %10ld\n", "total", "", total[0], total[1],
                total[2], total[3], total[4], picoDeMemoriaEnMiB());
   std::fprintf(informe, "wall %.3fs\n\n", segundosDesde(comienzo));
+  if (soloUnaRegla >= 0) {
+    std::fclose(informe);
+    return 0;
+  }
 
   std::fprintf(informe, "side by side, n = %u:\n", n);
   const Corrida enMemoria = correr(RUTA_DE_ATRACTORES_ECA, n);

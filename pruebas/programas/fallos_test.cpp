@@ -270,7 +270,8 @@ TEST(Fallos, DiscoLlenoNuncaDaPorCompletaUnaReglaDelProgramaEnDisco) {
 
 // A file of the disk program that takes no byte (it leads to /dev/full):
 // each write step fails in turn, the pre-fill of the levels, the stream of
-// successors, the history's fill, and the write-back of the attractor files.
+// successors, the nodes of the level sweep, and the write-back of the
+// attractor files.
 // The rule stops the sweep with its message and status 1; the rules before it
 // are complete, and a rule after it is not started.
 TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
@@ -282,7 +283,7 @@ TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
   } casos[] = {
       {"niveles.niv", "El archivo de niveles no se inicializ\xA2 correctamente.\n"},
       {"nodosSiguientes.nod", "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"},
-      {"temp/historialDeRondas.his", "El archivo de historial de rondas no se inicializ\xA2 correctamente.\n"},
+      {"temp/nodosPorNivel.npn", "El archivo de nodos por nivel no se escribi\xA2 correctamente.\n"},
       {"atractores.atr", "El archivo de valores de atractores no se escribi\xA2 correctamente.\n"},
       {"atractores.met", "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"},
   };
@@ -309,6 +310,42 @@ TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
   }
 }
 
+// From 2^21 nodes on, the disk program's level sweep gathers niveles.niv in
+// blocks, through one scratch file per block: a block file that cannot be
+// created stops the rule before its search (its count stays VALOR_NULO), and
+// one that takes no byte stops it with its message after the search. Either
+// way the first rule fails, and no other is started.
+TEST(Fallos, ArchivoDeBloqueQueFallaDetieneElBarridoDelProgramaEnDisco) {
+  const struct {
+    bool enlace;  // a link to /dev/full, or a directory in the way
+    const char* mensaje;
+    std::uint64_t cuenta;  // record 0 of atractores.met left behind
+  } casos[] = {
+      {false, "No se pudo crear el archivo de niveles por bloque.\n", 0x1FFFFFFFFFFFFFFFULL},
+      {true, "El archivo de niveles por bloque no se escribi\xA2 correctamente.\n", 1},
+  };
+  for (const auto& caso : casos) {
+    DirectorioTemporal directorio;
+    const fs::path temporal = directorio.ruta() / "resultados/n21/r0/temp";
+    fs::create_directories(temporal);
+    if (caso.enlace) {
+      fs::create_symlink("/dev/full", temporal / "nivelesPorBloque1.npb");
+    } else {
+      fs::create_directory(temporal / "nivelesPorBloque1.npb");
+    }
+    const auto resultado = ejecutar(DISCO, {"21"}, directorio.ruta());
+    EXPECT_EQ(resultado.senal, 0) << caso.mensaje;
+    EXPECT_EQ(resultado.estado, 1) << caso.mensaje;
+    EXPECT_TRUE(resultado.salida.ends_with(caso.mensaje)) << resultado.salida;
+    EXPECT_EQ(resultado.salida.find("Hay "), std::string::npos) << resultado.salida;
+    const auto metadatos = pruebas::leerRegistros(directorio.ruta() / "resultados/n21/r0/atractores.met");
+    ASSERT_FALSE(metadatos.empty());
+    EXPECT_EQ(metadatos[0], caso.cuenta) << caso.mensaje;
+    EXPECT_TRUE(fs::exists(temporal / "nodosPorNivel.npn")) << caso.mensaje;  // the scratch files stay
+    EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n21/r15")) << caso.mensaje;
+  }
+}
+
 struct Interrupcion {
   const char* nombre;
   const std::string* ruta;
@@ -324,7 +361,7 @@ struct Interrupcion {
 TEST(Fallos, CorridaInterrumpidaYRepetida) {
   const Interrupcion casos[] = {
       {"atractoresECA", &ECA, "20", "resultados/n20/r54", {"r0", "r15", "r22", "r30"}},
-      {"atractoresECAEnDisco", &DISCO, "18", "resultados/n18/r30/temp", {"r0", "r15", "r22"}},
+      {"atractoresECAEnDisco", &DISCO, "20", "resultados/n20/r30/temp", {"r0", "r15", "r22"}},
       {"atractoresLife", &LIFE, "4", "resultados", {}},
   };
   for (const auto& caso : casos) {

@@ -1,0 +1,62 @@
+#include "atractoresECAEnDisco/archivoSecuencial.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "atractoresECAEnDisco/archivoPaginado.h"
+#include "libAtractores/utilidades.h"
+
+namespace atractores::disco {
+
+ArchivoSecuencial* abrirArchivoSecuencial(const char* ruta, std::size_t bytesDeMemoria) {
+  const int descriptor = open(ruta, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return nullptr;
+  }
+  auto* archivo = static_cast<ArchivoSecuencial*>(reservarMemoria(sizeof(ArchivoSecuencial)));
+  archivo->descriptor = descriptor;
+  archivo->capacidad = std::max<std::size_t>(bytesDeMemoria, 8);
+  archivo->memoria = static_cast<unsigned char*>(reservarMemoria(archivo->capacidad));
+  archivo->ocupados = 0;
+  archivo->tamanoEnDisco = 0;
+  archivo->fallo = false;
+  return archivo;
+}
+
+namespace detalle {
+
+void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo) {
+  if (!archivo->fallo && archivo->ocupados > 0) {
+    if (escribirTodo(archivo->descriptor, archivo->memoria, archivo->ocupados, archivo->tamanoEnDisco)) {
+      archivo->tamanoEnDisco += archivo->ocupados;
+    } else {
+      archivo->fallo = true;
+    }
+  }
+  archivo->ocupados = 0;
+}
+
+}  // namespace detalle
+
+int vaciarArchivoSecuencial(ArchivoSecuencial* archivo) {
+  detalle::escribirMemoriaDeArchivoSecuencial(archivo);
+  return archivo->fallo ? 0 : 1;
+}
+
+int leerDeArchivoSecuencial(ArchivoSecuencial* archivo, std::uint64_t desde, void* destino, std::size_t bytes) {
+  if (archivo->fallo || desde + bytes > archivo->tamanoEnDisco) {
+    return 0;
+  }
+  return detalle::leerTodo(archivo->descriptor, static_cast<unsigned char*>(destino), bytes, desde) ? 1 : 0;
+}
+
+void cerrarArchivoSecuencial(ArchivoSecuencial* archivo) {
+  close(archivo->descriptor);
+  std::free(archivo->memoria);
+  std::free(archivo);
+}
+
+}  // namespace atractores::disco

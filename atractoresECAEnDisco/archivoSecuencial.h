@@ -1,0 +1,68 @@
+// Scratch files that are written from start to end and read back in ranges:
+// the nodes of each level and the levels of each block of niveles.niv, while
+// the level sweep runs. Appends go through a buffer of a size given at
+// opening and reach the file in writes of that size; reads take a range of
+// what is already on disk with one positioned read. Memory is the buffer,
+// whatever the size of the file.
+//
+// Guarantees: vaciarArchivoSecuencial puts every appended byte on disk or
+// says it did not; after a write that failed the file stays failed, later
+// appends are dropped and every flush and read returns 0, so that a record
+// that did not reach the disk is never taken for written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace atractores::disco {
+
+struct ArchivoSecuencial {
+  int descriptor;
+  unsigned char* memoria;  // owned; the appends not yet written
+  std::size_t capacidad;   // bytes of `memoria`
+  std::size_t ocupados;    // bytes waiting in `memoria`
+  std::uint64_t tamanoEnDisco;
+  bool fallo;  // a write did not complete
+};
+
+namespace detalle {
+void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo);
+}  // namespace detalle
+
+// Opens `ruta` for reading and writing, created or truncated, with a buffer
+// of `bytesDeMemoria` bytes (at least 8). Returns nullptr when the file cannot
+// be opened; ends the program like reservarMemoria when the buffer cannot be
+// allocated. The caller closes it with cerrarArchivoSecuencial.
+ArchivoSecuencial* abrirArchivoSecuencial(const char* ruta, std::size_t bytesDeMemoria);
+
+// Appends `bytes` bytes (at most 8) of `datos`. A failed write shows in the
+// next flush; after it the appends are dropped. Cannot fail otherwise.
+inline void agregarAArchivoSecuencial(ArchivoSecuencial* archivo, const void* datos, std::size_t bytes) {
+  if (archivo->ocupados + bytes > archivo->capacidad) {
+    detalle::escribirMemoriaDeArchivoSecuencial(archivo);
+  }
+  std::memcpy(archivo->memoria + archivo->ocupados, datos, bytes);
+  archivo->ocupados += bytes;
+}
+
+// Bytes appended so far, on disk or waiting.
+inline std::uint64_t tamanoDeArchivoSecuencial(const ArchivoSecuencial* archivo) {
+  return archivo->tamanoEnDisco + archivo->ocupados;
+}
+
+// Writes what waits in the buffer. Returns 1 when every byte appended so far
+// is on disk, 0 otherwise.
+int vaciarArchivoSecuencial(ArchivoSecuencial* archivo);
+
+// Reads the `bytes` bytes at `desde` into `destino`. They must be on disk
+// (desde + bytes <= tamanoEnDisco, after a flush). Returns 1, or 0 when the
+// file has failed or the read does not deliver them all.
+int leerDeArchivoSecuencial(ArchivoSecuencial* archivo, std::uint64_t desde, void* destino, std::size_t bytes);
+
+// Closes the file and releases the handle, without writing what still waits
+// in the buffer (a scratch file is removed right after, or kept as it stood
+// after a failure). Cannot fail.
+void cerrarArchivoSecuencial(ArchivoSecuencial* archivo);
+
+}  // namespace atractores::disco
