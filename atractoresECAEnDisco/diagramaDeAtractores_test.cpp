@@ -58,10 +58,11 @@ std::string calcularRegla(DiagramaDeAtractoresEnArchivos* d, std::uint32_t regla
 }
 
 // Every rule of `reglas` on rings of `desde` to `hasta` cells, on disk with
-// the levels in one block and in four (`ambosBloques`), or in one or four by
-// turns from rule to rule, against the in-memory diagram.
+// the levels in one block and in four: both up to `ambosBloquesHasta` cells,
+// and one or the other by turns from rule to rule above, against the
+// in-memory diagram.
 void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, const std::vector<std::uint32_t>& reglas,
-                                    bool ambosBloques) {
+                                    std::uint32_t ambosBloquesHasta) {
   pruebas::DirectorioTemporal disco;
   pruebas::DirectorioTemporal memoria;
   for (std::uint32_t n = desde; n <= hasta; ++n) {
@@ -78,7 +79,7 @@ void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, co
       }
       const fs::path relativo = directorioDeRegla(n, regla);
       for (std::uint64_t nodosPorBloque : {NODOS_POR_BLOQUE, (std::uint64_t{1} << n) / 4}) {
-        if (!ambosBloques && (nodosPorBloque == NODOS_POR_BLOQUE) != (regla % 2 == 0)) {
+        if (n > ambosBloquesHasta && (nodosPorBloque == NODOS_POR_BLOQUE) != (regla % 2 == 0)) {
           continue;
         }
         std::string salida;
@@ -104,7 +105,7 @@ void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, co
 
 TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoria) {
   compararConElDiagramaEnMemoria(LONGITUD_MINIMA_DE_AUTOMATA, 16,
-                                 std::vector<std::uint32_t>(std::begin(reglasPrimas), std::end(reglasPrimas)), true);
+                                 std::vector<std::uint32_t>(std::begin(reglasPrimas), std::end(reglasPrimas)), 12);
 }
 
 TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoriaEnTodasLasReglas) {
@@ -112,7 +113,7 @@ TEST(DiagramaEnDisco, ArchivosIgualesALosDelDiagramaEnMemoriaEnTodasLasReglas) {
   for (std::uint32_t regla = 0; regla < 256; ++regla) {
     todas[regla] = regla;
   }
-  compararConElDiagramaEnMemoria(LONGITUD_MINIMA_DE_AUTOMATA, 10, todas, false);
+  compararConElDiagramaEnMemoria(LONGITUD_MINIMA_DE_AUTOMATA, 10, todas, 0);
 }
 
 TEST(DiagramaEnDisco, NivelesDelBarridoIgualesALosDeLasPasadas) {

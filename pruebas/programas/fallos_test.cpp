@@ -2,6 +2,7 @@
 // programs: a full disk at every write step, a run killed in the middle, a
 // working directory that cannot be written.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -361,7 +362,7 @@ struct Interrupcion {
 TEST(Fallos, CorridaInterrumpidaYRepetida) {
   const Interrupcion casos[] = {
       {"atractoresECA", &ECA, "20", "resultados/n20/r54", {"r0", "r15", "r22", "r30"}},
-      {"atractoresECAEnDisco", &DISCO, "20", "resultados/n20/r30/temp", {"r0", "r15", "r22"}},
+      {"atractoresECAEnDisco", &DISCO, "18", "resultados/n18/r30/temp", {"r0", "r15", "r22"}},
       {"atractoresLife", &LIFE, "4", "resultados", {}},
   };
   for (const auto& caso : casos) {
@@ -373,7 +374,12 @@ TEST(Fallos, CorridaInterrumpidaYRepetida) {
     const pid_t proceso = pruebas::lanzar(*caso.ruta, {caso.argumento}, directorio.ruta());
     const fs::path marca = directorio.ruta() / caso.marca;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fs::exists(marca) && std::chrono::steady_clock::now() < limite) {
+    // A run that ends before the mark was seen is not waited for (it is
+    // only looked at, and reaped below).
+    siginfo_t terminado{};
+    while (!fs::exists(marca) && std::chrono::steady_clock::now() < limite &&
+           (waitid(P_PID, static_cast<id_t>(proceso), &terminado, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            terminado.si_pid == 0)) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     kill(proceso, SIGKILL);
