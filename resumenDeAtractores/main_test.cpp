@@ -787,4 +787,51 @@ TEST_F(ProgramaResumen, ElNombreDelDirectorioDaLaReglaDeSusSucesores) {
   fs::remove_all(trabajo() / "sinRegla");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Under an address-space limit just too small for a run, whichever
+// allocation fails (the reader's arrays, the report's, the vectors of its
+// histograms), the program ends with the one line of memory that ran out and
+// status 2, never with a signal. The limit that is just enough is found
+// first; every limit in the 2 MiB below it is then tried. (The sanitizers'
+// runtime reserves far more address space than any such limit.)
+TEST(ProgramaResumenSinMemoria, CadaReservaQueFallaTerminaConUnaLinea) {
+  DirectorioTemporal directorio;
+  const fs::path campo = directorio.ruta() / "campo";
+  fs::create_directory(campo);
+  const std::uint64_t nodos = std::uint64_t{1} << 20;  // every node goes to 0
+  Registros niveles(nodos, 1);
+  niveles[0] = 0;
+  escribirRegistros(campo / "nodosSiguientes.nod", Registros(nodos, 0));
+  escribirRegistros(campo / "niveles.niv", niveles);
+  escribirRegistros(campo / "atractores.met", {1, 1, 0});
+  escribirRegistros(campo / "atractores.atr", {0});
+  constexpr rlim_t PASO = rlim_t{64} << 10;
+  const auto correr = [&](rlim_t limite) {
+    pruebas::Limites limites;
+    limites.memoria = limite;
+    return ejecutar(programa, {"campo"}, directorio.ruta(), limites);
+  };
+  rlim_t bajo = 0, alto = rlim_t{1} << 30;  // not enough, enough
+  ASSERT_EQ(correr(alto).estado, 0);
+  while (alto - bajo > PASO) {
+    const rlim_t medio = (bajo + alto) / 2 / PASO * PASO;
+    (correr(medio).estado == 0 ? alto : bajo) = medio;
+  }
+  int sinMemoria = 0;
+  for (rlim_t limite = alto - PASO; limite + (rlim_t{2} << 20) >= alto; limite -= PASO) {
+    const auto resultado = correr(limite);
+    EXPECT_EQ(resultado.senal, 0) << "limit " << limite << "\n" << resultado.salida;
+    if (resultado.estado == 127) {  // the program could not even be loaded
+      continue;
+    }
+    EXPECT_EQ(resultado.estado, 2) << "limit " << limite << "\n" << resultado.salida;
+    EXPECT_TRUE(std::regex_match(resultado.salida,
+                                 std::regex("No hay memoria suficiente: no se pudieron reservar [0-9]+ bytes\\.\n")))
+        << "limit " << limite << "\n" << resultado.salida;
+    sinMemoria += resultado.estado == 2;
+  }
+  EXPECT_GT(sinMemoria, 0);
+}
+#endif
+
 }  // namespace
