@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #ifdef ATRACTORES_CON_CAIRO
 #include <cairo.h>
@@ -109,6 +111,65 @@ void pintarTanda(Lienzo* l) {
   l->formasEnTanda = 0;
 }
 
+// Blends the colour `rgb` (0xRRGGBB) at coverage `a` (0 to 256) into pixel
+// (x, y) of the RGB24 surface, when the pixel is on it.
+inline void mezclarPixel(std::uint32_t* pixeles, long paso, long ancho, long alto, long x, long y, std::uint32_t rgb,
+                         std::uint32_t a) {
+  if (x < 0 || y < 0 || x >= ancho || y >= alto) {
+    return;
+  }
+  std::uint32_t* pixel = pixeles + y * paso + x;
+  const std::uint32_t p = *pixel;
+  std::uint32_t mezcla = 0;
+  for (int desplazamiento = 0; desplazamiento <= 16; desplazamiento += 8) {
+    const std::int32_t actual = (p >> desplazamiento) & 0xFF, nuevo = (rgb >> desplazamiento) & 0xFF;
+    mezcla |= static_cast<std::uint32_t>(actual + (((nuevo - actual) * static_cast<std::int32_t>(a)) >> 8))
+              << desplazamiento;
+  }
+  *pixel = mezcla;
+}
+
+// A line of width at most 1 pixel, antialiased (Xiaolin Wu), its coverage
+// scaled by the width. Far cheaper than Cairo's stroker for the hundreds of
+// thousands of thin edges of a large basin, whose fans meet in one point.
+void trazarLineaFina(Lienzo* l, double x1, double y1, double x2, double y2) {
+  const Color color = ESTILOS[static_cast<int>(l->trazo)].color;
+  const std::uint32_t rgb = static_cast<std::uint32_t>(std::lround(color.r * 255)) << 16 |
+                            static_cast<std::uint32_t>(std::lround(color.g * 255)) << 8 |
+                            static_cast<std::uint32_t>(std::lround(color.b * 255));
+  const std::int32_t cobertura = static_cast<std::int32_t>(l->grosorDeLineaFina * 256);
+  auto* superficie = static_cast<cairo_surface_t*>(l->superficie);
+  auto* pixeles = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(superficie));
+  const long paso = cairo_image_surface_get_stride(superficie) / 4;
+  const long ancho = static_cast<long>(l->ancho), alto = static_cast<long>(l->alto);
+  const bool empinada = std::abs(y2 - y1) > std::abs(x2 - x1);
+  if (empinada) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const double pendiente = x2 == x1 ? 0 : (y2 - y1) / (x2 - x1);
+  const long desde = std::lround(x1), hasta = std::lround(x2);
+  // y in 24.8 fixed point along the line.
+  std::int64_t y = std::llround((y1 + pendiente * (static_cast<double>(desde) - x1)) * 256);
+  const std::int64_t dy = std::llround(pendiente * 256);
+  for (long x = desde; x <= hasta; ++x, y += dy) {
+    const long fila = static_cast<long>(y >> 8);
+    const std::uint32_t abajo = static_cast<std::uint32_t>((y & 0xFF) * cobertura >> 8);
+    const std::uint32_t arriba = static_cast<std::uint32_t>(cobertura) - abajo;
+    if (empinada) {
+      mezclarPixel(pixeles, paso, ancho, alto, fila, x, rgb, arriba);
+      mezclarPixel(pixeles, paso, ancho, alto, fila + 1, x, rgb, abajo);
+    } else {
+      mezclarPixel(pixeles, paso, ancho, alto, x, fila, rgb, arriba);
+      mezclarPixel(pixeles, paso, ancho, alto, x, fila + 1, rgb, abajo);
+    }
+  }
+}
+
 void contarForma(Lienzo* l) {
   if (++l->formasEnTanda == FORMAS_POR_TANDA) {
     pintarTanda(l);
@@ -124,7 +185,7 @@ cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned 
 }  // namespace
 
 Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
-  Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA, 0};
+  Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA, 0, 0};
   if (formato == FormatoDeDibujo::SVG) {
     l->svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
     agregarAtributo(&l->svg, "width", ancho);
@@ -181,6 +242,11 @@ void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor) {
   cairo_new_path(cr);
   cairo_set_line_width(cr, grosor);
   l->formasEnTanda = 0;
+  l->grosorDeLineaFina = 0;
+  if ((trazo == Trazo::ARISTA || trazo == Trazo::ARISTA_DE_CICLO) && grosor <= 1) {
+    l->grosorDeLineaFina = grosor;
+    cairo_surface_flush(static_cast<cairo_surface_t*>(l->superficie));
+  }
 #endif
 }
 
@@ -195,6 +261,10 @@ void agregarLinea(Lienzo* l, double x1, double y1, double x2, double y2) {
     return;
   }
 #ifdef ATRACTORES_CON_CAIRO
+  if (l->grosorDeLineaFina > 0) {
+    trazarLineaFina(l, x1, y1, x2, y2);
+    return;
+  }
   cairo_move_to(contextoDe(l), x1, y1);
   cairo_line_to(contextoDe(l), x2, y2);
   contarForma(l);
@@ -212,7 +282,11 @@ void agregarCirculo(Lienzo* l, double x, double y, double radio) {
   }
 #ifdef ATRACTORES_CON_CAIRO
   cairo_new_sub_path(contextoDe(l));
-  cairo_arc(contextoDe(l), x, y, radio, 0, 2 * std::numbers::pi);
+  if (radio <= 1.25) {  // a square is as good a dot at this size, and far cheaper
+    cairo_rectangle(contextoDe(l), x - radio, y - radio, 2 * radio, 2 * radio);
+  } else {
+    cairo_arc(contextoDe(l), x, y, radio, 0, 2 * std::numbers::pi);
+  }
   contarForma(l);
 #endif
 }
@@ -266,7 +340,12 @@ void terminarTrazo(Lienzo* l) {
     return;
   }
 #ifdef ATRACTORES_CON_CAIRO
-  pintarTanda(l);
+  if (l->grosorDeLineaFina > 0) {
+    cairo_surface_mark_dirty(static_cast<cairo_surface_t*>(l->superficie));
+    l->grosorDeLineaFina = 0;
+  } else {
+    pintarTanda(l);
+  }
 #endif
 }
 

@@ -46,6 +46,7 @@ struct Lienzo {
   void* contexto;      // PNG: the cairo_t
   Trazo trazo;         // the open stroke's style
   std::uint32_t formasEnTanda;  // PNG: shapes in the path not yet painted
+  double grosorDeLineaFina;     // PNG: > 0 while thin lines go straight to the pixels
 };
 
 // A white surface of `ancho` x `alto` pixels (whole numbers, at least 1).
