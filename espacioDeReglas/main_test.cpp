@@ -219,4 +219,26 @@ TEST(ProgramaEspacio, ArchivoDeResultadosQueNoSePuedeEscribir) {
   EXPECT_EQ(c.errores, "No se pudo escribir entero el archivo de ID de nodos siguientes en resultados/n4/r30.\n");
 }
 
+// The README's pandas snippet loads the CSV of n = 12 and finds its 256
+// rows; skipped where python3 has no pandas.
+TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
+  pruebas::DirectorioTemporal directorio;
+  const std::string prueba = "import pandas";
+  if (pruebas::ejecutar("/bin/sh", {"-c", "exec python3 -c '" + prueba + "' 2>/dev/null"}, directorio.ruta()).estado !=
+      0) {
+    GTEST_SKIP() << "python3 with pandas is not available";
+  }
+  const std::string readme = pruebas::leerBytes(RUTA_DEL_README);
+  const std::size_t inicio = readme.find("```python\n", readme.find("## The rule space"));
+  ASSERT_NE(inicio, std::string::npos);
+  const std::size_t fin = readme.find("```", inicio + 10);
+  ASSERT_NE(fin, std::string::npos);
+  std::ofstream(directorio.ruta() / "fragmento.py") << readme.substr(inicio + 10, fin - inicio - 10);
+  ASSERT_EQ(correr({"12", "--csv", "t.csv"}, directorio.ruta()).estado, 0);
+  const pruebas::Resultado r =
+      pruebas::ejecutar("/bin/sh", {"-c", "exec python3 fragmento.py 2>&1"}, directorio.ruta());
+  EXPECT_EQ(r.estado, 0) << r.salida;
+  EXPECT_EQ(r.salida.rfind("256\n", 0), 0u) << r.salida;
+}
+
 }  // namespace
