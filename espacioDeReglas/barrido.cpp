@@ -20,7 +20,7 @@ namespace atractores::espacio {
 namespace {
 
 // Memory of one worker per node of its diagram: successors and levels, and
-// the search's rounds or the figures' in-degrees and level order.
+// the figures' in-degrees (then basins) and level order.
 constexpr std::uint64_t BYTES_POR_NODO = 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t) + sizeof(ParDeNodos);
 // Per node on a cycle: its entry in the attractor's array and in
 // nodosEnAtractores; per attractor: the array's record and heap blocks, its
