@@ -19,6 +19,18 @@ namespace {
 using namespace atractores;
 using namespace atractores::espacio;
 
+// The largest rings of the checks against the slow definitions: smaller
+// under the sanitizers, where these checks run a hundred times slower.
+#ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
+constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_DEFINICIONES = 8;
+constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_CLASES = 12;
+constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 3;
+#else
+constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 4;
+constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_DEFINICIONES = 10;
+constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_CLASES = 14;
+#endif
+
 FilaDeTabla filaDeAnillo(DiagramasDeTrabajador* t, std::uint32_t n, std::uint32_t regla) {
   FilaDeTabla fila{};
   std::string error;
@@ -95,10 +107,11 @@ TEST(Cifras, FilasCalculadasAMano) {
 
 // Every figure by the definitions, node by node: each node's cycle found by
 // following it until a node repeats, named by its smallest node; in-degrees
-// counted; for every rule on rings of 3 to 10 cells.
+// counted; for every rule on rings of 3 to 10 cells (8 under the
+// sanitizers).
 TEST(Cifras, IgualesALasDefinicionesEnAnillosPequenos) {
   DiagramasDeTrabajador* t = nuevoTrabajador();
-  for (std::uint32_t n = 3; n <= 10; ++n) {
+  for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DE_LAS_DEFINICIONES; ++n) {
     const std::uint64_t nodos = std::uint64_t{1} << n;
     eca::DiagramaDeAtractores* d = eca::nuevoDiagramaDeAtractores(n);
     for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
@@ -155,10 +168,10 @@ TEST(Cifras, IgualesALasDefinicionesEnAnillosPequenos) {
 }
 
 // The orbits of the forest against the names of every translate, for every
-// rule on rings of 3 to 10 cells, and Life-like rules on the 3 x 3 and 4 x 4
-// tori.
+// rule on rings of 3 to 10 cells (8 under the sanitizers), and Life-like
+// rules on the 3 x 3 and 4 x 4 tori (3 x 3 under the sanitizers).
 TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
-  for (std::uint32_t n = 3; n <= 10; ++n) {
+  for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DE_LAS_DEFINICIONES; ++n) {
     eca::DiagramaDeAtractores* d = eca::nuevoDiagramaDeAtractores(n);
     for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
       eca::establecerRegla(d, r);
@@ -173,7 +186,7 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
     }
     eca::liberarDiagramaDeAtractores(d);
   }
-  for (std::uint32_t lado = 3; lado <= 4; ++lado) {
+  for (std::uint32_t lado = 3; lado <= TORO_MAYOR_DE_LAS_DEFINICIONES; ++lado) {
     life::DiagramaDeAtractoresBidimensional* d = life::nuevoDiagramaDeAtractores(lado);
     for (const char* texto : {"B3/S23", "B36/S23", "B2/S", "B1357/S1357", "B/S012345678", "B012345678/S"}) {
       ReglaTotalistica regla{};
@@ -199,13 +212,8 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
 // 14 cells (12 under the sanitizers, where it is slow), and for Life-like
 // rules and their duals on the 3 x 3 and 4 x 4 tori.
 TEST(Cifras, IgualesEnCadaClase) {
-#ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
-  constexpr std::uint32_t mayor = 12;
-#else
-  constexpr std::uint32_t mayor = 14;
-#endif
   DiagramasDeTrabajador* t = nuevoTrabajador();
-  for (std::uint32_t n = 3; n <= mayor; ++n) {
+  for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DE_LAS_CLASES; ++n) {
     std::map<std::uint32_t, std::string> deLaClase;
     for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
       const std::string cifras = cifrasDeFila(filaDeAnillo(t, n, r));

@@ -168,7 +168,8 @@ TEST(ProgramaEspacio, UnaReglaPorClase) {
 }
 
 // The four files of every rule of the sweep equal atractoresECA's, byte for
-// byte, for n = 3 to 16; the result trees are the same.
+// byte, for n = 3 to 16 (3 to 12 and 16 under the sanitizers); the result
+// trees are the same.
 TEST(ProgramaEspacio, ArchivosIgualesALosDeAtractoresECA) {
   std::string lista;
   for (const auto regla : atractores::reglasPrimas) {
@@ -178,6 +179,11 @@ TEST(ProgramaEspacio, ArchivosIgualesALosDeAtractoresECA) {
     lista += std::to_string(regla);
   }
   for (std::uint32_t n = 3; n <= 16; ++n) {
+#ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
+    if (n > 12 && n < 16) {
+      continue;
+    }
+#endif
     pruebas::DirectorioTemporal deECA;
     pruebas::DirectorioTemporal deEspacio;
     ASSERT_EQ(pruebas::ejecutar(RUTA_DE_ATRACTORES_ECA, {std::to_string(n)}, deECA.ruta()).estado, 0);
