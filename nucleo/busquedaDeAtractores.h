@@ -53,7 +53,7 @@ struct CaminoDeNodos {
 
 inline void agregarACamino(CaminoDeNodos& camino, std::uint64_t nodo) {
   if (camino.longitud == camino.capacidad) {
-    camino.capacidad = camino.capacidad == 0 ? 1024 : 2 * camino.capacidad;
+    camino.capacidad = camino.capacidad == 0 ? 16 : 2 * camino.capacidad;
     camino.nodos = static_cast<std::uint64_t*>(redimensionarMemoria(camino.nodos, camino.capacidad * sizeof nodo));
   }
   camino.nodos[camino.longitud++] = nodo;
