@@ -30,22 +30,7 @@ regla <- as.integer(args[2])
 repeticiones <- as.integer(args[3])
 directorio <- if (length(args) >= 4) args[4] else NA
 
-red <- function(n, regla) {
-  tabla <- as.numeric(bitwAnd(bitwShiftR(regla, 0:7), 1L))
-  genes <- paste0("c", 0:(n - 1))
-  interacciones <- lapply(0:(n - 1), function(i) {
-    entradas <- c((i - 1) %% n, i, (i + 1) %% n) + 1L
-    list(input = as.integer(entradas), func = tabla,
-         expression = sprintf("<f(%s){%s}>", paste(genes[entradas], collapse = ","),
-                              paste(tabla, collapse = "")))
-  })
-  names(interacciones) <- genes
-  fijos <- rep(-1, n)
-  names(fijos) <- genes
-  r <- list(genes = genes, interactions = interacciones, fixed = fijos)
-  class(r) <- "BooleanNetwork"
-  r
-}
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE))), "redECA.R"))
 
 red <- red(n, regla)
 tiempos <- numeric(repeticiones)
