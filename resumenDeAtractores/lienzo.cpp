@@ -119,7 +119,10 @@ inline void mezclarPixel(std::uint32_t* pixeles, long paso, long ancho, long alt
     return;
   }
   std::uint32_t* pixel = pixeles + y * paso + x;
-  const std::uint32_t p = *pixel;
+  const std::uint32_t p = *pixel & 0xFFFFFF;
+  if (p == rgb || a == 0) {  // where fans of edges meet, most pixels are already the edges' colour
+    return;
+  }
   std::uint32_t mezcla = 0;
   for (int desplazamiento = 0; desplazamiento <= 16; desplazamiento += 8) {
     const std::int32_t actual = (p >> desplazamiento) & 0xFF, nuevo = (rgb >> desplazamiento) & 0xFF;
