@@ -28,14 +28,19 @@ ArchivoSecuencial* abrirArchivoSecuencial(const char* ruta, std::size_t bytesDeM
 
 namespace detalle {
 
-void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo) {
-  if (!archivo->fallo && archivo->ocupados > 0) {
-    if (escribirTodo(archivo->descriptor, archivo->memoria, archivo->ocupados, archivo->tamanoEnDisco)) {
-      archivo->tamanoEnDisco += archivo->ocupados;
-    } else {
-      archivo->fallo = true;
-    }
+void escribirEnArchivoSecuencial(ArchivoSecuencial* archivo, const void* datos, std::size_t bytes) {
+  if (archivo->fallo || bytes == 0) {
+    return;
   }
+  if (escribirTodo(archivo->descriptor, static_cast<const unsigned char*>(datos), bytes, archivo->tamanoEnDisco)) {
+    archivo->tamanoEnDisco += bytes;
+  } else {
+    archivo->fallo = true;
+  }
+}
+
+void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo) {
+  escribirEnArchivoSecuencial(archivo, archivo->memoria, archivo->ocupados);
   archivo->ocupados = 0;
 }
 

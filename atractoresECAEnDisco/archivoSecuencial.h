@@ -28,6 +28,7 @@ struct ArchivoSecuencial {
 
 namespace detalle {
 void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo);
+void escribirEnArchivoSecuencial(ArchivoSecuencial* archivo, const void* datos, std::size_t bytes);
 }  // namespace detalle
 
 // Opens `ruta` for reading and writing, created or truncated, with a buffer
@@ -36,11 +37,16 @@ void escribirMemoriaDeArchivoSecuencial(ArchivoSecuencial* archivo);
 // allocated. The caller closes it with cerrarArchivoSecuencial.
 ArchivoSecuencial* abrirArchivoSecuencial(const char* ruta, std::size_t bytesDeMemoria);
 
-// Appends `bytes` bytes (at most 8) of `datos`. A failed write shows in the
-// next flush; after it the appends are dropped. Cannot fail otherwise.
+// Appends the `bytes` bytes of `datos`: into the buffer, or when they do not
+// fit in it, written at once after what it holds. A failed write shows in
+// the next flush; after it the appends are dropped. Cannot fail otherwise.
 inline void agregarAArchivoSecuencial(ArchivoSecuencial* archivo, const void* datos, std::size_t bytes) {
   if (archivo->ocupados + bytes > archivo->capacidad) {
     detalle::escribirMemoriaDeArchivoSecuencial(archivo);
+    if (bytes > archivo->capacidad) {
+      detalle::escribirEnArchivoSecuencial(archivo, datos, bytes);
+      return;
+    }
   }
   std::memcpy(archivo->memoria + archivo->ocupados, datos, bytes);
   archivo->ocupados += bytes;

@@ -31,6 +31,13 @@ TEST(ArchivoSecuencial, LoAgregadoSeLeePorTramos) {
         agregarAArchivoSecuencial(archivo, &valor, sizeof valor);
         esperados.push_back(valor);
       }
+      // And a run of many at once, larger than some buffers.
+      std::vector<std::uint32_t> tanda(tramo * 300);
+      for (std::uint32_t i = 0; i < tanda.size(); ++i) {
+        tanda[i] = tramo * 200000 + i;
+      }
+      agregarAArchivoSecuencial(archivo, tanda.data(), tanda.size() * sizeof(std::uint32_t));
+      esperados.insert(esperados.end(), tanda.begin(), tanda.end());
       ASSERT_EQ(tamanoDeArchivoSecuencial(archivo), esperados.size() * 4);
       ASSERT_EQ(vaciarArchivoSecuencial(archivo), 1);
       const std::uint64_t hasta = tamanoDeArchivoSecuencial(archivo);

@@ -282,8 +282,8 @@ int abrirArchivosDelBarrido(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nod
   t->numeroDeBloques = 0;
   t->bloques = nullptr;
   mkdir(t->temporal.c_str(), 0777);
-  t->nodosPorNivel = abrirArchivoSecuencial(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str(),
-                                            BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL);
+  // The sweep gathers the runs it appends itself: the files need no buffer.
+  t->nodosPorNivel = abrirArchivoSecuencial(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str(), 0);
   if (t->nodosPorNivel == nullptr) {
     std::printf("No se pudo crear el archivo de nodos por nivel.\n");
     return 0;
@@ -292,8 +292,8 @@ int abrirArchivosDelBarrido(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nod
   if (bloques > 1) {
     t->bloques = static_cast<ArchivoSecuencial**>(reservarMemoria(bloques * sizeof(ArchivoSecuencial*)));
     for (t->numeroDeBloques = 0; t->numeroDeBloques < bloques; ++t->numeroDeBloques) {
-      ArchivoSecuencial* bloque = abrirArchivoSecuencial(calcularRutaDeBloque(t->temporal, t->numeroDeBloques).c_str(),
-                                                         BYTES_DE_MEMORIA_POR_BLOQUE);
+      ArchivoSecuencial* bloque =
+          abrirArchivoSecuencial(calcularRutaDeBloque(t->temporal, t->numeroDeBloques).c_str(), 0);
       if (bloque == nullptr) {
         std::printf("No se pudo crear el archivo de niveles por bloque.\n");
         cerrarArchivosDelBarrido(t);
@@ -317,21 +317,52 @@ void quitarArchivosDelBarrido(ArchivosDelBarrido* t) {
 }
 
 // The levels of the sweep so far: in memory for a diagram of one block,
-// otherwise appended to the file of the node's block.
+// otherwise appended to the file of the node's block; and the nodes of the
+// level being found, on their way to the file of nodes by level. Both wait
+// in arrays of their own and go to their files a run at a time.
 struct NivelesDelBarrido {
   ArchivosDelBarrido* archivos;
-  std::uint32_t* niveles;  // owned; nodosPorBloque entries
-  std::uint64_t asignados;
+  std::uint32_t* niveles;        // owned; nodosPorBloque entries
+  std::uint32_t* nodos;          // owned; NODOS_EN_ESPERA nodes waiting for the file of nodes by level
+  std::uint32_t* siguienteNodo;  // where the next one goes
+  std::uint64_t* pares;          // owned; PARES_EN_ESPERA (node | level << 32) per block
+  std::uint64_t** siguientePar;  // owned; per block, where its next pair goes
+  std::uint64_t enAtractores;    // the nodes of level 0
 };
 
+constexpr std::size_t NODOS_EN_ESPERA = BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL / sizeof(std::uint32_t);
+constexpr std::size_t PARES_EN_ESPERA = BYTES_DE_MEMORIA_POR_BLOQUE / sizeof(std::uint64_t);
+
+void soltarNodos(NivelesDelBarrido* b) {
+  agregarAArchivoSecuencial(b->archivos->nodosPorNivel, b->nodos,
+                            static_cast<std::size_t>(b->siguienteNodo - b->nodos) * sizeof(std::uint32_t));
+  b->siguienteNodo = b->nodos;
+}
+
+void soltarPares(NivelesDelBarrido* b, std::uint64_t bloque) {
+  std::uint64_t* inicio = b->pares + bloque * PARES_EN_ESPERA;
+  agregarAArchivoSecuencial(b->archivos->bloques[bloque], inicio,
+                            static_cast<std::size_t>(b->siguientePar[bloque] - inicio) * sizeof(std::uint64_t));
+  b->siguientePar[bloque] = inicio;
+}
+
 inline void anotarNivel(NivelesDelBarrido* b, std::uint64_t x, std::uint64_t nivel) {
-  ++b->asignados;
   if (b->archivos->numeroDeBloques == 0) {
     b->niveles[x] = static_cast<std::uint32_t>(nivel);
     return;
   }
-  const std::uint64_t registro = x | (nivel << 32);
-  agregarAArchivoSecuencial(b->archivos->bloques[x >> b->archivos->bitsDeBloque], &registro, sizeof registro);
+  const std::uint64_t bloque = x >> b->archivos->bitsDeBloque;
+  *b->siguientePar[bloque]++ = x | (nivel << 32);
+  if (b->siguientePar[bloque] == b->pares + (bloque + 1) * PARES_EN_ESPERA) {
+    soltarPares(b, bloque);
+  }
+}
+
+inline void anotarNodo(NivelesDelBarrido* b, std::uint64_t x) {
+  *b->siguienteNodo++ = static_cast<std::uint32_t>(x);
+  if (b->siguienteNodo == b->nodos + NODOS_EN_ESPERA) {
+    soltarNodos(b);
+  }
 }
 
 // Gives level 0 to the attractors' nodes and level 1 to their predecessors
@@ -352,6 +383,7 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
     } else {
       enAtractor[y / 64] |= std::uint64_t{1} << (y % 64);
       anotarNivel(b, y, 0);
+      ++b->enAtractores;
     }
   }
   if (falla == nullptr && archivoPaginadoHaFallado(valores) == 1) {
@@ -365,8 +397,7 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
       while (siguientePredecesor(&it, &x) == 1) {
         if ((enAtractor[x / 64] >> (x % 64) & 1) == 0) {
           anotarNivel(b, x, 1);
-          const auto nodo = static_cast<std::uint32_t>(x);
-          agregarAArchivoSecuencial(b->archivos->nodosPorNivel, &nodo, sizeof nodo);
+          anotarNodo(b, x);
         }
       }
     }
@@ -388,6 +419,7 @@ const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const Pr
   std::uint64_t desde = 0;
   std::uint64_t nivel = 0;
   for (;;) {
+    soltarNodos(b);
     if (vaciarArchivoSecuencial(nodosPorNivel) == 0) {
       falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
       break;
@@ -414,15 +446,14 @@ const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const Pr
         std::uint64_t x;
         while (siguientePredecesor(&it, &x) == 1) {
           anotarNivel(b, x, nivel + 1);
-          const auto nodo = static_cast<std::uint32_t>(x);
-          agregarAArchivoSecuencial(nodosPorNivel, &nodo, sizeof nodo);
+          anotarNodo(b, x);
         }
       }
     }
     if (falla != nullptr) {
       break;
     }
-    avanzarProgreso(b->asignados);
+    avanzarProgreso(b->enAtractores + hasta / sizeof(std::uint32_t));
     desde = hasta;
   }
   std::free(leidos);
@@ -462,6 +493,7 @@ const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, Niveles
   const char* falla = nullptr;
   for (std::uint64_t j = 0; falla == nullptr && j < t->numeroDeBloques; ++j) {
     ArchivoSecuencial* bloque = t->bloques[j];
+    soltarPares(b, j);
     if (vaciarArchivoSecuencial(bloque) == 0) {
       falla = DESCRIPCION_DE_NIVELES_POR_BLOQUE;
       break;
@@ -477,6 +509,11 @@ const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, Niveles
         break;
       }
       for (std::size_t i = 0; i < cuantos; ++i) {
+        // The block is larger than the processor's nearer caches: each
+        // level's place is asked for well before it is written.
+        if (i + 16 < cuantos) {
+          __builtin_prefetch(&b->niveles[((leidos[i + 16] & 0xFFFFFFFFu) - primero) & (t->nodosPorBloque - 1)], 1);
+        }
         const std::uint64_t x = (leidos[i] & 0xFFFFFFFFu) - primero;
         if (x >= t->nodosPorBloque || b->niveles[x] != SIN_NIVEL) {
           falla = DESCRIPCION_DE_NIVELES;
@@ -496,9 +533,17 @@ const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, Niveles
 // The level sweep over open scratch files; sets numeroDeNiveles. Returns
 // nullptr, or the description of the file that failed.
 const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido* t) {
-  NivelesDelBarrido b{t, nullptr, 0};
+  NivelesDelBarrido b{};
+  b.archivos = t;
   b.niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
   std::fill(b.niveles, b.niveles + t->nodosPorBloque, SIN_NIVEL);
+  b.nodos = static_cast<std::uint32_t*>(reservarMemoria(NODOS_EN_ESPERA * sizeof(std::uint32_t)));
+  b.siguienteNodo = b.nodos;
+  b.pares = static_cast<std::uint64_t*>(reservarMemoria(t->numeroDeBloques * PARES_EN_ESPERA * sizeof(std::uint64_t)));
+  b.siguientePar = static_cast<std::uint64_t**>(reservarMemoria(t->numeroDeBloques * sizeof(std::uint64_t*)));
+  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
+    b.siguientePar[j] = b.pares + j * PARES_EN_ESPERA;
+  }
   PredecesoresDeRegla* predecesores = nuevoPredecesoresDeRegla(getNumeroDeReglaDeDiagramaDeAtractores(d), d->longitud);
   std::uint64_t nivelMaximo = 0;
   contarUnidadesEnProgreso(d->numeroDeNodos);
@@ -507,7 +552,8 @@ const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido*
     falla = asignarNivelesSiguientes(d, predecesores, &b, &nivelMaximo);
   }
   liberarPredecesoresDeRegla(predecesores);
-  if (falla == nullptr && b.asignados != d->numeroDeNodos) {
+  if (falla == nullptr &&
+      b.enAtractores + tamanoDeArchivoSecuencial(t->nodosPorNivel) / sizeof(std::uint32_t) != d->numeroDeNodos) {
     falla = DESCRIPCION_DE_NIVELES;
   }
   if (falla == nullptr) {
@@ -515,6 +561,9 @@ const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido*
         t->numeroDeBloques == 0 ? escribirNiveles(d, 0, b.niveles, d->numeroDeNodos) : escribirNivelesPorBloques(d, &b);
   }
   std::free(b.niveles);
+  std::free(b.nodos);
+  std::free(b.pares);
+  std::free(b.siguientePar);
   if (falla == nullptr && vaciarArchivoPaginado(d->archivoDeNiveles) == 0) {
     falla = DESCRIPCION_DE_NIVELES;
   }
