@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -23,10 +24,12 @@ namespace {
 // the figures' in-degrees (then basins) and level order.
 constexpr std::uint64_t BYTES_POR_NODO = 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t) + sizeof(ParDeNodos);
 // Per node on a cycle: its entry in the attractor's array and in
-// nodosEnAtractores; per attractor: the array's record and heap blocks, its
-// entry in the list, the search's claim, and the figures' three counts.
+// nodosEnAtractores; per attractor: the array's record and heap blocks and
+// its entry in the list, and the figures' three counts.
 constexpr std::uint64_t BYTES_POR_NODO_EN_CICLO = 2 * sizeof(std::uint64_t);
-constexpr std::uint64_t BYTES_POR_ATRACTOR = 96;
+// Measured: rule 204 at n = 24 (every node a fixed point) peaks 1.25 GiB
+// above a plain rule, 16 bytes per node on a cycle and 64 per attractor.
+constexpr std::uint64_t BYTES_POR_ATRACTOR = 64 + 3 * sizeof(std::uint32_t);
 // Time per attractor, in units of the time per node (measured at n = 24).
 constexpr double COSTO_POR_ATRACTOR = 20;
 // The ring and the torus sizes at which the estimates are measured.
@@ -319,11 +322,22 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   e.archivos = o.archivos;
   e.filas.resize(trabajos.size());
   e.hecho.assign(trabajos.size(), 0);
-  e.trabajando = static_cast<int>(hilos);
   const auto inicio = std::chrono::steady_clock::now();
   std::vector<std::thread> trabajadores;
   for (std::uint32_t h = 0; h < hilos; ++h) {
-    trabajadores.emplace_back(trabajar, &e);
+    try {
+      std::lock_guard<std::mutex> guarda(e.cerrojo);
+      trabajadores.emplace_back(trabajar, &e);
+      ++e.trabajando;
+    } catch (const std::system_error&) {
+      // No room for one more thread: the sweep goes on with those there are.
+      if (trabajadores.empty()) {
+        std::fprintf(stderr, "No se pudo crear ningún hilo de trabajo.\n");
+        std::exit(ESTADO_SIN_MEMORIA);
+      }
+      std::fprintf(stderr, "Solo se pudieron crear %zu de los %u hilos de trabajo.\n", trabajadores.size(), hilos);
+      break;
+    }
   }
 
   std::size_t impresas = 0;

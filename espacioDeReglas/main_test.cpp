@@ -225,6 +225,37 @@ TEST(ProgramaEspacio, ArchivoDeResultadosQueNoSePuedeEscribir) {
   EXPECT_EQ(c.errores, "No se pudo escribir entero el archivo de ID de nodos siguientes en resultados/n4/r30.\n");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Under address-space limits too small for a sweep, wherever an allocation
+// fails (a diagram, the figures' arrays, a vector, a worker's stack), the
+// program ends with status 2 and the one line of memory that ran out as the
+// last line of its output, never with a signal. (The sanitizers' runtime
+// reserves far more address space than these limits.)
+TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
+  int sinMemoria = 0;
+  for (rlim_t mib = 16; mib <= 160; mib += 8) {
+    pruebas::DirectorioTemporal directorio;
+    pruebas::Limites limites;
+    limites.memoria = mib << 20;
+    const pruebas::Resultado r = pruebas::ejecutar(
+        RUTA_DE_ESPACIO_DE_REGLAS, {"16-18", "--reglas", "0-40,204", "--hilos", "4"}, directorio.ruta(), limites);
+    EXPECT_EQ(r.senal, 0) << mib << " MiB\n" << r.salida;
+    if (r.estado == 127) {  // the program could not even be loaded
+      continue;
+    }
+    ASSERT_TRUE(r.estado == 0 || r.estado == 2) << mib << " MiB: " << r.estado << "\n" << r.salida;
+    if (r.estado == 2) {
+      const std::vector<std::string> todas = lineas(r.salida);
+      ASSERT_FALSE(todas.empty()) << mib << " MiB";
+      EXPECT_EQ(todas.back().rfind("No hay memoria suficiente: no se pudieron reservar ", 0), 0u) << mib << " MiB\n"
+                                                                                                  << r.salida;
+      ++sinMemoria;
+    }
+  }
+  EXPECT_GT(sinMemoria, 0);
+}
+#endif
+
 // The README's pandas snippet loads the CSV of n = 12 and finds its 256
 // rows; skipped where python3 has no pandas.
 TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {

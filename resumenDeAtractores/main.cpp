@@ -23,17 +23,7 @@
 #include "libAtractores/utilidades.h"
 
 // Every allocation of the standard library (the report's vectors, the paths,
-// the pictures' texts) goes through reservarMemoria: memory that runs out
-// anywhere ends the run with the one line "No hay memoria suficiente: ..."
-// and ESTADO_SIN_MEMORIA, never with an uncaught std::bad_alloc.
-void* operator new(std::size_t bytes) { return atractores::reservarMemoria(bytes == 0 ? 1 : bytes); }
-void* operator new[](std::size_t bytes) { return atractores::reservarMemoria(bytes == 0 ? 1 : bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return std::malloc(bytes == 0 ? 1 : bytes); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return std::malloc(bytes == 0 ? 1 : bytes); }
-void operator delete(void* bloque) noexcept { std::free(bloque); }
-void operator delete[](void* bloque) noexcept { std::free(bloque); }
-void operator delete(void* bloque, std::size_t) noexcept { std::free(bloque); }
-void operator delete[](void* bloque, std::size_t) noexcept { std::free(bloque); }
+// the pictures' texts) goes through reservarMemoria: libAtractores/asignacionGlobal.cpp.
 
 using namespace atractores;
 using namespace atractores::resumen;
