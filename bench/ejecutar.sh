@@ -113,9 +113,11 @@ mediana() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit; if (NR % 2) p
 # One run of a program in the scratch directory: prints "wall_s maxrss_kb
 # status"; the wall time is taken around /usr/bin/time, which reports the
 # peak resident set size of the program.
+# With a third argument 1 the scratch directory is kept: the run writes over
+# the result files of the run before it.
 unaCorrida() {
-  local programa=$1 argumento=$2 tiempos inicio fin
-  limpiarTrabajo
+  local programa=$1 argumento=$2 conservar=${3:-0} tiempos inicio fin
+  [ "$conservar" = 1 ] || limpiarTrabajo
   tiempos=$(mktemp)
   inicio=$EPOCHREALTIME
   (cd "$trabajo" && /usr/bin/time -f "%M" -o "$tiempos" "$programa" "$argumento" >/dev/null 2>&1)
@@ -147,6 +149,25 @@ filaDeTabla() {
   done
   s=$(printf '%s\n' "${muros[@]}" | mediana)
   echo "| $nombre | $parametro = $argumento | $nodos | $corridas | $s | $((rss / 1024)) | $estados |"
+}
+
+# A table row for a run over the result files of the run before it: one
+# untimed run fills the scratch directory, which is then kept; median of 3.
+filaSobreResultados() {
+  local nombre=$1 parametro=$2 argumento=$3 nodos=$4
+  local programa=${ejecutable[$nombre]:-} muros=() rss=0 estados=0 muro r e k
+  if [ -z "$programa" ]; then
+    echo "| $nombre, over its last results | $parametro = $argumento | $nodos | - | not built | not built | - |"
+    return
+  fi
+  aviso "timing $nombre $argumento over its last results"
+  unaCorrida "$programa" "$argumento" >/dev/null
+  for ((k = 0; k < 3; k++)); do
+    read -r muro r e <<<"$(unaCorrida "$programa" "$argumento" 1)"
+    muros+=("$muro"); [ "$r" -gt "$rss" ] && rss=$r
+    [ "$e" != 0 ] && estados=$e
+  done
+  echo "| $nombre, over its last results | $parametro = $argumento | $nodos | 3 | $(printf '%s\n' "${muros[@]}" | mediana) | $((rss / 1024)) | $estados |"
 }
 
 # The per-rule phase times of a fases* binary, verbatim.
@@ -185,6 +206,7 @@ if [ "$conTabla" = 1 ]; then
   echo "| program | size | nodes | runs | wall (s) | peak RSS (MiB) | exit |"
   echo "|---|---|---|---|---|---|---|"
   for n in "${tamanosECA[@]}"; do filaDeTabla atractoresECA n "$n" "2^$n"; done
+  filaSobreResultados atractoresECA n "${tamanosECA[-1]}" "2^${tamanosECA[-1]}"
   for n in "${tamanosDisco[@]}"; do filaDeTabla atractoresECAEnDisco n "$n" "2^$n"; done
   for l in "${ladosLife[@]}"; do filaDeTabla atractoresLife L "$l" "2^$((l * l))"; done
   echo
