@@ -184,6 +184,46 @@ const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marc
   return nullptr;
 }
 
+// One straightforward round from node `i` over the round list `ronda`: the
+// walk, the attractor it closes if any, and its nodes appended to the visited
+// list. Returns nullptr, or the description of the file that failed.
+const char* recorrerRondaDirecta(DiagramaDeAtractoresEnArchivos* d, ArchivoPaginado* historicos, ArchivoPaginado* ronda,
+                                 std::uint64_t i, std::uint64_t* numeroDeAtractores) {
+  std::uint64_t nodo = i;
+  std::uint64_t pasos = 0;
+  do {
+    if (escribirRegistro(ronda, nodo) == 0) {
+      return DESCRIPCION_DE_NODOS_REVISADOS;
+    }
+    if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
+      return DESCRIPCION_DE_NODOS_SIGUIENTES;
+    }
+  } while (archivoTipoArregloContiene(historicos, nodo) == 0 && archivoTipoArregloContiene(ronda, nodo) == 0);
+  std::uint64_t valor;
+  if (archivoTipoArregloContiene(ronda, nodo) == 1) {
+    ++*numeroDeAtractores;
+    const std::uint64_t fin = posicionEnArchivoPaginado(ronda) / BYTES_POR_REGISTRO;
+    const std::uint64_t p = posicionDeElementoEnArchivoTipoArreglo(ronda, nodo);
+    const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
+    buscarEnArchivoPaginado(ronda, p);
+    while (leerRegistro(ronda, &valor) == 1) {
+      if (escribirRegistro(d->archivoDeValoresDeAtractores, valor) == 0) {
+        return DESCRIPCION_DE_VALORES;
+      }
+    }
+    if (agregarMetadatos(d, fin - p / BYTES_POR_REGISTRO, inicio) == 0) {
+      return DESCRIPCION_DE_METADATOS;
+    }
+  }
+  buscarEnArchivoPaginado(ronda, 0);
+  while (leerRegistro(ronda, &valor) == 1) {
+    if (escribirRegistro(historicos, valor) == 0) {
+      return DESCRIPCION_DE_NODOS_REVISADOS;
+    }
+  }
+  return archivoPaginadoHaFallado(ronda) == 1 ? DESCRIPCION_DE_NODOS_REVISADOS : nullptr;
+}
+
 // The straightforward rounds, over the visited list `historicos` and the
 // round list at `rutaDeRonda`. Returns nullptr, the description of the file
 // that could not be read or written, or DESCRIPCION_DE_RONDA_NO_CREADA.
@@ -197,43 +237,7 @@ const char* recorrerRondasDirectas(DiagramaDeAtractoresEnArchivos* d, ArchivoPag
     if (ronda == nullptr) {
       return DESCRIPCION_DE_RONDA_NO_CREADA;
     }
-    const char* falla = nullptr;
-    std::uint64_t nodo = i;
-    std::uint64_t pasos = 0;
-    do {
-      if (escribirRegistro(ronda, nodo) == 0) {
-        falla = DESCRIPCION_DE_NODOS_REVISADOS;
-      } else if (leerSucesor(d, &nodo) == 0 || ++pasos > d->numeroDeNodos) {
-        falla = DESCRIPCION_DE_NODOS_SIGUIENTES;
-      }
-    } while (falla == nullptr && archivoTipoArregloContiene(historicos, nodo) == 0 &&
-             archivoTipoArregloContiene(ronda, nodo) == 0);
-    if (falla == nullptr && archivoTipoArregloContiene(ronda, nodo) == 1) {
-      ++*numeroDeAtractores;
-      const std::uint64_t fin = posicionEnArchivoPaginado(ronda) / BYTES_POR_REGISTRO;
-      const std::uint64_t p = posicionDeElementoEnArchivoTipoArreglo(ronda, nodo);
-      const std::uint64_t inicio = posicionEnArchivoPaginado(d->archivoDeValoresDeAtractores);
-      buscarEnArchivoPaginado(ronda, p);
-      std::uint64_t valor;
-      while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
-        if (escribirRegistro(d->archivoDeValoresDeAtractores, valor) == 0) {
-          falla = DESCRIPCION_DE_VALORES;
-        }
-      }
-      if (falla == nullptr && agregarMetadatos(d, fin - p / BYTES_POR_REGISTRO, inicio) == 0) {
-        falla = DESCRIPCION_DE_METADATOS;
-      }
-    }
-    buscarEnArchivoPaginado(ronda, 0);
-    std::uint64_t valor;
-    while (falla == nullptr && leerRegistro(ronda, &valor) == 1) {
-      if (escribirRegistro(historicos, valor) == 0) {
-        falla = DESCRIPCION_DE_NODOS_REVISADOS;
-      }
-    }
-    if (falla == nullptr && archivoPaginadoHaFallado(ronda) == 1) {
-      falla = DESCRIPCION_DE_NODOS_REVISADOS;
-    }
+    const char* falla = recorrerRondaDirecta(d, historicos, ronda, i, numeroDeAtractores);
     cerrarArchivoPaginado(ronda);
     if (falla != nullptr) {
       return falla;
@@ -366,30 +370,26 @@ inline void anotarNodo(NivelesDelBarrido* b, std::uint64_t x) {
 }
 
 // Gives level 0 to the attractors' nodes and level 1 to their predecessors
-// off the attractors, which start the file of nodes by level. Returns
-// nullptr, or the description of the file that failed.
+// off the attractors, which start the file of nodes by level; `enAtractor`
+// (a bit per node, all clear) marks the attractors' nodes. Returns nullptr,
+// or the description of the file that failed.
 const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
-                                   NivelesDelBarrido* b) {
-  const std::uint64_t palabras = (d->numeroDeNodos + 63) / 64;
-  auto* enAtractor = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(palabras, sizeof(std::uint64_t)));
-  std::memset(enAtractor, 0, palabras * sizeof(std::uint64_t));
+                                   NivelesDelBarrido* b, std::uint64_t* enAtractor) {
   ArchivoPaginado* valores = d->archivoDeValoresDeAtractores;
   buscarEnArchivoPaginado(valores, 0);
   std::uint64_t y;
-  const char* falla = nullptr;
-  while (falla == nullptr && leerRegistro(valores, &y) == 1) {
+  while (leerRegistro(valores, &y) == 1) {
     if (y >= d->numeroDeNodos || (enAtractor[y / 64] >> (y % 64) & 1) == 1) {
-      falla = DESCRIPCION_DE_VALORES;
-    } else {
-      enAtractor[y / 64] |= std::uint64_t{1} << (y % 64);
-      anotarNivel(b, y, 0);
-      ++b->enAtractores;
+      return DESCRIPCION_DE_VALORES;
     }
+    enAtractor[y / 64] |= std::uint64_t{1} << (y % 64);
+    anotarNivel(b, y, 0);
+    ++b->enAtractores;
   }
-  if (falla == nullptr && archivoPaginadoHaFallado(valores) == 1) {
-    falla = DESCRIPCION_DE_VALORES;
+  if (archivoPaginadoHaFallado(valores) == 1) {
+    return DESCRIPCION_DE_VALORES;
   }
-  for (std::uint64_t p = 0; falla == nullptr && p < palabras; ++p) {
+  for (std::uint64_t p = 0; p < (d->numeroDeNodos + 63) / 64; ++p) {
     for (std::uint64_t bits = enAtractor[p]; bits != 0; bits &= bits - 1) {
       IteradorDePredecesores it;
       comenzarPredecesores(&it, predecesores, p * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
@@ -402,63 +402,50 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
       }
     }
   }
-  std::free(enAtractor);
-  return falla;
+  return nullptr;
 }
 
 // From level 1 outwards: the nodes of level v + 1 are the predecessors of
-// those of level v, read back from the file of nodes by level while the
-// next level is appended behind them. Returns nullptr with the highest level
-// in `nivelMaximo`, or the description of the file that failed.
+// those of level v, read back into `leidos` (BYTES_DE_LECTURA_DEL_BARRIDO
+// bytes) from the file of nodes by level while the next level is appended
+// behind them. Sets `nivelMaximo` to the highest level. Returns nullptr, or
+// the description of the file that failed.
 const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
-                                     NivelesDelBarrido* b, std::uint64_t* nivelMaximo) {
+                                     NivelesDelBarrido* b, std::uint32_t* leidos, std::uint64_t* nivelMaximo) {
   ArchivoSecuencial* nodosPorNivel = b->archivos->nodosPorNivel;
   constexpr std::size_t nodosPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
-  auto* leidos = static_cast<std::uint32_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
-  const char* falla = nullptr;
   std::uint64_t desde = 0;
-  std::uint64_t nivel = 0;
-  for (;;) {
+  for (*nivelMaximo = 0;; ++*nivelMaximo) {
     soltarNodos(b);
     if (vaciarArchivoSecuencial(nodosPorNivel) == 0) {
-      falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
-      break;
+      return DESCRIPCION_DE_NODOS_POR_NIVEL;
     }
     const std::uint64_t hasta = tamanoDeArchivoSecuencial(nodosPorNivel);
     if (hasta == desde) {
-      break;
+      return nullptr;
     }
-    ++nivel;
     if (hasta > d->numeroDeNodos * sizeof(std::uint32_t)) {  // more nodes than the diagram has
-      falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
-      break;
+      return DESCRIPCION_DE_NODOS_POR_NIVEL;
     }
-    for (std::uint64_t posicion = desde; falla == nullptr && posicion < hasta;
-         posicion += nodosPorLectura * sizeof(std::uint32_t)) {
+    const std::uint64_t nivel = *nivelMaximo + 2;  // of the predecessors of this level's nodes
+    for (std::uint64_t posicion = desde; posicion < hasta; posicion += nodosPorLectura * sizeof(std::uint32_t)) {
       const std::size_t cuantos = std::min<std::uint64_t>(nodosPorLectura, (hasta - posicion) / sizeof(std::uint32_t));
       if (leerDeArchivoSecuencial(nodosPorNivel, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
-        falla = DESCRIPCION_DE_NODOS_POR_NIVEL;
-        break;
+        return DESCRIPCION_DE_NODOS_POR_NIVEL;
       }
       for (std::size_t i = 0; i < cuantos; ++i) {
         IteradorDePredecesores it;
         comenzarPredecesores(&it, predecesores, leidos[i]);
         std::uint64_t x;
         while (siguientePredecesor(&it, &x) == 1) {
-          anotarNivel(b, x, nivel + 1);
+          anotarNivel(b, x, nivel);
           anotarNodo(b, x);
         }
       }
     }
-    if (falla != nullptr) {
-      break;
-    }
     avanzarProgreso(b->enAtractores + hasta / sizeof(std::uint32_t));
     desde = hasta;
   }
-  std::free(leidos);
-  *nivelMaximo = nivel;
-  return falla;
 }
 
 // Writes `cuantos` levels into niveles.niv from node `primero` on, each
@@ -483,30 +470,25 @@ const char* escribirNiveles(DiagramaDeAtractoresEnArchivos* d, std::uint64_t pri
   return nullptr;
 }
 
-// The levels of each block, gathered from the block's file, into niveles.niv
-// block after block. Returns nullptr, or the description of the file that
-// failed.
-const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b) {
+// The levels of each block, gathered from the block's file through `leidos`
+// (BYTES_DE_LECTURA_DEL_BARRIDO bytes), into niveles.niv block after block.
+// Returns nullptr, or the description of the file that failed.
+const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b, std::uint64_t* leidos) {
   const ArchivosDelBarrido* t = b->archivos;
   constexpr std::size_t paresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint64_t);
-  auto* leidos = static_cast<std::uint64_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
-  const char* falla = nullptr;
-  for (std::uint64_t j = 0; falla == nullptr && j < t->numeroDeBloques; ++j) {
+  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
     ArchivoSecuencial* bloque = t->bloques[j];
     soltarPares(b, j);
     if (vaciarArchivoSecuencial(bloque) == 0) {
-      falla = DESCRIPCION_DE_NIVELES_POR_BLOQUE;
-      break;
+      return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
     }
     std::fill(b->niveles, b->niveles + t->nodosPorBloque, SIN_NIVEL);
     const std::uint64_t primero = j * t->nodosPorBloque;
     const std::uint64_t tamano = tamanoDeArchivoSecuencial(bloque);
-    for (std::uint64_t posicion = 0; falla == nullptr && posicion < tamano;
-         posicion += paresPorLectura * sizeof(std::uint64_t)) {
+    for (std::uint64_t posicion = 0; posicion < tamano; posicion += paresPorLectura * sizeof(std::uint64_t)) {
       const std::size_t cuantos = std::min<std::uint64_t>(paresPorLectura, (tamano - posicion) / sizeof(std::uint64_t));
       if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint64_t)) == 0) {
-        falla = DESCRIPCION_DE_NIVELES_POR_BLOQUE;
-        break;
+        return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
       }
       for (std::size_t i = 0; i < cuantos; ++i) {
         // The block is larger than the processor's nearer caches: each
@@ -516,22 +498,48 @@ const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, Niveles
         }
         const std::uint64_t x = (leidos[i] & 0xFFFFFFFFu) - primero;
         if (x >= t->nodosPorBloque || b->niveles[x] != SIN_NIVEL) {
-          falla = DESCRIPCION_DE_NIVELES;
-          break;
+          return DESCRIPCION_DE_NIVELES;
         }
         b->niveles[x] = static_cast<std::uint32_t>(leidos[i] >> 32);
       }
     }
-    if (falla == nullptr) {
-      falla = escribirNiveles(d, primero, b->niveles, t->nodosPorBloque);
+    const char* falla = escribirNiveles(d, primero, b->niveles, t->nodosPorBloque);
+    if (falla != nullptr) {
+      return falla;
     }
   }
-  std::free(leidos);
-  return falla;
+  return nullptr;
 }
 
-// The level sweep over open scratch files; sets numeroDeNiveles. Returns
-// nullptr, or the description of the file that failed.
+// The sweep's steps in order over its arrays: level 0 and 1, the levels
+// after, the check that every node got one, niveles.niv written and put on
+// disk. Returns nullptr, or the description of the file that failed.
+const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b,
+                                     const PredecesoresDeRegla* predecesores, std::uint64_t* enAtractor, void* leidos,
+                                     std::uint64_t* nivelMaximo) {
+  const ArchivosDelBarrido* t = b->archivos;
+  const char* falla = asignarPrimerosNiveles(d, predecesores, b, enAtractor);
+  if (falla != nullptr) {
+    return falla;
+  }
+  falla = asignarNivelesSiguientes(d, predecesores, b, static_cast<std::uint32_t*>(leidos), nivelMaximo);
+  if (falla != nullptr) {
+    return falla;
+  }
+  if (b->enAtractores + tamanoDeArchivoSecuencial(t->nodosPorNivel) / sizeof(std::uint32_t) != d->numeroDeNodos) {
+    return DESCRIPCION_DE_NIVELES;
+  }
+  falla = t->numeroDeBloques == 0 ? escribirNiveles(d, 0, b->niveles, d->numeroDeNodos)
+                                  : escribirNivelesPorBloques(d, b, static_cast<std::uint64_t*>(leidos));
+  if (falla != nullptr) {
+    return falla;
+  }
+  return vaciarArchivoPaginado(d->archivoDeNiveles) == 1 ? nullptr : DESCRIPCION_DE_NIVELES;
+}
+
+// The level sweep over open scratch files; sets numeroDeNiveles. Allocates
+// and frees the sweep's arrays. Returns nullptr, or the description of the
+// file that failed.
 const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido* t) {
   NivelesDelBarrido b{};
   b.archivos = t;
@@ -544,29 +552,21 @@ const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido*
   for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
     b.siguientePar[j] = b.pares + j * PARES_EN_ESPERA;
   }
+  const std::uint64_t palabras = (d->numeroDeNodos + 63) / 64;
+  auto* enAtractor = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(palabras, sizeof(std::uint64_t)));
+  std::memset(enAtractor, 0, palabras * sizeof(std::uint64_t));
+  void* leidos = reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO);
   PredecesoresDeRegla* predecesores = nuevoPredecesoresDeRegla(getNumeroDeReglaDeDiagramaDeAtractores(d), d->longitud);
-  std::uint64_t nivelMaximo = 0;
   contarUnidadesEnProgreso(d->numeroDeNodos);
-  const char* falla = asignarPrimerosNiveles(d, predecesores, &b);
-  if (falla == nullptr) {
-    falla = asignarNivelesSiguientes(d, predecesores, &b, &nivelMaximo);
-  }
+  std::uint64_t nivelMaximo = 0;
+  const char* falla = barrerNivelesConArreglos(d, &b, predecesores, enAtractor, leidos, &nivelMaximo);
   liberarPredecesoresDeRegla(predecesores);
-  if (falla == nullptr &&
-      b.enAtractores + tamanoDeArchivoSecuencial(t->nodosPorNivel) / sizeof(std::uint32_t) != d->numeroDeNodos) {
-    falla = DESCRIPCION_DE_NIVELES;
-  }
-  if (falla == nullptr) {
-    falla =
-        t->numeroDeBloques == 0 ? escribirNiveles(d, 0, b.niveles, d->numeroDeNodos) : escribirNivelesPorBloques(d, &b);
-  }
+  std::free(leidos);
+  std::free(enAtractor);
   std::free(b.niveles);
   std::free(b.nodos);
   std::free(b.pares);
   std::free(b.siguientePar);
-  if (falla == nullptr && vaciarArchivoPaginado(d->archivoDeNiveles) == 0) {
-    falla = DESCRIPCION_DE_NIVELES;
-  }
   d->numeroDeNiveles = nivelMaximo + 1;
   return falla;
 }
