@@ -156,12 +156,12 @@ void trazarLineaFina(Lienzo* l, double x1, double y1, double x2, double y2) {
   }
   const double pendiente = x2 == x1 ? 0 : (y2 - y1) / (x2 - x1);
   const long desde = std::lround(x1), hasta = std::lround(x2);
-  // y in 24.8 fixed point along the line.
-  std::int64_t y = std::llround((y1 + pendiente * (static_cast<double>(desde) - x1)) * 256);
-  const std::int64_t dy = std::llround(pendiente * 256);
+  // y in 16.16 fixed point along the line.
+  std::int64_t y = std::llround((y1 + pendiente * (static_cast<double>(desde) - x1)) * 65536);
+  const std::int64_t dy = std::llround(pendiente * 65536);
   for (long x = desde; x <= hasta; ++x, y += dy) {
-    const long fila = static_cast<long>(y >> 8);
-    const std::uint32_t abajo = static_cast<std::uint32_t>((y & 0xFF) * cobertura >> 8);
+    const long fila = static_cast<long>(y >> 16);
+    const std::uint32_t abajo = static_cast<std::uint32_t>(((y >> 8) & 0xFF) * cobertura >> 8);
     const std::uint32_t arriba = static_cast<std::uint32_t>(cobertura) - abajo;
     if (empinada) {
       mezclarPixel(pixeles, paso, ancho, alto, fila, x, rgb, arriba);
