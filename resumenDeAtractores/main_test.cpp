@@ -614,10 +614,16 @@ TEST_F(ProgramaResumen, PngQueSeDecodificaConElTamanoDelSvg) {
 // partial file is gone, and the status is 1.
 TEST_F(ProgramaResumen, DibujosQueNoSePuedenEscribir) {
   fs::create_directories(trabajo() / "un directorio");
-  std::vector<std::vector<std::string>> opciones{{"--svg"}, {"--dot"}, {"--espacioTiempo", "1"}};
+  // A space-time picture goes to PNG unless its name ends in .svg, so
+  // without Cairo only its SVG case below is run.
+  std::vector<std::vector<std::string>> opciones{{"--svg"}, {"--dot"}};
   if (atractores::resumen::HAY_CAIRO) {
     opciones.push_back({"--png"});
+    opciones.push_back({"--espacioTiempo", "1"});
   }
+  const auto enSvg = resumir({"resultados/n5/r30", "--espacioTiempo", "1", "no/existe/x.svg"});
+  EXPECT_EQ(enSvg.estado, 1);
+  EXPECT_TRUE(enSvg.salida.ends_with("\n\nNo se pudo escribir el archivo no/existe/x.svg.\n")) << enSvg.salida;
   std::vector<std::string> destinos{"no/existe/x.pic", "", "un directorio"};
   if (fs::exists("/dev/full")) {
     destinos.push_back("/dev/full");
