@@ -225,6 +225,42 @@ TEST(ProgramaEspacio, ArchivoDeResultadosQueNoSePuedeEscribir) {
   EXPECT_EQ(c.errores, "No se pudo escribir entero el archivo de ID de nodos siguientes en resultados/n4/r30.\n");
 }
 
+// With standard error on a terminal the progress is drawn there, line over
+// line with carriage returns, up to the last rule, and wiped at the end;
+// standard output holds the same table as without a terminal.
+TEST(ProgramaEspacio, ProgresoSoloEnUnTerminal) {
+  pruebas::DirectorioTemporal directorio;
+  pruebas::TerminalDePrueba terminal;
+  const pruebas::Resultado r = pruebas::ejecutarConErrorEn(RUTA_DE_ESPACIO_DE_REGLAS, {"12", "--hilos", "2"},
+                                                           directorio.ruta(), terminal.esclavo());
+  const std::string progreso = terminal.terminar();
+  ASSERT_EQ(r.estado, 0);
+  EXPECT_NE(progreso.find("\rregla 256 de 256 · "), std::string::npos) << progreso;
+  EXPECT_NE(progreso.find(" transcurridos"), std::string::npos) << progreso;
+  EXPECT_EQ(progreso.find('\n'), std::string::npos) << progreso;
+  EXPECT_EQ(progreso.back(), '\r') << progreso;
+  const Corrida sinTerminal = correr({"12", "--hilos", "2"}, directorio.ruta());
+  EXPECT_EQ(sinTerminal.errores, "");
+  const std::vector<std::string> conTerminal = lineas(r.salida);
+  const std::vector<std::string> enTubo = lineas(sinTerminal.salida);
+  ASSERT_EQ(conTerminal.size(), 257u);
+  ASSERT_EQ(enTubo.size(), 257u);
+  EXPECT_EQ(conTerminal[0], enTubo[0]);
+  for (std::size_t i = 1; i < enTubo.size(); ++i) {
+    // Every column but the time, which comes before the spectrum.
+    const auto sinTiempo = [](const std::string& fila) {
+      std::istringstream campos(fila);
+      std::string campo, resto;
+      for (int c = 0; c < 14 && campos >> campo; ++c) {
+        resto += c == 12 ? std::string("-") : campo;
+        resto += ' ';
+      }
+      return resto;
+    };
+    EXPECT_EQ(sinTiempo(conTerminal[i]), sinTiempo(enTubo[i])) << i;
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Under address-space limits too small for a sweep, wherever an allocation
 // fails (a diagram, the figures' arrays, a vector, a worker's stack), the
