@@ -363,7 +363,13 @@ TEST(BusquedaDeAtractores, MapasCualesquieraIgualesALasReferencias) {
             break;
         }
       }
+      // Half the runs find the levels of another map there, as after a reset.
       std::vector<std::uint64_t> niveles(n, VALOR_NULO);
+      if (repeticion % 2 == 1) {
+        for (std::uint64_t& nivel : niveles) {
+          nivel = azar() % (n + 1);
+        }
+      }
       MapaEnMemoria mapa{n, siguientes.data(), niveles.data(), nuevoArregloDinamicoDeArreglosDinamicosDeEnteros(),
                          nuevoArregloDinamicoDeEnteros(), 0};
       calcularAtractoresOptimizandoMemoria(&mapa);
@@ -390,7 +396,8 @@ TEST(DiagramaECA, ReinicioDejaElRegistroComoNuevo) {
   reiniciarDiagramaDeAtractores(usado.d);
   EXPECT_EQ(usado->atractores->longitud, 0U);
   EXPECT_EQ(usado->nodosEnAtractores->longitud, 0U);
-  EXPECT_EQ(copia(usado->niveles, 64), std::vector<std::uint64_t>(64, VALOR_NULO));
+  // The levels stay for the next search to overwrite; none is given now.
+  EXPECT_EQ(usado->numeroDeNiveles, 0U);
 
   establecerRegla(usado.d, 30);
   calcularDiagramaDeAtractores(usado.d);

@@ -346,7 +346,7 @@ TEST(DiagramaLife, DiagramaDeTresPorTres) {
   EXPECT_EQ(listas(d->atractores), atractores);
   reiniciarDiagramaDeAtractores(d.d);
   EXPECT_EQ(d->atractores->longitud, 0U);
-  EXPECT_EQ(indiceDelPrimerNodoSinNivel(d.d), 0U);
+  EXPECT_EQ(d->numeroDeNiveles, 0U);  // the levels stay for the next search to overwrite
   calcularDiagramaDeAtractores(d.d);
   EXPECT_EQ(listas(d->atractores), atractores);
   comprobarDiagramaCompleto(d.d);

@@ -63,33 +63,56 @@ inline void agregarACamino(CaminoDeNodos& camino, std::uint64_t nodo) {
 // of the step before; steps of different walks do not, so they overlap.
 inline constexpr int CAMINOS_SIMULTANEOS = 16;
 
-// While the search runs, a node on the trajectory of round r holds
-// MARCA | r in `niveles`. Levels stay below the number of nodes, and
-// VALOR_NULO below MARCA, so the three kinds of value never meet.
+// While the search runs, `niveles` holds, besides plain levels behind the
+// scan for the next start node:
+//
+//   MARCA | r         a node on the trajectory of round r, without level yet
+//   ADELANTADO | v    level v, given to a node that the scan has not reached
+//   anything else     ahead of the scan: a node that no walk has reached,
+//                     holding VALOR_NULO or a level of the rule before
+//
+// The scan takes ADELANTADO off as it passes, so that every node holds its
+// plain level when the search ends, and the levels of the rule before need
+// not be cleared first. Levels stay below the number of nodes, far below
+// VALOR_NULO and both flags.
 inline constexpr std::uint64_t MARCA = std::uint64_t{1} << 63;
-static_assert(VALOR_NULO < MARCA, "a mark is neither a level nor VALOR_NULO");
-
-inline bool esNivel(std::uint64_t valor) { return valor < VALOR_NULO; }
+inline constexpr std::uint64_t ADELANTADO = std::uint64_t{1} << 62;
+static_assert(VALOR_NULO < ADELANTADO, "a flagged value is neither a level nor VALOR_NULO");
 
 // The walks under way, side by side. Each holds the node it looks at next,
 // whose level and successor were asked from memory when it was chosen, so
 // that they have arrived by its next turn. Walks start at the nodes whose
-// level is VALOR_NULO, from the lowest up; `proximo` is where the search
+// level is not given yet, from the lowest up; `proximo` is where the scan
 // for the next start goes on, and `nivelMaximo` the highest level it gave.
+// With `conMarcas` the values are those of the search, drawn above; without,
+// a node has no level exactly when it holds VALOR_NULO.
 struct CaminosSimultaneos {
   const std::uint64_t* siguiente;
   std::uint64_t* niveles;
   std::uint64_t numeroDeNodos;
   std::uint64_t proximo;
   std::uint64_t nivelMaximo;
+  bool conMarcas;
   std::uint64_t candidato[CAMINOS_SIMULTANEOS];
   bool activo[CAMINOS_SIMULTANEOS];
 };
 
 template <DiagramaEnMemoria D>
-CaminosSimultaneos nuevosCaminosSimultaneos(D* d) {
-  return CaminosSimultaneos{d->idDeNodosSiguientes, d->niveles, d->numeroDeNodos, 0, 0, {}, {}};
+CaminosSimultaneos nuevosCaminosSimultaneos(D* d, bool conMarcas) {
+  return CaminosSimultaneos{d->idDeNodosSiguientes, d->niveles, d->numeroDeNodos, 0, 0, conMarcas, {}, {}};
 }
+
+// Whether node `x`, holding `valor`, has its level, for a scan at `limite`.
+inline bool tieneNivel(const CaminosSimultaneos& caminos, std::uint64_t x, std::uint64_t valor,
+                       std::uint64_t limite) {
+  if (!caminos.conMarcas) {
+    return valor != VALOR_NULO;
+  }
+  return (valor & MARCA) == 0 && ((valor & ADELANTADO) != 0 || x < limite);
+}
+
+// The level in a value that tieneNivel accepts.
+inline std::uint64_t nivelEn(std::uint64_t valor) { return valor & ~ADELANTADO; }
 
 // Walk `c` looks at `x` next.
 inline void pedirNodo(CaminosSimultaneos& caminos, int c, std::uint64_t x) {
@@ -118,23 +141,32 @@ template <typename Comenzar, typename Decidir>
     if (s + adelanto < numeroDeNodos) {
       __builtin_prefetch(&niveles[siguiente[s + adelanto]]);
     }
-    if (niveles[s] != VALOR_NULO) {
+    const std::uint64_t valor = niveles[s];
+    if (caminos.conMarcas && (valor & (MARCA | ADELANTADO)) != 0) {
+      if ((valor & MARCA) == 0) {
+        niveles[s] = nivelEn(valor);
+      }
       continue;
     }
-    const std::uint64_t nivelDelSiguiente = niveles[siguiente[s]];
-    if (!esNivel(nivelDelSiguiente)) {
+    if (!caminos.conMarcas && valor != VALOR_NULO) {
+      continue;
+    }
+    const std::uint64_t y = siguiente[s];
+    const std::uint64_t valorDelSiguiente = niveles[y];
+    if (!tieneNivel(caminos, y, valorDelSiguiente, s)) {
       break;
     }
-    niveles[s] = nivelDelSiguiente + 1;
-    caminos.nivelMaximo = std::max(caminos.nivelMaximo, nivelDelSiguiente + 1);
+    niveles[s] = nivelEn(valorDelSiguiente) + 1;
+    caminos.nivelMaximo = std::max(caminos.nivelMaximo, niveles[s]);
   }
-  caminos.proximo = s + 1;
+  caminos.proximo = s;
   caminos.activo[c] = s < numeroDeNodos;
   if (caminos.activo[c]) {
     comenzar(c);
     decidir(c, s);  // a node without level: every walk steps on
     pedirNodo(caminos, c, siguiente[s]);
   }
+  caminos.proximo = s + 1;
   return caminos.activo[c];
 }
 
@@ -241,11 +273,13 @@ inline void esperarRonda(RondasEnEspera& rondas, Ronda* ronda) {
 // that an earlier round took over already holds its level, and the count
 // goes on from it.
 template <DiagramaEnMemoria D>
-[[gnu::always_inline]] inline std::uint64_t escribirNivelesDeRonda(D* d, const Ronda& ronda) {
+[[gnu::always_inline]] inline std::uint64_t escribirNivelesDeRonda(D* d, const Ronda& ronda, std::uint64_t limite) {
   std::uint64_t* niveles = d->niveles;
   const std::uint64_t marca = MARCA | ronda.numero;
   const std::uint64_t* nodos = ronda.camino.nodos;
   std::uint64_t hasta = ronda.camino.longitud;
+  // A node that the scan has not reached gets its level flagged.
+  const auto adelantado = [limite](std::uint64_t x) { return x >= limite ? ADELANTADO : 0; };
   std::uint64_t nivel = niveles[ronda.ultimo];
   if (ronda.cerroCiclo && nivel == marca) {
     std::uint64_t primero = hasta - 1;
@@ -256,15 +290,16 @@ template <DiagramaEnMemoria D>
     agregarElementosAArregloDinamicoDeEnteros(ciclo, nodos + primero, hasta - primero);
     agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
     for (std::uint64_t i = primero; i < hasta; ++i) {
-      niveles[nodos[i]] = 0;
+      niveles[nodos[i]] = adelantado(nodos[i]);
     }
     hasta = primero;
     nivel = 0;
   }
+  nivel = nivelEn(nivel);
   for (std::uint64_t i = hasta; i-- > 0;) {
     const std::uint64_t x = nodos[i];
-    nivel = niveles[x] == marca ? nivel + 1 : niveles[x];
-    niveles[x] = nivel;
+    nivel = niveles[x] == marca ? nivel + 1 : nivelEn(niveles[x]);
+    niveles[x] = nivel | adelantado(x);
   }
   return nivel;
 }
@@ -274,7 +309,8 @@ template <DiagramaEnMemoria D>
 // Appends every cycle of the successor map to `atractores`, exactly once, in
 // the order of the rounds that find them, and gives every node its level:
 // `niveles` and `numeroDeNiveles` are then those of asignarNivelesANodos.
-// Expects `atractores` empty and every level VALOR_NULO. Cannot fail.
+// Expects `atractores` empty; `niveles` may hold VALOR_NULO or the levels of
+// an earlier rule, which it overwrites. Cannot fail.
 //
 // Rounds start at the lowest node without level and mark every node they
 // step on with the round's number. A round that comes back onto its own
@@ -304,7 +340,7 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
   }
   using detalle::Ronda;
   std::uint64_t* niveles = d->niveles;
-  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d);
+  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d, true);
   detalle::RondasEnEspera rondas;
   Ronda* rondaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};
   std::uint64_t marcaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};  // MARCA | the walk's round
@@ -322,7 +358,7 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
     while (rondas.numeroEnEspera > 0 && rondas.enEspera[0]->numero < primeraQueCamina) {
       Ronda* ronda = rondas.enEspera[0];
       std::pop_heap(rondas.enEspera, rondas.enEspera + rondas.numeroEnEspera--, detalle::vaDespues);
-      nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda));
+      nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda, caminos.proximo));
       detalle::devolverRonda(rondas, ronda);
     }
   };
@@ -342,8 +378,9 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
         Ronda& ronda = *rondaDelCamino[c];
         const std::uint64_t marca = marcaDelCamino[c];
         const std::uint64_t valor = niveles[x];
-        if (valor == VALOR_NULO || valor > marca) {  // unvisited, or marked by a later round
-          if (valor != VALOR_NULO) {
+        const bool alcanzado = (valor & (detalle::MARCA | detalle::ADELANTADO)) != 0 || x < caminos.proximo;
+        if (!alcanzado || valor > marca) {  // unvisited, or marked by a later round
+          if (alcanzado) {
             for (int otro = 0; otro < detalle::CAMINOS_SIMULTANEOS; ++otro) {
               if (caminos.activo[otro] && marcaDelCamino[otro] == valor) {
                 rondaDelCamino[otro]->tomada = true;
@@ -356,8 +393,8 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
         }
         ronda.ultimo = x;
         ronda.cerroCiclo = valor == marca;
-        if (detalle::esNivel(valor) && !ronda.tomada) {
-          nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, ronda));
+        if ((valor & detalle::MARCA) == 0 && !ronda.tomada) {
+          nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, ronda, caminos.proximo));
         } else {
           detalle::esperarRonda(rondas, &ronda);
           rondaDelCamino[c] = nullptr;
@@ -445,7 +482,7 @@ void asignarNivelesANodos(D* d) {
   for (std::uint64_t i = 0; i < d->nodosEnAtractores->longitud; ++i) {
     niveles[d->nodosEnAtractores->elementos[i]] = 0;
   }
-  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d);
+  detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d, false);
   detalle::CaminoDeNodos caminoDe[detalle::CAMINOS_SIMULTANEOS];
   std::uint64_t nivelMaximo = 0;
   detalle::recorrerCaminos(
@@ -466,13 +503,16 @@ void asignarNivelesANodos(D* d) {
   d->numeroDeNiveles = std::max(nivelMaximo, caminos.nivelMaximo) + 1;
 }
 
-// Prepares the record for the next rule: every level back to VALOR_NULO and
-// `numeroDeNiveles` to 0, and `atractores` (with every cycle in it) and
-// `nodosEnAtractores` replaced by new empty arrays. The successors and the
-// rule are left for the next rule to overwrite.
+// Prepares the record for the next rule: `numeroDeNiveles` to 0, and
+// `atractores` (with every cycle in it) and `nodosEnAtractores` replaced by
+// new empty arrays. `niveles` keeps the rule's levels: the next search gives
+// every node its level without reading them (a node that no walk of that
+// search has reached is told apart by where it lies), and
+// asignarNivelesANodos, when no search gave the levels, fills them with
+// VALOR_NULO itself. The successors and the rule are left for the next rule
+// to overwrite.
 template <DiagramaEnMemoria D>
 void reiniciarDiagramaDeAtractores(D* d) {
-  std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
   d->numeroDeNiveles = 0;
   liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
   d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
