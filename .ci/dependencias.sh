@@ -2,11 +2,13 @@
 # Installs, through apt-get, whatever the build and the tests need that this
 # machine lacks. Does nothing when everything is there. The build and the
 # tests cannot do without the first list; without the second, the PNG basin
-# pictures (Cairo) and the valgrind test are left out, so a failure to
-# install those is reported and does not stop the run.
+# pictures (Cairo), Graphviz's `dot` command that the README uses on a DOT
+# picture, the valgrind test and the test of the README's numpy example are
+# left out, so a failure to install those is reported and does not stop the
+# run.
 set -euo pipefail
 necesarios=(g++ cmake make libgtest-dev libgmock-dev)
-opcionales=(libcairo2-dev pkg-config valgrind)
+opcionales=(libcairo2-dev graphviz pkg-config valgrind python3-numpy)
 
 faltantes() {
   local paquete

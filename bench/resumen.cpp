@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   resumen::ResumenDeCuencas* s = resumen::calcularResumenDeCuencas(r);
   const double cifras = segundosDesde(t);
   t = std::chrono::steady_clock::now();
-  resumen::imprimirResumen(directorio.c_str(), r, s);
+  resumen::imprimirResumen(directorio.c_str(), r, s, true);
   std::fflush(stdout);
   const double impresion = segundosDesde(t);
   std::fprintf(informe, "%s: %llu nodes, %llu attractors\n", directorio.c_str(),

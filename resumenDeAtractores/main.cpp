@@ -1,13 +1,15 @@
 // resumenDeAtractores: checks one rule's result directory and reports its
-// basins; optionally draws them.
+// basins; optionally writes each node's basin to a file and draws them.
 //
-//   resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO]
-//                       [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]
+//   resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO]
+//                       [--dot ARCHIVO] [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]
+//   resumenDeAtractores --help
 //
 // Exit status 1 when the arguments are rejected, the directory does not hold
-// a sound diagram, or a picture is refused or cannot be written; 2 when memory
-// runs out; 0 otherwise. A damaged directory gives one line and no report; a
-// refused picture gives its line after the report.
+// a sound diagram, or a file asked for is refused or cannot be written; 2
+// when memory runs out; 0 otherwise (also for --help). A damaged directory
+// gives one line and no report; a refused file gives its line after the
+// report.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,10 @@ using namespace atractores::resumen;
 namespace {
 
 struct Opciones {
+  bool ayuda = false;
   const char* directorio = nullptr;
+  bool soloTotales = false;
+  const char* archivoDeCuencas = nullptr;
   const char* archivoDot = nullptr;
   const char* archivoSvg = nullptr;
   const char* archivoPng = nullptr;
@@ -42,8 +47,26 @@ struct Opciones {
 };
 
 void imprimirUso() {
-  std::printf("Uso: resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO] [--cuenca I] "
-              "[--comprimir] [--espacioTiempo I ARCHIVO]\n");
+  std::printf("Uso: resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO] "
+              "[--dot ARCHIVO] [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]\n");
+}
+
+void imprimirAyuda() {
+  imprimirUso();
+  std::printf(
+      "Comprueba el directorio de resultados de una regla (por ejemplo resultados/n12/r110) e informa de sus\n"
+      "cuencas: una fila por atractor, los totales, los histogramas de niveles y de grados de entrada y el\n"
+      "espectro de períodos.\n"
+      "  --totales                  sin las filas de los atractores\n"
+      "  --cuencas ARCHIVO          escribe, por cada nodo, el índice de su atractor en atractores.met\n"
+      "                             (un registro de 64 bits sin signo, little-endian, por nodo)\n"
+      "  --svg ARCHIVO              dibuja el campo de cuencas en SVG\n"
+      "  --png ARCHIVO              lo dibuja en PNG (si el programa se compiló con Cairo)\n"
+      "  --dot ARCHIVO              lo escribe como grafo de Graphviz\n"
+      "  --cuenca I                 con --svg, --png o --dot, solo la cuenca del atractor I\n"
+      "  --comprimir                con --svg o --png, una cuenca por cada clase de cuencas simétricas\n"
+      "  --espacioTiempo I ARCHIVO  dibuja el atractor I en el tiempo (SVG si ARCHIVO termina en .svg, si no PNG)\n"
+      "  --help                     muestra esta ayuda\n");
 }
 
 // Decimal digits only, with a value below TODAS_LAS_CUENCAS.
@@ -73,6 +96,12 @@ bool hayDibujoDeCuencas(const Opciones* o) {
 
 // Returns 1 with `o` filled, or 0 after the line that says what is wrong.
 int leerOpciones(int argc, char** argv, Opciones* o) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      o->ayuda = true;
+      return 1;
+    }
+  }
   if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) {
     imprimirUso();
     return 0;
@@ -85,7 +114,12 @@ int leerOpciones(int argc, char** argv, Opciones* o) {
     const char** destino = nullptr;
     std::uint64_t* indice = nullptr;
     bool repetida = false;
-    if (std::strcmp(opcion, "--dot") == 0) {
+    if (std::strcmp(opcion, "--totales") == 0) {
+      repetida = o->soloTotales;
+      o->soloTotales = true;
+    } else if (std::strcmp(opcion, "--cuencas") == 0) {
+      destino = &o->archivoDeCuencas;
+    } else if (std::strcmp(opcion, "--dot") == 0) {
       destino = &o->archivoDot;
     } else if (std::strcmp(opcion, "--svg") == 0) {
       destino = &o->archivoSvg;
@@ -225,6 +259,10 @@ int main(int argc, char** argv) {
   if (leerOpciones(argc, argv, &opciones) != 1) {
     return 1;
   }
+  if (opciones.ayuda) {
+    imprimirAyuda();
+    return 0;
+  }
   ResultadosDeAtractores* resultados = leerResultadosDeAtractores(opciones.directorio);
   if (resultados == nullptr) {
     return 1;
@@ -236,14 +274,18 @@ int main(int argc, char** argv) {
   }
   ResumenDeCuencas* resumen = calcularResumenDeCuencas(resultados);
   // The report first, whatever becomes of the pictures.
-  imprimirResumen(opciones.directorio, resultados, resumen);
+  imprimirResumen(opciones.directorio, resultados, resumen, !opciones.soloTotales);
   if (!sePuedeComprobarLaRegla(regla)) {
     std::printf("\nLos sucesores no se comprobaron con una regla: el directorio no se llama n<N>/r<0 a 255> ni "
                 "n<L>/rLIFE.\n");
   }
   int estado = 0;
-  if (hayDibujoDeCuencas(&opciones) || opciones.archivoEspacioTiempo != nullptr) {
+  if (opciones.archivoDeCuencas != nullptr || hayDibujoDeCuencas(&opciones) ||
+      opciones.archivoEspacioTiempo != nullptr) {
     std::printf("\n");
+  }
+  if (opciones.archivoDeCuencas != nullptr && escribirArchivoDeCuencas(opciones.archivoDeCuencas, resultados) != 1) {
+    estado = 1;
   }
   if (hayDibujoDeCuencas(&opciones) && dibujarCuencas(&opciones, resultados, resumen) != 1) {
     estado = 1;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "resumenDeAtractores/dibujo.h"
 #include "pruebas/soporte.h"
 #include "libAtractores/utilidades.h"
+#include "nucleo/reglasPrimas.h"
 
 namespace {
 
@@ -113,7 +115,10 @@ TEST_F(ProgramaResumen, InformeCompletoDeTresCeldasReglaCero) {
             "\n-----HISTOGRAMA DE GRADOS DE ENTRADA-----\n"
             "     grado       nodos\n"
             "         0           7\n"
-            "         8           1\n");
+            "         8           1\n"
+            "\n-----ESPECTRO DE PERÍODOS-----\n"
+            "   período  atractores\n"
+            "         1           1\n");
 }
 
 // Worked out by hand from the rule tables: rule 73 sends 001, 010 and 100 to
@@ -153,6 +158,148 @@ TEST_F(ProgramaResumen, CuencasCalculadasAMano) {
     EXPECT_EQ(filasDeCuencas(resultado.salida), caso.filas) << caso.directorio;
     EXPECT_NE(resultado.salida.find(std::string("-----TOTALES-----\n").append(caso.totales)), std::string::npos)
         << caso.directorio << "\n" << resultado.salida;
+  }
+}
+
+// The rows of a table of two columns that follows the line `cabecera`.
+std::map<std::uint64_t, std::uint64_t> tablaDeDosColumnas(const std::string& salida, const std::string& cabecera) {
+  std::map<std::uint64_t, std::uint64_t> tabla;
+  const std::size_t inicio = salida.find(cabecera);
+  if (inicio == std::string::npos) {
+    return tabla;
+  }
+  std::istringstream lineas(salida.substr(inicio + cabecera.size()));
+  std::string linea;
+  while (std::getline(lineas, linea) && !linea.empty()) {
+    std::istringstream campos(linea);
+    std::uint64_t clave = 0, valor = 0;
+    campos >> clave >> valor;
+    tabla[clave] = valor;
+  }
+  return tabla;
+}
+
+// The attractor that each node's trajectory reaches, by walking its level's
+// number of steps and looking the node reached up in atractores.atr.
+Registros cuencaDeCadaNodo(const fs::path& d) {
+  const auto sucesores = leerRegistros(d / "nodosSiguientes.nod");
+  const auto niveles = leerRegistros(d / "niveles.niv");
+  const auto met = leerRegistros(d / "atractores.met");
+  const auto atr = leerRegistros(d / "atractores.atr");
+  std::map<std::uint64_t, std::uint64_t> atractorDeNodo;
+  for (std::uint64_t i = 0; i < met.at(0); ++i) {
+    for (std::uint64_t j = 0; j < met.at(1 + 2 * i); ++j) {
+      atractorDeNodo[atr.at(met.at(2 + 2 * i) / 8 + j)] = i;
+    }
+  }
+  Registros cuencas;
+  for (std::uint64_t k = 0; k < sucesores.size(); ++k) {
+    std::uint64_t v = k;
+    for (std::uint64_t paso = 0; paso < niveles[k]; ++paso) {
+      v = sucesores[v];
+    }
+    cuencas.push_back(atractorDeNodo.at(v));
+  }
+  return cuencas;
+}
+
+// Over every rule at 3, 4, 5 and 11 cells: the basin file holds, for each
+// node, the attractor its trajectory reaches; the nodes it gives each
+// attractor are the basin sizes of the report's rows; and the report's
+// period spectrum counts the periods of its rows.
+TEST_F(ProgramaResumen, ArchivoDeCuencasContraLasTrayectoriasYElInforme) {
+  for (const char* n : {"3", "4", "5", "11"}) {
+    for (const std::int32_t regla : atractores::reglasPrimas) {
+      const std::string directorio = std::string("resultados/n") + n + "/r" + std::to_string(regla);
+      std::vector<std::string> argumentos{directorio, "--cuencas", "cuencas.bin"};
+      const auto resultado = resumir(argumentos);
+      ASSERT_EQ(resultado.estado, 0) << directorio << resultado.salida;
+      EXPECT_TRUE(resultado.salida.ends_with("\n\nCuencas escritas en cuencas.bin.\n")) << resultado.salida;
+      const Registros cuencas = leerRegistros(trabajo() / "cuencas.bin");
+      EXPECT_EQ(cuencas, cuencaDeCadaNodo(trabajo() / directorio)) << directorio;
+
+      const std::vector<Fila> filas = filasDeCuencas(resultado.salida);
+      std::vector<std::uint64_t> tamanos(filas.size(), 0);
+      for (const std::uint64_t c : cuencas) {
+        ASSERT_LT(c, tamanos.size()) << directorio;
+        ++tamanos[c];
+      }
+      std::map<std::uint64_t, std::uint64_t> espectro;
+      for (std::size_t i = 0; i < filas.size(); ++i) {
+        EXPECT_EQ(tamanos[i], filas[i].cuenca) << directorio << " atractor " << i;
+        ++espectro[filas[i].periodo];
+      }
+      EXPECT_EQ(tablaDeDosColumnas(resultado.salida, "   período  atractores\n"), espectro) << directorio;
+
+      const auto totales = resumir({directorio, "--totales", "--cuencas", "otras.bin"});
+      EXPECT_EQ(totales.estado, 0) << directorio;
+      EXPECT_EQ(pruebas::leerBytes(trabajo() / "otras.bin"), pruebas::leerBytes(trabajo() / "cuencas.bin"));
+      fs::remove(trabajo() / "cuencas.bin");
+      fs::remove(trabajo() / "otras.bin");
+    }
+  }
+}
+
+// A basin file that cannot be written is said so in one line, after the
+// report, with status 1; what was written of it is removed, and it is never
+// said to be written. A device is written to but never removed.
+TEST_F(ProgramaResumen, ArchivoDeCuencasQueNoSePuedeEscribir) {
+  const struct {
+    const char* archivo;
+    std::optional<rlim_t> bytesPermitidos;  // the largest file the program may write
+  } casos[] = {
+      {"no/existe/cuencas.bin", std::nullopt},
+      {"resultados", std::nullopt},  // a directory
+      {"cuencas.bin", 4096},         // stops after 512 of its 2048 records
+      {"cuencas.bin", 0},            // not one byte
+      {"/dev/full", std::nullopt},
+  };
+  for (const auto& caso : casos) {
+    if (std::string(caso.archivo) == "/dev/full" && !fs::exists("/dev/full")) {
+      continue;
+    }
+    pruebas::Limites limites;
+    limites.tamanoDeArchivo = caso.bytesPermitidos;
+    const auto resultado = ejecutar(programa, {"resultados/n11/r110", "--cuencas", caso.archivo}, trabajo(), limites);
+    EXPECT_EQ(resultado.estado, 1) << caso.archivo;
+    EXPECT_TRUE(resultado.salida.starts_with("-----RESUMEN DE ATRACTORES-----\n")) << resultado.salida;
+    EXPECT_TRUE(resultado.salida.ends_with(std::string("\n\nNo se pudo escribir el archivo ") + caso.archivo + ".\n"))
+        << resultado.salida;
+    EXPECT_EQ(resultado.salida.find("Cuencas escritas"), std::string::npos) << caso.archivo;
+    EXPECT_FALSE(fs::exists(trabajo() / "cuencas.bin")) << caso.archivo;
+  }
+  EXPECT_TRUE(fs::is_directory(trabajo() / "resultados"));
+  if (fs::exists("/dev/full")) {
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+// --totales is the report without its table of basins.
+TEST_F(ProgramaResumen, SoloTotalesEsElInformeSinLaTablaDeCuencas) {
+  for (const char* directorio : {"resultados/n3/r0", "resultados/n4/r184", "resultados/n11/r110", "resultados/n11/r15"}) {
+    const auto completo = resumir({directorio});
+    const auto totales = resumir({directorio, "--totales"});
+    EXPECT_EQ(totales.estado, 0) << directorio;
+    const std::size_t inicio = completo.salida.find("\n-----CUENCAS-----\n");
+    const std::size_t fin = completo.salida.find("\n-----TOTALES-----\n");
+    ASSERT_NE(inicio, std::string::npos);
+    ASSERT_NE(fin, std::string::npos);
+    EXPECT_EQ(totales.salida, std::string(completo.salida).erase(inicio, fin - inicio)) << directorio;
+  }
+}
+
+TEST_F(ProgramaResumen, AyudaConEstadoCero) {
+  for (const std::vector<std::string>& argumentos : std::vector<std::vector<std::string>>{
+           {"--help"}, {"resultados/n3/r0", "--help"}, {"resultados/n3/r0", "--dot", "a.dot", "--help"}}) {
+    const auto resultado = resumir(argumentos);
+    EXPECT_EQ(resultado.estado, 0) << argumentos.size();
+    EXPECT_TRUE(resultado.salida.starts_with("Uso: resumenDeAtractores DIRECTORIO [--totales]")) << resultado.salida;
+    for (const char* opcion : {"\n  --totales ", "\n  --cuencas ARCHIVO ", "\n  --svg ARCHIVO ", "\n  --png ARCHIVO ",
+                               "\n  --dot ARCHIVO ", "\n  --cuenca I ", "\n  --comprimir ",
+                               "\n  --espacioTiempo I ARCHIVO ", "\n  --help "}) {
+      EXPECT_NE(resultado.salida.find(opcion), std::string::npos) << opcion;
+    }
+    EXPECT_FALSE(fs::exists(trabajo() / "a.dot"));
   }
 }
 
@@ -717,8 +864,8 @@ TEST_F(ProgramaResumen, DibujosRechazadosDespuesDelInforme) {
 
 TEST_F(ProgramaResumen, ArgumentosRechazados) {
   const std::string uso =
-      "Uso: resumenDeAtractores DIRECTORIO [--svg ARCHIVO] [--png ARCHIVO] [--dot ARCHIVO] [--cuenca I] "
-      "[--comprimir] [--espacioTiempo I ARCHIVO]\n";
+      "Uso: resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO] "
+      "[--dot ARCHIVO] [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]\n";
   std::vector<std::pair<std::vector<std::string>, std::string>> casos{
       {{}, uso},
       {{"--dot", "x.dot", "resultados/n3/r0"}, uso},
@@ -743,6 +890,12 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
        "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
       {{"resultados/n3/r0", "--svg", "a.svg", "--cuenca", "0", "--comprimir"},
        "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+      {{"--totales", "resultados/n3/r0"}, uso},
+      {{"resultados/n3/r0", "--totales", "--totales"}, "La opción --totales aparece más de una vez.\n"},
+      {{"resultados/n3/r0", "--totales", "--cuencas"}, "Falta el valor de --cuencas.\n"},
+      {{"resultados/n3/r0", "--cuencas", "a.dot", "--cuencas", "b"}, "La opción --cuencas aparece más de una vez.\n"},
+      {{"resultados/n3/r0", "--ayuda"}, "Opción desconocida: --ayuda.\n" + uso},
+      {{"resultados/n3/r0", "-h"}, "Opción desconocida: -h.\n" + uso},
   };
   if (!atractores::resumen::HAY_CAIRO) {
     const std::string sinCairo = "Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).\n";

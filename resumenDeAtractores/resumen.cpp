@@ -1,10 +1,13 @@
 #include "resumenDeAtractores/resumen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores::resumen {
@@ -14,6 +17,9 @@ namespace {
 // In-degrees below this bound are counted in a table; the few nodes above it
 // (at most 2^N / GRADOS_EN_TABLA of them) are sorted.
 constexpr std::uint64_t GRADOS_EN_TABLA = 1 << 16;
+
+// Records of the basin file converted and written at a time (512 KiB).
+constexpr std::size_t REGISTROS_POR_BLOQUE_DE_CUENCAS = 1 << 16;
 
 unsigned long long ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
 
@@ -56,6 +62,45 @@ void calcularHistogramaDeGrados(const ResultadosDeAtractores* r, ResumenDeCuenca
   std::copy(nodos.begin(), nodos.end(), s->nodosPorGrado);
 }
 
+// The distinct lengths of the attractors, ascending, with how many have each.
+void calcularEspectroDePeriodos(const ResultadosDeAtractores* r, ResumenDeCuencas* s) {
+  std::vector<std::uint32_t> periodos(r->longitudesDeAtractores, r->longitudesDeAtractores + r->numeroDeAtractores);
+  std::sort(periodos.begin(), periodos.end());
+  std::vector<std::uint64_t> distintos, cuantos;
+  for (std::size_t i = 0; i < periodos.size(); ++i) {
+    if (i > 0 && periodos[i] == periodos[i - 1]) {
+      ++cuantos.back();
+    } else {
+      distintos.push_back(periodos[i]);
+      cuantos.push_back(1);
+    }
+  }
+  s->numeroDePeriodosDistintos = distintos.size();
+  s->periodosDistintos = reservarArreglo<std::uint64_t>(distintos.size());
+  s->atractoresPorPeriodo = reservarArreglo<std::uint64_t>(cuantos.size());
+  std::copy(distintos.begin(), distintos.end(), s->periodosDistintos);
+  std::copy(cuantos.begin(), cuantos.end(), s->atractoresPorPeriodo);
+}
+
+// The basin table: one row per attractor in file order.
+void imprimirCuencas(const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
+  // The cells column is as wide as a node's cells, and at least its heading.
+  const int anchoDeCeldas = std::max<int>(6, static_cast<int>(r->numeroDeCeldas));
+  std::printf("\n-----CUENCAS-----\n");
+  std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
+  std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
+  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n",
+              anchoDeCeldas, "celdas");
+  for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+    const std::uint32_t primero = obtenerPrimerNodoDeAtractor(r, i);
+    char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
+    std::printf("%8llu  %7u  %11u  %-*s  %10u  %10u  %10u  %10u\n", ull(i), r->longitudesDeAtractores[i], primero,
+                anchoDeCeldas, celdas, s->tamanosDeCuencas[i], s->jardinesDeCuencas[i], s->nivelesMaximos[i],
+                s->gradosMaximos[i]);
+    std::free(celdas);
+  }
+}
+
 }  // namespace
 
 ResumenDeCuencas* calcularResumenDeCuencas(const ResultadosDeAtractores* r) {
@@ -92,28 +137,17 @@ ResumenDeCuencas* calcularResumenDeCuencas(const ResultadosDeAtractores* r) {
     ++s->histogramaDeNiveles[r->niveles[k]];
   }
   calcularHistogramaDeGrados(r, s);
+  calcularEspectroDePeriodos(r, s);
   return s;
 }
 
-void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
+void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, const ResumenDeCuencas* s,
+                     bool porAtractor) {
   std::printf("-----RESUMEN DE ATRACTORES-----\n");
   std::printf("Directorio: %s\n", directorio);
   std::printf("N = %u celdas, %llu nodos.\n", r->numeroDeCeldas, ull(r->numeroDeNodos));
-
-  // The cells column is as wide as a node's cells, and at least its heading.
-  const int anchoDeCeldas = std::max<int>(6, static_cast<int>(r->numeroDeCeldas));
-  std::printf("\n-----CUENCAS-----\n");
-  std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
-  std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
-  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n",
-              anchoDeCeldas, "celdas");
-  for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
-    const std::uint32_t primero = obtenerPrimerNodoDeAtractor(r, i);
-    char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
-    std::printf("%8llu  %7u  %11u  %-*s  %10u  %10u  %10u  %10u\n", ull(i), r->longitudesDeAtractores[i], primero,
-                anchoDeCeldas, celdas, s->tamanosDeCuencas[i], s->jardinesDeCuencas[i], s->nivelesMaximos[i],
-                s->gradosMaximos[i]);
-    std::free(celdas);
+  if (porAtractor) {
+    imprimirCuencas(r, s);
   }
 
   std::printf("\n-----TOTALES-----\n");
@@ -133,6 +167,38 @@ void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, co
   for (std::uint64_t j = 0; j < s->numeroDeGradosDistintos; ++j) {
     std::printf("%10llu  %10llu\n", ull(s->gradosDistintos[j]), ull(s->nodosPorGrado[j]));
   }
+  std::printf("\n-----ESPECTRO DE PERÍODOS-----\n");
+  std::printf("   período  atractores\n");
+  for (std::uint64_t j = 0; j < s->numeroDePeriodosDistintos; ++j) {
+    std::printf("%10llu  %10llu\n", ull(s->periodosDistintos[j]), ull(s->atractoresPorPeriodo[j]));
+  }
+}
+
+int escribirArchivoDeCuencas(const char* ruta, const ResultadosDeAtractores* r) {
+  std::FILE* archivo = std::fopen(ruta, "wb");
+  struct stat estado {};
+  const bool regular = archivo != nullptr && fstat(fileno(archivo), &estado) == 0 && S_ISREG(estado.st_mode);
+  bool escrito = archivo != nullptr;
+  std::vector<std::uint64_t> bloque(REGISTROS_POR_BLOQUE_DE_CUENCAS);
+  for (std::uint64_t k = 0; escrito && k < r->numeroDeNodos; k += bloque.size()) {
+    const std::size_t cuantos = static_cast<std::size_t>(std::min<std::uint64_t>(bloque.size(), r->numeroDeNodos - k));
+    std::copy(r->cuencas + k, r->cuencas + k + cuantos, bloque.begin());
+    escrito = std::fwrite(bloque.data(), BYTES_POR_REGISTRO, cuantos, archivo) == cuantos;
+  }
+  if (archivo != nullptr && std::fclose(archivo) != 0) {
+    escrito = false;
+  }
+  if (!escrito) {
+    // Never leave a file that looks like a complete answer; a device or a
+    // pipe named by the user is not removed.
+    if (regular) {
+      std::remove(ruta);
+    }
+    std::printf("No se pudo escribir el archivo %s.\n", ruta);
+    return 0;
+  }
+  std::printf("Cuencas escritas en %s.\n", ruta);
+  return 1;
 }
 
 void liberarResumenDeCuencas(ResumenDeCuencas* s) {
@@ -147,6 +213,8 @@ void liberarResumenDeCuencas(ResumenDeCuencas* s) {
   std::free(s->histogramaDeNiveles);
   std::free(s->gradosDistintos);
   std::free(s->nodosPorGrado);
+  std::free(s->periodosDistintos);
+  std::free(s->atractoresPorPeriodo);
   std::free(s);
 }
 

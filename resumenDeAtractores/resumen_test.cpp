@@ -1,9 +1,9 @@
 // The figures of the report against a direct computation from the four
 // files: in-degrees counted from the successor records, each node's basin
 // found by walking its level's number of steps and looking the node reached
-// up in atractores.atr, histograms kept in maps. Over every rule of the ring
-// of 10 cells, and over the Life torus of 3 x 3 cells when that program is
-// built.
+// up in atractores.atr, histograms and the period spectrum kept in maps.
+// Over every rule of the ring of 10 cells, and over the Life torus of 3 x 3
+// cells when that program is built.
 #include "resumenDeAtractores/resumen.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ using pruebas::leerRegistros;
 
 struct CifrasDirectas {
   std::vector<std::uint64_t> tamanos, jardines, nivelesMaximos, gradosMaximos;
-  std::map<std::uint64_t, std::uint64_t> niveles, grados;
+  std::map<std::uint64_t, std::uint64_t> niveles, grados, periodos;
   std::uint64_t jardinesDelEden = 0;
 };
 
@@ -51,6 +51,9 @@ CifrasDirectas calcularDirectamente(const fs::path& directorio) {
     ++gradoDeEntrada.at(s);
   }
   CifrasDirectas c;
+  for (std::uint64_t i = 0; i < A; ++i) {
+    ++c.periodos[metadatos.at(1 + 2 * i)];
+  }
   c.tamanos.assign(A, 0);
   c.jardines.assign(A, 0);
   c.nivelesMaximos.assign(A, 0);
@@ -112,6 +115,13 @@ void compararConElCalculoDirecto(const fs::path& directorio, const std::string& 
     sumaDeGrados += grado * nodos;
   }
   EXPECT_EQ(sumaDeGrados, r->numeroDeNodos) << nombre;
+
+  std::map<std::uint64_t, std::uint64_t> espectro;
+  for (std::uint64_t j = 0; j < s->numeroDePeriodosDistintos; ++j) {
+    EXPECT_TRUE(j == 0 || s->periodosDistintos[j - 1] < s->periodosDistintos[j]) << nombre << " periodo " << j;
+    espectro[s->periodosDistintos[j]] = s->atractoresPorPeriodo[j];
+  }
+  EXPECT_EQ(espectro, c.periodos) << nombre;
   liberarResumenDeCuencas(s);
   liberarResultadosDeAtractores(r);
 }
