@@ -243,9 +243,15 @@ TerminalDePrueba::TerminalDePrueba() {
     char bloque[4096];
     ssize_t leidos;
     while ((leidos = read(maestro_, bloque, sizeof bloque)) > 0) {
+      const std::lock_guard<std::mutex> guarda(mutex_);
       texto_.append(bloque, static_cast<std::size_t>(leidos));
     }
   });
+}
+
+std::string TerminalDePrueba::textoHastaAhora() {
+  const std::lock_guard<std::mutex> guarda(mutex_);
+  return texto_;
 }
 
 TerminalDePrueba::~TerminalDePrueba() { terminar(); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -74,8 +75,9 @@ Resultado ejecutarConErrorEn(const std::string& programa, const std::vector<std:
 
 // A pseudo-terminal in raw mode: its far end, esclavo(), is given to a
 // program or dup2'ed over a descriptor, and a thread gathers everything
-// written there. terminar() closes the far end and, once every copy of it is
-// closed (the child has ended, the dup2 undone), returns the bytes.
+// written there. textoHastaAhora() is what has come so far; terminar() closes
+// the far end and, once every copy of it is closed (the child has ended, the
+// dup2 undone), returns all the bytes.
 class TerminalDePrueba {
  public:
   TerminalDePrueba();
@@ -83,11 +85,13 @@ class TerminalDePrueba {
   TerminalDePrueba(const TerminalDePrueba&) = delete;
   TerminalDePrueba& operator=(const TerminalDePrueba&) = delete;
   int esclavo() const { return esclavo_; }
+  std::string textoHastaAhora();
   std::string terminar();
 
  private:
   int maestro_ = -1;
   int esclavo_ = -1;
+  std::mutex mutex_;
   std::string texto_;
   std::thread lector_;
 };

@@ -3,13 +3,19 @@
 // the two ECA programs on standard error when that is a terminal, with the
 // same bytes on standard output as without it and nothing on a standard
 // error that is not a terminal.
+//
+// The runs are killed as soon as what is looked for has happened, so that
+// the sizes of 20 cells that show the progress stay cheap under the
+// sanitizers.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,19 +38,15 @@ class LectorDeTubo {
       char bloque[4096];
       ssize_t leidos;
       while ((leidos = read(tubo_[0], bloque, sizeof bloque)) > 0) {
+        const std::lock_guard<std::mutex> guarda(mutex_);
         texto_.append(bloque, static_cast<std::size_t>(leidos));
       }
     });
   }
   ~LectorDeTubo() { terminar(); }
   int escritura() const { return tubo_[1]; }
-  // Closes our end for writing; once the child has gone, returns everything.
-  std::string terminar() {
-    cerrarEscritura();
-    if (lector_.joinable()) {
-      lector_.join();
-      close(tubo_[0]);
-    }
+  std::string textoHastaAhora() {
+    const std::lock_guard<std::mutex> guarda(mutex_);
     return texto_;
   }
   // Once the child holds the end for writing, the test lets go of its own.
@@ -54,23 +56,37 @@ class LectorDeTubo {
       tubo_[1] = -1;
     }
   }
+  // Once the child has gone, everything it wrote.
+  std::string terminar() {
+    cerrarEscritura();
+    if (lector_.joinable()) {
+      lector_.join();
+      close(tubo_[0]);
+    }
+    return texto_;
+  }
 
  private:
   int tubo_[2] = {-1, -1};
+  std::mutex mutex_;
   std::string texto_;
   std::thread lector_;
 };
 
-// Standard output and standard error of one run of `programa n`, with
-// standard error on a terminal or on a pipe. With `hastaLaSegundaRegla`, the
-// program is killed as soon as its second rule has begun (its directory
-// exists); the run must still be going then.
 struct Corrida {
-  std::string salida;
-  std::string error;
+  std::string salida;  // standard output
+  std::string error;   // standard error
+  bool cortada;        // killed when `hasta` held, before the program ended
 };
 
-Corrida correr(const pruebas::Programa& programa, const char* n, bool enTerminal, bool hastaLaSegundaRegla) {
+// What a run has shown so far: its working directory, standard output and
+// standard error.
+using Condicion = std::function<bool(const fs::path&, const std::string&, const std::string&)>;
+
+// Runs `programa n` with standard error on a terminal or on a pipe. With a
+// condition, the program is killed as soon as it holds (looked at every
+// millisecond); a run that ends first is not `cortada`.
+Corrida correr(const pruebas::Programa& programa, const std::string& n, bool enTerminal, const Condicion& hasta) {
   pruebas::DirectorioTemporal directorio;
   LectorDeTubo salida;
   pruebas::TerminalDePrueba terminal;
@@ -78,106 +94,138 @@ Corrida correr(const pruebas::Programa& programa, const char* n, bool enTerminal
   const int error = enTerminal ? terminal.esclavo() : tuboDeError.escritura();
   const pid_t hijo = pruebas::lanzar(programa.ruta, {n}, directorio.ruta(), salida.escritura(), error);
   salida.cerrarEscritura();
-  if (hastaLaSegundaRegla) {
-    const fs::path segunda = directorio.ruta() / "resultados" / (std::string("n") + n) / "r15";
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fs::exists(segunda) && std::chrono::steady_clock::now() < limite) {
+  tuboDeError.cerrarEscritura();
+  if (hasta) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!hasta(directorio.ruta(), salida.textoHastaAhora(),
+                  enTerminal ? terminal.textoHastaAhora() : tuboDeError.textoHastaAhora()) &&
+           std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(hijo, SIGKILL);
   }
   const pruebas::Resultado fin = pruebas::esperar(hijo);
-  if (hastaLaSegundaRegla) {
-    EXPECT_EQ(fin.senal, SIGKILL) << programa.nombre << " " << n << " ended before its second rule was seen";
-  } else {
+  Corrida corrida;
+  corrida.cortada = fin.senal == SIGKILL;
+  if (!hasta) {
     EXPECT_EQ(fin.estado, 0) << programa.nombre << " " << n;
   }
-  Corrida corrida;
   corrida.salida = salida.terminar();
   corrida.error = enTerminal ? terminal.terminar() : tuboDeError.terminar();
-  tuboDeError.terminar();
-  terminal.terminar();
   return corrida;
 }
 
-const pruebas::Programa& programa(const char* nombre) {
+const pruebas::Programa& programa(const std::string& nombre) {
   for (const pruebas::Programa& p : pruebas::programas) {
-    if (std::string(p.nombre) == nombre) {
+    if (nombre == p.nombre) {
       return p;
     }
   }
   throw std::runtime_error(nombre);
 }
 
-// The first rule's block ends with its count; everything up to there.
+// The second rule has begun: its directory exists, so the first one's block
+// is done.
+bool segundaReglaEmpezada(const fs::path& directorio, const std::string& n) {
+  return fs::exists(directorio / "resultados" / ("n" + n) / "r15");
+}
+
+// The banner and the first rule's block, up to its count.
 std::string hastaLaPrimeraCuenta(const std::string& salida) {
   const std::size_t cuenta = salida.find("Hay ");
   return cuenta == std::string::npos ? "" : salida.substr(0, salida.find('\n', cuenta) + 1);
 }
 
+// Where `linea` is drawn in `texto` from `desde` on: after a carriage
+// return, followed by the padding or the next carriage return.
+std::size_t posicionDeLinea(const std::string& texto, const std::string& linea, std::size_t desde) {
+  std::string buscada(1, '\r');
+  buscada += linea;
+  for (std::size_t p = texto.find(buscada, desde); p != std::string::npos; p = texto.find(buscada, p + 1)) {
+    const std::size_t despues = p + 1 + linea.size();
+    if (despues < texto.size() && (texto[despues] == ' ' || texto[despues] == '\r')) {
+      return p;
+    }
+  }
+  return std::string::npos;
+}
+
 // A run killed once its second rule has begun has already given out the
-// first rule's whole block, whatever standard output is: a block that
-// waited in the program's buffer would have been lost with it.
+// first rule's whole block into its pipe: a block left in the program's
+// buffer would have been lost with it. A run that ends before the kill
+// proves nothing and is made again.
 TEST(Salida, CadaReglaSaleEnteraAlTerminarseAunPorUnTubo) {
   for (const char* nombre : {"atractoresECA", "atractoresECAEnDisco"}) {
     const pruebas::Programa& p = programa(nombre);
-    const char* n = std::string(nombre) == "atractoresECA" ? "22" : "20";
-    const Corrida completa = correr(p, "12", false, false);
-    const std::string primera = hastaLaPrimeraCuenta(completa.salida);
+    const std::string n = "16";
+    const std::string primera = hastaLaPrimeraCuenta(correr(p, n, false, nullptr).salida);
     ASSERT_NE(primera, "") << nombre;
-    const Corrida cortada = correr(p, n, false, true);
-    // The same block at n as at 12, but for the size in its lines.
-    std::string esperada = primera;
-    for (std::size_t q = esperada.find("= 12"); q != std::string::npos; q = esperada.find("= 12", q + 1)) {
-      esperada.replace(q, 4, std::string("= ") + n);
+    int cortadas = 0;
+    for (int intento = 0; intento < 10 && cortadas == 0; ++intento) {
+      const Corrida corrida = correr(p, n, false, [&](const fs::path& d, const std::string&, const std::string&) {
+        return segundaReglaEmpezada(d, n);
+      });
+      if (corrida.cortada) {
+        ++cortadas;
+        EXPECT_TRUE(corrida.salida.starts_with(primera)) << nombre << ":\n" << corrida.salida;
+        EXPECT_EQ(corrida.error, "") << nombre;
+      }
     }
-    EXPECT_TRUE(cortada.salida.starts_with(esperada)) << nombre << ":\n" << cortada.salida;
-    EXPECT_EQ(cortada.error, "") << nombre;
+    EXPECT_EQ(cortadas, 1) << nombre << " always ended before it could be killed in its second rule";
   }
 }
 
+// At 20 cells on a terminal: the first rule and each of its phases, the line
+// blanked before the rule's block, the second rule, and the same standard
+// output as with standard error on a pipe, where nothing is written.
 TEST(Salida, ProgresoEnUnTerminalConLaReglaYSusFasesSinCambiarLaSalida) {
+  const std::string n = "20";
+  const std::string segunda = "\rregla 2 de 10 (15)";
   const struct {
     const char* programa;
-    const char* n;
-    bool hastaLaSegundaRegla;  // the disk program's whole run is long
-    std::vector<std::string> lineas;  // each drawn at least once, in this order
+    std::vector<std::string> lineas;  // each drawn, in this order
   } casos[] = {
       {"atractoresECA",
-       "20",
-       false,
-       {"regla 1 de 10 (0): sucesores", "regla 1 de 10 (0): atractores", "regla 1 de 10 (0): niveles",
-        "regla 2 de 10 (15)", "regla 10 de 10 (184): niveles"}},
+       {"regla 1 de 10 (0)", "regla 1 de 10 (0): sucesores", "regla 1 de 10 (0): atractores",
+        "regla 1 de 10 (0): niveles"}},
       {"atractoresECAEnDisco",
-       "20",
-       true,
-       {"regla 1 de 10 (0): archivos", "regla 1 de 10 (0): sucesores", "regla 1 de 10 (0): atractores",
-        "regla 1 de 10 (0): niveles", "regla 2 de 10 (15)"}},
+       {"regla 1 de 10 (0)", "regla 1 de 10 (0): archivos", "regla 1 de 10 (0): sucesores",
+        "regla 1 de 10 (0): atractores", "regla 1 de 10 (0): niveles"}},
   };
   for (const auto& caso : casos) {
     const pruebas::Programa& p = programa(caso.programa);
-    const Corrida enTerminal = correr(p, caso.n, true, caso.hastaLaSegundaRegla);
+    const Corrida enTerminal = correr(p, n, true, [&](const fs::path&, const std::string&, const std::string& e) {
+      return e.find(segunda) != std::string::npos;
+    });
+    ASSERT_TRUE(enTerminal.cortada) << caso.programa;
     std::size_t desde = 0;
     for (const std::string& linea : caso.lineas) {
-      const std::size_t donde = enTerminal.error.find("\r" + linea, desde);
+      const std::size_t donde = posicionDeLinea(enTerminal.error, linea, desde);
       ASSERT_NE(donde, std::string::npos) << caso.programa << ": " << linea << " in\n" << enTerminal.error;
       desde = donde + 1;
     }
+    std::string blanco(1, '\r');
+    blanco.append(caso.lineas.back().size(), ' ').append(1, '\r');
+    EXPECT_NE(enTerminal.error.find(blanco + segunda, desde), std::string::npos) << caso.programa;
     EXPECT_EQ(enTerminal.error.find('\n'), std::string::npos) << caso.programa;
-    EXPECT_TRUE(enTerminal.salida.starts_with("-----C\xB5LCULO DE ATRACTORES-----\n")) << caso.programa;
-    if (!caso.hastaLaSegundaRegla) {
-      const Corrida enTubo = correr(p, caso.n, false, false);
-      EXPECT_EQ(enTerminal.salida, enTubo.salida) << caso.programa;
-      EXPECT_EQ(enTubo.error, "") << caso.programa;
-      // The line is blanked at the end: the cursor waits on a blank line.
-      EXPECT_TRUE(enTerminal.error.ends_with(std::string(29, ' ') + "\r")) << caso.programa;
-    }
+
+    const Corrida enTubo = correr(p, n, false, [&](const fs::path& d, const std::string&, const std::string&) {
+      return segundaReglaEmpezada(d, n);
+    });
+    EXPECT_EQ(enTubo.error, "") << caso.programa;
+    EXPECT_EQ(hastaLaPrimeraCuenta(enTerminal.salida), hastaLaPrimeraCuenta(enTubo.salida)) << caso.programa;
+    EXPECT_NE(hastaLaPrimeraCuenta(enTerminal.salida), "") << caso.programa;
   }
-  // Below 20 cells, and for Life, a run is short and says nothing.
-  for (const auto& [nombre, n] : {std::pair{"atractoresECA", "19"}, std::pair{"atractoresECAEnDisco", "12"},
-                                  std::pair{"atractoresLife", "4"}}) {
-    const Corrida corta = correr(programa(nombre), n, true, false);
-    EXPECT_EQ(corta.error, "") << nombre << " " << n;
+  // Below 20 cells, and for Life, a run says nothing, up to its first count
+  // or to its end.
+  for (const auto& [nombre, tamano] : {std::pair{"atractoresECA", "19"}, std::pair{"atractoresECAEnDisco", "19"},
+                                       std::pair{"atractoresLife", "4"}}) {
+    const Corrida corta = correr(programa(nombre), tamano, true,
+                                 [](const fs::path&, const std::string& s, const std::string&) {
+                                   return s.find("Hay ") != std::string::npos;
+                                 });
+    EXPECT_NE(corta.salida.find("Hay "), std::string::npos) << nombre << " " << tamano;
+    EXPECT_EQ(corta.error, "") << nombre << " " << tamano;
   }
 }
 
