@@ -43,7 +43,7 @@ TEST(EjemploDelReadme, NumpyDaLosPeriodosYLasCuencasDelInforme) {
   ASSERT_TRUE(readme) << RUTA_DEL_README;
   const std::string texto((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
   const std::string apertura = "```python\n";
-  const std::size_t inicio = texto.find(apertura);
+  const std::size_t inicio = texto.find(apertura, texto.find("## Result files"));
   ASSERT_NE(inicio, std::string::npos) << "README.md has no python example";
   const std::size_t fin = texto.find("\n```\n", inicio);
   ASSERT_NE(fin, std::string::npos);

@@ -190,7 +190,8 @@ TEST(Salida, ProgresoEnUnTerminalConLaReglaYSusFasesSinCambiarLaSalida) {
         "regla 1 de 10 (0): niveles"}},
       {"atractoresECAEnDisco",
        {"regla 1 de 10 (0)", "regla 1 de 10 (0): archivos", "regla 1 de 10 (0): sucesores",
-        "regla 1 de 10 (0): atractores", "regla 1 de 10 (0): niveles"}},
+        "regla 1 de 10 (0): atractores", "regla 1 de 10 (0): atractores 0 %", "regla 1 de 10 (0): niveles",
+        "regla 1 de 10 (0): niveles 0 %", "regla 1 de 10 (0): niveles 100 %"}},
   };
   for (const auto& caso : casos) {
     const pruebas::Programa& p = programa(caso.programa);
@@ -204,9 +205,14 @@ TEST(Salida, ProgresoEnUnTerminalConLaReglaYSusFasesSinCambiarLaSalida) {
       ASSERT_NE(donde, std::string::npos) << caso.programa << ": " << linea << " in\n" << enTerminal.error;
       desde = donde + 1;
     }
-    std::string blanco(1, '\r');
-    blanco.append(caso.lineas.back().size(), ' ').append(1, '\r');
-    EXPECT_NE(enTerminal.error.find(blanco + segunda, desde), std::string::npos) << caso.programa;
+    // Blanked (spaces between two carriage returns) before the rule's block.
+    const std::size_t donde = enTerminal.error.find(segunda, desde);
+    ASSERT_NE(donde, std::string::npos) << caso.programa;
+    ASSERT_GE(donde, 3u);
+    const std::size_t inicioDelBlanco = enTerminal.error.find_last_not_of(' ', donde - 2);
+    EXPECT_TRUE(enTerminal.error[donde - 1] == '\r' && enTerminal.error[donde - 2] == ' ' &&
+                inicioDelBlanco != std::string::npos && enTerminal.error[inicioDelBlanco] == '\r')
+        << caso.programa << ":\n" << enTerminal.error;
     EXPECT_EQ(enTerminal.error.find('\n'), std::string::npos) << caso.programa;
 
     const Corrida enTubo = correr(p, n, false, [&](const fs::path& d, const std::string&, const std::string&) {
