@@ -9,9 +9,9 @@
 //
 // Cost: one walk follows every trajectory once; it finds the cycles and
 // gives the levels, with the levels array as its only memory per node (a
-// node holds a mark while its trajectory is walked, then its level). Linear
-// in the number of nodes; the level assignment then only lists the
-// attractors' nodes.
+// node holds a mark while its trajectory is walked, then its level), and
+// without clearing the levels of the rule before. Linear in the number of
+// nodes; the level assignment then only lists the attractors' nodes.
 #pragma once
 
 #include <algorithm>
@@ -312,8 +312,8 @@ template <DiagramaEnMemoria D>
 // Expects `atractores` empty; `niveles` may hold VALOR_NULO or the levels of
 // an earlier rule, which it overwrites. Cannot fail.
 //
-// Rounds start at the lowest node without level and mark every node they
-// step on with the round's number. A round that comes back onto its own
+// Rounds start at the lowest node that no walk has reached and mark every
+// node they step on with the round's number. A round that comes back onto its own
 // mark has closed a new cycle, and the node met twice is the cycle's first
 // node; a round that runs onto a level, or onto the mark of an earlier
 // round, has joined a known basin.
