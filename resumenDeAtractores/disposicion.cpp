@@ -6,6 +6,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "resumenDeAtractores/reglaDelDirectorio.h"
+
 namespace atractores::resumen {
 
 namespace {
@@ -24,23 +26,6 @@ constexpr double PI = std::numbers::pi;
 // so that a first-level node sees its root; a tree with more than half the
 // leaves can reach past it, and its first edges then cross the polygon.
 constexpr double ANGULO_MAXIMO_TRAS_EL_LADO = 0.45 * PI;
-
-// Parses "n<digits>" or "r<digits>" (`prefijo` then decimal digits, at most
-// nine), storing the number. Returns 1, or 0 when the text is not that.
-int leerComponente(const std::string& texto, char prefijo, std::uint32_t* valor) {
-  if (texto.size() < 2 || texto.size() > 10 || texto[0] != prefijo) {
-    return 0;
-  }
-  std::uint32_t v = 0;
-  for (std::size_t i = 1; i < texto.size(); ++i) {
-    if (texto[i] < '0' || texto[i] > '9') {
-      return 0;
-    }
-    v = v * 10 + static_cast<std::uint32_t>(texto[i] - '0');
-  }
-  *valor = v;
-  return 1;
-}
 
 // The symmetry generators of the automaton, as maps of node numbers: one
 // rotation of the ring, or one step of the torus along its rows and one
@@ -238,24 +223,13 @@ void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const Resultado
 
 DescripcionDelCampo describirCampo(const char* directorio, std::uint32_t numeroDeCeldas) {
   DescripcionDelCampo d{TipoDeAutomata::DESCONOCIDO, 0, 0, directorio};
-  std::string ruta = directorio;
-  while (ruta.size() > 1 && ruta.back() == '/') {
-    ruta.pop_back();
-  }
-  const std::size_t barra = ruta.rfind('/');
-  const std::string ultimo = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-  const std::string previo = barra == std::string::npos ? "" : ruta.substr(0, barra);
-  const std::size_t barraPrevia = previo.rfind('/');
-  const std::string penultimo = barraPrevia == std::string::npos ? previo : previo.substr(barraPrevia + 1);
-  std::uint32_t tamano = 0;
-  if (leerComponente(penultimo, 'n', &tamano) != 1) {
-    return d;
-  }
-  if (ultimo == "rLIFE" && tamano * tamano == numeroDeCeldas) {
+  const ReglaDelDirectorio regla = leerReglaDelDirectorio(directorio);
+  if (regla.tipo == TipoDeRegla::LIFE && std::uint64_t{regla.tamano} * regla.tamano == numeroDeCeldas) {
     d.tipo = TipoDeAutomata::LIFE;
-    d.lado = tamano;
-  } else if (leerComponente(ultimo, 'r', &d.regla) == 1 && d.regla <= 255 && tamano == numeroDeCeldas) {
+    d.lado = regla.tamano;
+  } else if (regla.tipo == TipoDeRegla::ANILLO && regla.tamano == numeroDeCeldas) {
     d.tipo = TipoDeAutomata::ELEMENTAL;
+    d.regla = regla.numero;
   }
   return d;
 }

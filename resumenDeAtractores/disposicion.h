@@ -45,7 +45,8 @@ struct DescripcionDelCampo {
 };
 
 // Reads the automaton from the last two components of `directorio` for a
-// field of `numeroDeCeldas` cells. Cannot fail.
+// field of `numeroDeCeldas` cells, as leerReglaDelDirectorio reads the rule
+// that the report checks. Cannot fail.
 DescripcionDelCampo describirCampo(const char* directorio, std::uint32_t numeroDeCeldas);
 
 // Height of the band at the foot of each cell that holds its label, pixels.

@@ -319,6 +319,7 @@ TEST(DescripcionDelCampo, ElNombreDelDirectorioDiceElAutomata) {
       {"resultados/n3/rLIFE", 3, TipoDeAutomata::DESCONOCIDO, 0, 0},
       {"resultados/n8/r256", 8, TipoDeAutomata::DESCONOCIDO, 0, 0},
       {"resultados/n8/r1x", 8, TipoDeAutomata::DESCONOCIDO, 0, 0},
+      {"resultados/n05/r030", 5, TipoDeAutomata::DESCONOCIDO, 0, 0},  // not a name the programs write
       {"copia", 8, TipoDeAutomata::DESCONOCIDO, 0, 0},
       {"r30", 5, TipoDeAutomata::DESCONOCIDO, 0, 0},
   };
