@@ -1,10 +1,5 @@
 #include "resumenDeAtractores/lienzo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +10,8 @@
 #ifdef ATRACTORES_CON_CAIRO
 #include <cairo.h>
 #endif
+
+#include "resumenDeAtractores/archivoDeSalida.h"
 
 #include "libAtractores/utilidades.h"
 
@@ -421,36 +418,9 @@ void liberarLienzo(Lienzo* l) {
 }
 
 int escribirArchivoDeDibujo(const char* ruta, const std::string& bytes, const char* que) {
-  // Non-blocking open, so that a FIFO with no reader fails at once; the
-  // writes then block as usual.
-  const int descriptor = *ruta == '\0' ? -1 : open(ruta, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  bool regular = false;
-  bool escrito = false;
-  if (descriptor >= 0) {
-    struct stat datos;
-    regular = fstat(descriptor, &datos) == 0 && S_ISREG(datos.st_mode);
-    const int banderas = fcntl(descriptor, F_GETFL);
-    escrito = banderas != -1 && fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != -1;
-    std::size_t hecho = 0;
-    while (escrito && hecho < bytes.size()) {
-      const ssize_t n = write(descriptor, bytes.data() + hecho, bytes.size() - hecho);
-      if (n > 0) {
-        hecho += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        escrito = false;
-      }
-    }
-    if (close(descriptor) != 0) {
-      escrito = false;
-    }
-  }
-  if (!escrito) {
-    if (regular) {
-      std::remove(ruta);
-    }
-    std::printf("No se pudo escribir el archivo %s.\n", ruta);
+  ArchivoDeSalida archivo = abrirArchivoDeSalida(ruta);
+  escribirEnArchivoDeSalida(&archivo, bytes.data(), bytes.size());
+  if (terminarArchivoDeSalida(&archivo, ruta) != 1) {
     return 0;
   }
   std::printf("%s escrito en %s.\n", que, ruta);

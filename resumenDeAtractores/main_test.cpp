@@ -1,6 +1,8 @@
 // The program as a user runs it on directories that atractoresECA writes:
 // reports whose figures are worked out by hand, damaged copies of a real
 // directory, the pictures and the arguments.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #ifdef ATRACTORES_CON_CAIRO
@@ -242,8 +244,10 @@ TEST_F(ProgramaResumen, ArchivoDeCuencasContraLasTrayectoriasYElInforme) {
 
 // A basin file that cannot be written is said so in one line, after the
 // report, with status 1; what was written of it is removed, and it is never
-// said to be written. A device is written to but never removed.
+// said to be written. A device is written to but never removed, and a FIFO
+// with no reader is never waited on.
 TEST_F(ProgramaResumen, ArchivoDeCuencasQueNoSePuedeEscribir) {
+  ASSERT_EQ(mkfifo((trabajo() / "tubo").c_str(), 0666), 0);
   const struct {
     const char* archivo;
     std::optional<rlim_t> bytesPermitidos;  // the largest file the program may write
@@ -253,6 +257,7 @@ TEST_F(ProgramaResumen, ArchivoDeCuencasQueNoSePuedeEscribir) {
       {"cuencas.bin", 4096},         // stops after 512 of its 2048 records
       {"cuencas.bin", 0},            // not one byte
       {"/dev/full", std::nullopt},
+      {"tubo", std::nullopt},  // a FIFO that nobody reads
   };
   for (const auto& caso : casos) {
     if (std::string(caso.archivo) == "/dev/full" && !fs::exists("/dev/full")) {
@@ -269,6 +274,7 @@ TEST_F(ProgramaResumen, ArchivoDeCuencasQueNoSePuedeEscribir) {
     EXPECT_FALSE(fs::exists(trabajo() / "cuencas.bin")) << caso.archivo;
   }
   EXPECT_TRUE(fs::is_directory(trabajo() / "resultados"));
+  EXPECT_TRUE(fs::is_fifo(trabajo() / "tubo"));
   if (fs::exists("/dev/full")) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }

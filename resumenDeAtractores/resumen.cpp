@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libAtractores/formatoDeResultados.h"
+#include "resumenDeAtractores/archivoDeSalida.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores::resumen {
@@ -175,26 +176,14 @@ void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, co
 }
 
 int escribirArchivoDeCuencas(const char* ruta, const ResultadosDeAtractores* r) {
-  std::FILE* archivo = std::fopen(ruta, "wb");
-  struct stat estado {};
-  const bool regular = archivo != nullptr && fstat(fileno(archivo), &estado) == 0 && S_ISREG(estado.st_mode);
-  bool escrito = archivo != nullptr;
+  ArchivoDeSalida archivo = abrirArchivoDeSalida(ruta);
   std::vector<std::uint64_t> bloque(REGISTROS_POR_BLOQUE_DE_CUENCAS);
-  for (std::uint64_t k = 0; escrito && k < r->numeroDeNodos; k += bloque.size()) {
+  for (std::uint64_t k = 0; archivo.escrito && k < r->numeroDeNodos; k += bloque.size()) {
     const std::size_t cuantos = static_cast<std::size_t>(std::min<std::uint64_t>(bloque.size(), r->numeroDeNodos - k));
     std::copy(r->cuencas + k, r->cuencas + k + cuantos, bloque.begin());
-    escrito = std::fwrite(bloque.data(), BYTES_POR_REGISTRO, cuantos, archivo) == cuantos;
+    escribirEnArchivoDeSalida(&archivo, bloque.data(), cuantos * BYTES_POR_REGISTRO);
   }
-  if (archivo != nullptr && std::fclose(archivo) != 0) {
-    escrito = false;
-  }
-  if (!escrito) {
-    // Never leave a file that looks like a complete answer; a device or a
-    // pipe named by the user is not removed.
-    if (regular) {
-      std::remove(ruta);
-    }
-    std::printf("No se pudo escribir el archivo %s.\n", ruta);
+  if (terminarArchivoDeSalida(&archivo, ruta) != 1) {
     return 0;
   }
   std::printf("Cuencas escritas en %s.\n", ruta);
