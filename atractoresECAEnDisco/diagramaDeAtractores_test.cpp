@@ -67,7 +67,8 @@ void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, co
   pruebas::DirectorioTemporal memoria;
   for (std::uint32_t n = desde; n <= hasta; ++n) {
     Diagrama d(n);
-    eca::DiagramaDeAtractores* referencia = eca::nuevoDiagramaDeAtractores(n);
+    const pruebas::Registro<eca::nuevoDiagramaDeAtractores, eca::liberarDiagramaDeAtractores> memoriaDe(n);
+    eca::DiagramaDeAtractores* referencia = memoriaDe.d;
     for (std::uint32_t regla : reglas) {
       {
         pruebas::CambioDeDirectorio cambio(memoria.ruta());
@@ -99,7 +100,6 @@ void compararConElDiagramaEnMemoria(std::uint32_t desde, std::uint32_t hasta, co
       }
       eca::reiniciarDiagramaDeAtractores(referencia);
     }
-    eca::liberarDiagramaDeAtractores(referencia);
   }
 }
 

@@ -62,7 +62,7 @@ TEST(ProgramaEnDisco, CorridaDeTresCeldasYSuRepeticion) {
     }
   }
   EXPECT_EQ(directorios, 10);
-  EXPECT_EQ(leerRegistros(regla(directorio, "184") / "atractores.met"), (Registros{4, 1, 0, 3, 8, 3, 32, 1, 56}));
+  EXPECT_EQ(leerRegistros(regla(directorio, "184") / "atractores.met"), pruebas::buscarDiagramaConocido(3, 184).metadatos);
   for (const char* argumento : {"3abc", "  3", "+3"}) {
     DirectorioTemporal otro;
     const auto resultado = ejecutar(programa, {argumento}, otro.ruta());
@@ -75,7 +75,7 @@ TEST(ProgramaEnDisco, CorridaDeTresCeldasYSuRepeticion) {
 // the sweep): the three rules before it are complete, its message is the
 // last line, the later rules are not started.
 TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
-  const Registros sucesoresDe30 = {0, 7, 7, 2, 7, 1, 4, 0};
+  const Registros& sucesoresDe30 = pruebas::buscarDiagramaConocido(3, 30).siguientes;
   const struct {
     const char* estorbo;  // a directory made at this path inside r30
     std::string mensaje;

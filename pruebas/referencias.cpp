@@ -1,5 +1,9 @@
 #include "pruebas/referencias.h"
 
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
 #include "libAtractores/utilidades.h"
 
 namespace pruebas {
@@ -104,6 +108,16 @@ std::string componerBannerDeAnillo(std::uint32_t n) {
 std::string componerBannerDeLife(std::uint32_t lado) {
   return "-----C\xB5LCULO DE ATRACTORES-----\nAut\xA2mata celular bidimensional con longitudDeLadoDeAutomata = " +
          std::to_string(lado) + ".\n\n";
+}
+
+const DiagramaConocido& buscarDiagramaConocido(std::uint32_t n, std::uint32_t regla) {
+  for (const DiagramaConocido& caso : diagramasConocidos) {
+    if (caso.n == n && caso.regla == regla) {
+      return caso;
+    }
+  }
+  ADD_FAILURE() << "no known diagram of rule " << regla << " on " << n << " cells";
+  throw std::out_of_range("diagramasConocidos");
 }
 
 }  // namespace pruebas

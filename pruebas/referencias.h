@@ -53,6 +53,10 @@ struct DiagramaConocido {
 // four cells and rule 30 on five.
 extern const std::vector<DiagramaConocido> diagramasConocidos;
 
+// The entry of diagramasConocidos for `regla` on `n` cells; fails the test
+// (and throws) when there is none.
+const DiagramaConocido& buscarDiagramaConocido(std::uint32_t n, std::uint32_t regla);
+
 // The rules of the ring programs' sweep, in the order they run, and the
 // number of attractors of each on three cells.
 inline constexpr const char* REGLAS_DEL_BARRIDO[] = {"0", "15", "22", "30", "54", "73", "90", "110", "126", "184"};
