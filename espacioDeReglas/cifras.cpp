@@ -70,8 +70,7 @@ Etiqueta buscarRaiz(Etiqueta* padre, Etiqueta i) {
 }
 
 // "1:2 3:4" from the attractors' lengths.
-// "1:2 3:4" from the attractors' lengths.
-std::string escribirEspectro(const std::vector<std::uint64_t>& longitudes) {
+std::string componerEspectro(const std::vector<std::uint64_t>& longitudes) {
   std::map<std::uint64_t, std::uint64_t> periodos;
   std::uint64_t ultimo = 0;
   std::uint64_t* cuenta = nullptr;
@@ -141,7 +140,7 @@ void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, Memor
     fila->nodosEnAtractores += longitudes[i];
   }
   fila->atractores = numeroDeAtractores;
-  fila->espectro = escribirEspectro(longitudes);
+  fila->espectro = componerEspectro(longitudes);
   fila->nivelMaximo = d.numeroDeNiveles - 1;
 
   // In-degrees first; the same array then holds the basins.
