@@ -67,17 +67,12 @@ struct ArchivoDeResultado {
   std::size_t enBufer;
 };
 
-// Opens `ruta` for reading or writing without ever waiting on it (a FIFO
-// with nobody at the other end), and keeps it only if it is a regular file;
-// blocking is then set back. Returns the descriptor, or -1 with nothing open.
+// Opens `ruta` for reading or writing without ever waiting on it, and
+// keeps it only if it is a regular file. Returns the descriptor, or -1 with
+// nothing open.
 int abrirArchivoRegular(const char* ruta, int modo, struct stat* estado) {
-  const int descriptor = open(ruta, modo | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    return -1;
-  }
-  const int banderas = fcntl(descriptor, F_GETFL);
-  if (fstat(descriptor, estado) != 0 || !S_ISREG(estado->st_mode) || banderas < 0 ||
-      fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != 0) {
+  const int descriptor = abrirSinEsperar(ruta, modo, estado);
+  if (descriptor >= 0 && !S_ISREG(estado->st_mode)) {
     close(descriptor);
     return -1;
   }

@@ -60,12 +60,11 @@ int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) 
   e->ruta += nombre;
   // Opened without waiting: a FIFO with no writer would hold the open until
   // one came, before the file could be seen not to be a regular one.
-  const int descriptor = open(e->ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat estado {};
-  const bool abierto = descriptor >= 0 && fstat(descriptor, &estado) == 0;
+  const int descriptor = abrirSinEsperar(e->ruta.c_str(), O_RDONLY, &estado);
+  const bool abierto = descriptor >= 0;
   const bool regular = abierto && S_ISREG(estado.st_mode);
-  const int banderas = regular ? fcntl(descriptor, F_GETFL) : -1;
-  if (banderas >= 0 && fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) == 0) {
+  if (regular) {
     e->archivo.reset(fdopen(descriptor, "rb"));
   }
   if (!e->archivo) {

@@ -1,6 +1,8 @@
 #include "libAtractores/utilidades.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -145,6 +147,19 @@ void* reservarMemoriaPorNodo(std::uint64_t numeroDeNodos, std::size_t bytesPorNo
   }
   madvise(bloque, bytes, MADV_HUGEPAGE);  // a hint; without it the array still works
   return bloque;
+}
+
+int abrirSinEsperar(const char* ruta, int modo, struct stat* estado) {
+  const int descriptor = open(ruta, modo | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return -1;
+  }
+  const int banderas = fcntl(descriptor, F_GETFL);
+  if (fstat(descriptor, estado) != 0 || banderas < 0 || fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 }  // namespace atractores

@@ -7,6 +7,8 @@
 // reader treats any character other than '1' as dead.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +56,12 @@ int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uin
 
 // std::malloc / std::realloc that print one line and end the program with
 // ESTADO_SIN_MEMORIA when the memory is not there. `bytes` may be 0.
+// Opens `ruta` with `modo` (and mode 0666 for a file it creates) without
+// ever waiting on it, as an open of a FIFO with nobody at the other end
+// would, then sets blocking back and fills `estado`. Returns the descriptor,
+// or -1 with nothing open.
+int abrirSinEsperar(const char* ruta, int modo, struct stat* estado);
+
 void* reservarMemoria(std::size_t bytes);
 void* redimensionarMemoria(void* bloque, std::size_t bytes);
 

@@ -7,19 +7,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "libAtractores/utilidades.h"
+
 namespace atractores::resumen {
 
 ArchivoDeSalida abrirArchivoDeSalida(const char* ruta) {
-  // Non-blocking open, so that a FIFO with no reader fails at once; the
-  // writes then block as usual.
+  // A FIFO with no reader fails at once; the writes then block as usual.
   ArchivoDeSalida a{-1, false, false};
-  a.descriptor = *ruta == '\0' ? -1 : open(ruta, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (a.descriptor >= 0) {
-    struct stat datos;
-    a.regular = fstat(a.descriptor, &datos) == 0 && S_ISREG(datos.st_mode);
-    const int banderas = fcntl(a.descriptor, F_GETFL);
-    a.escrito = banderas != -1 && fcntl(a.descriptor, F_SETFL, banderas & ~O_NONBLOCK) != -1;
-  }
+  struct stat datos {};
+  a.descriptor = *ruta == '\0' ? -1 : abrirSinEsperar(ruta, O_WRONLY | O_CREAT | O_TRUNC, &datos);
+  a.regular = a.descriptor >= 0 && S_ISREG(datos.st_mode);
+  a.escrito = a.descriptor >= 0;
   return a;
 }
 
