@@ -52,10 +52,21 @@ int vaciarArchivoSecuencial(ArchivoSecuencial* archivo) {
 }
 
 int leerDeArchivoSecuencial(ArchivoSecuencial* archivo, std::uint64_t desde, void* destino, std::size_t bytes) {
-  if (archivo->fallo || desde + bytes > archivo->tamanoEnDisco) {
+  if (archivo->fallo || desde + bytes > tamanoDeArchivoSecuencial(archivo)) {
     return 0;
   }
-  return detalle::leerTodo(archivo->descriptor, static_cast<unsigned char*>(destino), bytes, desde) ? 1 : 0;
+  auto* bytesLeidos = static_cast<unsigned char*>(destino);
+  const std::size_t enDisco =
+      desde < archivo->tamanoEnDisco
+          ? static_cast<std::size_t>(std::min<std::uint64_t>(bytes, archivo->tamanoEnDisco - desde))
+          : 0;
+  if (enDisco > 0 && !detalle::leerTodo(archivo->descriptor, bytesLeidos, enDisco, desde)) {
+    return 0;
+  }
+  if (enDisco < bytes) {
+    std::memcpy(bytesLeidos + enDisco, archivo->memoria + (desde + enDisco - archivo->tamanoEnDisco), bytes - enDisco);
+  }
+  return 1;
 }
 
 void cerrarArchivoSecuencial(ArchivoSecuencial* archivo) {

@@ -1,9 +1,9 @@
 // Scratch files that are written from start to end and read back in ranges:
-// the nodes of each level and the levels of each block of niveles.niv, while
-// the level sweep runs. Appends go through a buffer of a size given at
-// opening and reach the file in writes of that size; reads take a range of
-// what is already on disk with one positioned read. Memory is the buffer,
-// whatever the size of the file.
+// the nodes of each block of niveles.niv, level after level, while the level
+// sweep runs. Appends go through a buffer of a size given at opening and
+// reach the file in writes of that size; reads take any range of what was
+// appended, from the disk with one positioned read and from the buffer for
+// what is still there. Memory is the buffer, whatever the size of the file.
 //
 // Guarantees: vaciarArchivoSecuencial puts every appended byte on disk or
 // says it did not; after a write that failed the file stays failed, later
@@ -57,13 +57,17 @@ inline std::uint64_t tamanoDeArchivoSecuencial(const ArchivoSecuencial* archivo)
   return archivo->tamanoEnDisco + archivo->ocupados;
 }
 
+// 1 if a write of the file has failed since it was opened.
+inline int archivoSecuencialHaFallado(const ArchivoSecuencial* archivo) { return archivo->fallo ? 1 : 0; }
+
 // Writes what waits in the buffer. Returns 1 when every byte appended so far
 // is on disk, 0 otherwise.
 int vaciarArchivoSecuencial(ArchivoSecuencial* archivo);
 
-// Reads the `bytes` bytes at `desde` into `destino`. They must be on disk
-// (desde + bytes <= tamanoEnDisco, after a flush). Returns 1, or 0 when the
-// file has failed or the read does not deliver them all.
+// Reads the `bytes` bytes appended at `desde` into `destino`: the part on
+// disk with one positioned read, the part still in the buffer from it.
+// Returns 1, or 0 when the file has failed, the range goes beyond what was
+// appended, or the read does not deliver them all.
 int leerDeArchivoSecuencial(ArchivoSecuencial* archivo, std::uint64_t desde, void* destino, std::size_t bytes);
 
 // Closes the file and releases the handle, without writing what still waits

@@ -1,5 +1,5 @@
 // The scratch files of the level sweep: what is appended, through buffers
-// smaller and larger than the file, reads back in any range once flushed;
+// smaller and larger than the file, reads back in any range, flushed or not;
 // writes that do not reach the disk show in the flush and fail every read.
 #include "atractoresECAEnDisco/archivoSecuencial.h"
 
@@ -39,16 +39,36 @@ TEST(ArchivoSecuencial, LoAgregadoSeLeePorTramos) {
       agregarAArchivoSecuencial(archivo, tanda.data(), tanda.size() * sizeof(std::uint32_t));
       esperados.insert(esperados.end(), tanda.begin(), tanda.end());
       ASSERT_EQ(tamanoDeArchivoSecuencial(archivo), esperados.size() * 4);
-      ASSERT_EQ(vaciarArchivoSecuencial(archivo), 1);
-      const std::uint64_t hasta = tamanoDeArchivoSecuencial(archivo);
-      std::vector<std::uint32_t> leidos((hasta - desde) / 4);
-      ASSERT_EQ(leerDeArchivoSecuencial(archivo, desde, leidos.data(), hasta - desde), 1);
-      EXPECT_TRUE(std::equal(leidos.begin(), leidos.end(), esperados.begin() + static_cast<long>(desde / 4)))
-          << "buffer " << memoria << " range " << tramo;
-      desde = hasta;
+      // The range read back before the flush, part from the disk and part
+      // from the buffer, and after it, from the disk alone; and its last
+      // value alone, which may still wait in the buffer.
+      for (int vaciado = 0; vaciado < 2; ++vaciado) {
+        if (vaciado == 1) {
+          ASSERT_EQ(vaciarArchivoSecuencial(archivo), 1);
+        }
+        const std::uint64_t hasta = tamanoDeArchivoSecuencial(archivo);
+        std::vector<std::uint32_t> leidos((hasta - desde) / 4);
+        ASSERT_EQ(leerDeArchivoSecuencial(archivo, desde, leidos.data(), hasta - desde), 1);
+        EXPECT_TRUE(std::equal(leidos.begin(), leidos.end(), esperados.begin() + static_cast<long>(desde / 4)))
+            << "buffer " << memoria << " range " << tramo << " flushed " << vaciado;
+        std::uint32_t ultimo = 0;
+        ASSERT_EQ(leerDeArchivoSecuencial(archivo, hasta - 4, &ultimo, sizeof ultimo), 1);
+        EXPECT_EQ(ultimo, esperados.back()) << "buffer " << memoria << " range " << tramo;
+      }
+      desde = tamanoDeArchivoSecuencial(archivo);
+      // One value more, waiting in the buffer: it reads back, and nothing
+      // beyond it does.
+      const std::uint32_t otro = tramo;
+      agregarAArchivoSecuencial(archivo, &otro, sizeof otro);
+      esperados.push_back(otro);
+      std::uint32_t leido = 0;
+      ASSERT_EQ(leerDeArchivoSecuencial(archivo, desde, &leido, sizeof leido), 1);
+      EXPECT_EQ(leido, otro);
+      EXPECT_EQ(leerDeArchivoSecuencial(archivo, desde, &leido, 2 * sizeof leido), 0);
     }
+    ASSERT_EQ(vaciarArchivoSecuencial(archivo), 1);
     std::uint32_t fuera;
-    EXPECT_EQ(leerDeArchivoSecuencial(archivo, desde, &fuera, sizeof fuera), 0);  // nothing beyond the end
+    EXPECT_EQ(leerDeArchivoSecuencial(archivo, tamanoDeArchivoSecuencial(archivo), &fuera, sizeof fuera), 0);
     cerrarArchivoSecuencial(archivo);
     EXPECT_EQ(fs::file_size(ruta), esperados.size() * 4);
   }

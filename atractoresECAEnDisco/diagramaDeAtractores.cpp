@@ -22,8 +22,6 @@ namespace atractores::disco {
 
 namespace {
 
-constexpr const char* NOMBRE_DE_NODOS_POR_NIVEL = "nodosPorNivel.npn";
-constexpr const char* DESCRIPCION_DE_NODOS_POR_NIVEL = "nodos por nivel";
 constexpr const char* DESCRIPCION_DE_NIVELES_POR_BLOQUE = "niveles por bloque";
 constexpr const char* DESCRIPCION_DE_NODOS_REVISADOS = "nodos revisados";
 // The failure of the straightforward search that is reported by its own line.
@@ -246,29 +244,27 @@ const char* recorrerRondasDirectas(DiagramaDeAtractoresEnArchivos* d, ArchivoPag
   return nullptr;
 }
 
-// The scratch files of the level sweep, in the temporary directory: the nodes
-// of every level one after another (4 bytes each, the nodes of level 1
-// first), and for a diagram of more than one block, the (node, level) pairs
-// of each block of niveles.niv (8 bytes each: node | level << 32).
+// The scratch files of the level sweep, in the temporary directory: one per
+// block of niveles.niv, holding the block's nodes of level 1, 2, ... one
+// level after another (4 bytes each), the run of every level opened by a
+// marker, MARCA_DE_NIVEL | level. The attractors' nodes (level 0) are not in
+// them: their bit map stays in memory.
 struct ArchivosDelBarrido {
   std::string temporal;
   std::uint64_t nodosPorBloque;   // a power of two
   std::uint32_t bitsDeBloque;     // log2 of nodosPorBloque: the block of node x is x >> bitsDeBloque
-  std::uint64_t numeroDeBloques;  // 0 when the diagram is one block, kept in memory
-  ArchivoSecuencial* nodosPorNivel;
-  ArchivoSecuencial** bloques;  // owned array of numeroDeBloques files
+  std::uint64_t numeroDeBloques;  // the files open
+  ArchivoSecuencial** bloques;    // owned array of numeroDeBloques files
 };
+
+// A value of a block file that is no node (nodes are below 2^24): the start
+// of the run of level (value & ~MARCA_DE_NIVEL).
+constexpr std::uint32_t MARCA_DE_NIVEL = 0x80000000u;
 
 // Closes every scratch file that is open, leaving them on disk.
 void cerrarArchivosDelBarrido(ArchivosDelBarrido* t) {
-  if (t->nodosPorNivel != nullptr) {
-    cerrarArchivoSecuencial(t->nodosPorNivel);
-    t->nodosPorNivel = nullptr;
-  }
   for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
-    if (t->bloques[j] != nullptr) {
-      cerrarArchivoSecuencial(t->bloques[j]);
-    }
+    cerrarArchivoSecuencial(t->bloques[j]);
   }
   std::free(t->bloques);
   t->bloques = nullptr;
@@ -283,28 +279,21 @@ int abrirArchivosDelBarrido(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nod
   t->temporal = calcularDirectorioTemporal(d);
   t->nodosPorBloque = std::min(std::bit_floor(nodosPorBloque), d->numeroDeNodos);
   t->bitsDeBloque = static_cast<std::uint32_t>(std::countr_zero(t->nodosPorBloque));
-  t->numeroDeBloques = 0;
-  t->bloques = nullptr;
-  mkdir(t->temporal.c_str(), 0777);
-  // The sweep gathers the runs it appends itself: the files need no buffer.
-  t->nodosPorNivel = abrirArchivoSecuencial(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str(), 0);
-  if (t->nodosPorNivel == nullptr) {
-    std::printf("No se pudo crear el archivo de nodos por nivel.\n");
-    return 0;
-  }
   const std::uint64_t bloques = d->numeroDeNodos / t->nodosPorBloque;
-  if (bloques > 1) {
-    t->bloques = static_cast<ArchivoSecuencial**>(reservarMemoria(bloques * sizeof(ArchivoSecuencial*)));
-    for (t->numeroDeBloques = 0; t->numeroDeBloques < bloques; ++t->numeroDeBloques) {
-      ArchivoSecuencial* bloque =
-          abrirArchivoSecuencial(calcularRutaDeBloque(t->temporal, t->numeroDeBloques).c_str(), 0);
-      if (bloque == nullptr) {
-        std::printf("No se pudo crear el archivo de niveles por bloque.\n");
-        cerrarArchivosDelBarrido(t);
-        return 0;
-      }
-      t->bloques[t->numeroDeBloques] = bloque;
+  t->bloques = static_cast<ArchivoSecuencial**>(reservarMemoria(bloques * sizeof(ArchivoSecuencial*)));
+  mkdir(t->temporal.c_str(), 0777);
+  // A buffer of at most a byte per node of the block: a quarter of what the
+  // block's nodes take, so that a small diagram goes through its files too.
+  const std::size_t memoria = std::min<std::uint64_t>(BYTES_DE_MEMORIA_POR_BLOQUE, t->nodosPorBloque);
+  for (t->numeroDeBloques = 0; t->numeroDeBloques < bloques; ++t->numeroDeBloques) {
+    ArchivoSecuencial* bloque =
+        abrirArchivoSecuencial(calcularRutaDeBloque(t->temporal, t->numeroDeBloques).c_str(), memoria);
+    if (bloque == nullptr) {
+      std::printf("No se pudo crear el archivo de niveles por bloque.\n");
+      cerrarArchivosDelBarrido(t);
+      return 0;
     }
+    t->bloques[t->numeroDeBloques] = bloque;
   }
   return 1;
 }
@@ -313,66 +302,43 @@ int abrirArchivosDelBarrido(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nod
 void quitarArchivosDelBarrido(ArchivosDelBarrido* t) {
   const std::uint64_t bloques = t->numeroDeBloques;
   cerrarArchivosDelBarrido(t);
-  std::remove(rutaEnDirectorio(t->temporal, NOMBRE_DE_NODOS_POR_NIVEL).c_str());
   for (std::uint64_t j = 0; j < bloques; ++j) {
     std::remove(calcularRutaDeBloque(t->temporal, j).c_str());
   }
   rmdir(t->temporal.c_str());
 }
 
-// The levels of the sweep so far: in memory for a diagram of one block,
-// otherwise appended to the file of the node's block; and the nodes of the
-// level being found, on their way to the file of nodes by level. Both wait
-// in arrays of their own and go to their files a run at a time.
+// Where the sweep stands: per block, its last level and where that level's
+// run starts in the block's file; and the nodes counted so far.
 struct NivelesDelBarrido {
   ArchivosDelBarrido* archivos;
-  std::uint32_t* niveles;        // owned; nodosPorBloque entries
-  std::uint32_t* nodos;          // owned; NODOS_EN_ESPERA nodes waiting for the file of nodes by level
-  std::uint32_t* siguienteNodo;  // where the next one goes
-  std::uint64_t* pares;          // owned; PARES_EN_ESPERA (node | level << 32) per block
-  std::uint64_t** siguientePar;  // owned; per block, where its next pair goes
-  std::uint64_t enAtractores;    // the nodes of level 0
+  std::uint32_t* ultimoNivel;     // owned; per block, the level of its last run, 0 before the first
+  std::uint64_t* inicioDelNivel;  // owned; per block, the offset of its last run's first node
+  std::uint64_t* desde;           // owned; per block, the run of the level being read: [desde, hasta)
+  std::uint64_t* hasta;           // owned
+  std::uint64_t enElNivel;        // the nodes of the level being found
+  std::uint64_t conNivel;         // the nodes of the levels before it
 };
 
-constexpr std::size_t NODOS_EN_ESPERA = BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL / sizeof(std::uint32_t);
-constexpr std::size_t PARES_EN_ESPERA = BYTES_DE_MEMORIA_POR_BLOQUE / sizeof(std::uint64_t);
-
-void soltarNodos(NivelesDelBarrido* b) {
-  agregarAArchivoSecuencial(b->archivos->nodosPorNivel, b->nodos,
-                            static_cast<std::size_t>(b->siguienteNodo - b->nodos) * sizeof(std::uint32_t));
-  b->siguienteNodo = b->nodos;
-}
-
-void soltarPares(NivelesDelBarrido* b, std::uint64_t bloque) {
-  std::uint64_t* inicio = b->pares + bloque * PARES_EN_ESPERA;
-  agregarAArchivoSecuencial(b->archivos->bloques[bloque], inicio,
-                            static_cast<std::size_t>(b->siguientePar[bloque] - inicio) * sizeof(std::uint64_t));
-  b->siguientePar[bloque] = inicio;
-}
-
-inline void anotarNivel(NivelesDelBarrido* b, std::uint64_t x, std::uint64_t nivel) {
-  if (b->archivos->numeroDeBloques == 0) {
-    b->niveles[x] = static_cast<std::uint32_t>(nivel);
-    return;
+// Appends node `x` of level `nivel` to its block's file, after the level's
+// marker when it is the block's first node of the level.
+inline void anotarNodo(NivelesDelBarrido* b, std::uint64_t x, std::uint32_t nivel) {
+  const std::uint64_t j = x >> b->archivos->bitsDeBloque;
+  ArchivoSecuencial* bloque = b->archivos->bloques[j];
+  if (b->ultimoNivel[j] != nivel) {
+    const std::uint32_t marca = MARCA_DE_NIVEL | nivel;
+    agregarAArchivoSecuencial(bloque, &marca, sizeof marca);
+    b->ultimoNivel[j] = nivel;
+    b->inicioDelNivel[j] = tamanoDeArchivoSecuencial(bloque);
   }
-  const std::uint64_t bloque = x >> b->archivos->bitsDeBloque;
-  *b->siguientePar[bloque]++ = x | (nivel << 32);
-  if (b->siguientePar[bloque] == b->pares + (bloque + 1) * PARES_EN_ESPERA) {
-    soltarPares(b, bloque);
-  }
+  const auto nodo = static_cast<std::uint32_t>(x);
+  agregarAArchivoSecuencial(bloque, &nodo, sizeof nodo);
+  ++b->enElNivel;
 }
 
-inline void anotarNodo(NivelesDelBarrido* b, std::uint64_t x) {
-  *b->siguienteNodo++ = static_cast<std::uint32_t>(x);
-  if (b->siguienteNodo == b->nodos + NODOS_EN_ESPERA) {
-    soltarNodos(b);
-  }
-}
-
-// Gives level 0 to the attractors' nodes and level 1 to their predecessors
-// off the attractors, which start the file of nodes by level; `enAtractor`
-// (a bit per node, all clear) marks the attractors' nodes. Returns nullptr,
-// or the description of the file that failed.
+// Marks the attractors' nodes in `enAtractor` (a bit per node, all clear)
+// and appends their predecessors off the attractors as level 1. Returns
+// nullptr, or the description of the file that failed.
 const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
                                    NivelesDelBarrido* b, std::uint64_t* enAtractor) {
   ArchivoPaginado* valores = d->archivoDeValoresDeAtractores;
@@ -383,8 +349,7 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
       return DESCRIPCION_DE_VALORES;
     }
     enAtractor[y / 64] |= std::uint64_t{1} << (y % 64);
-    anotarNivel(b, y, 0);
-    ++b->enAtractores;
+    ++b->conNivel;
   }
   if (archivoPaginadoHaFallado(valores) == 1) {
     return DESCRIPCION_DE_VALORES;
@@ -396,8 +361,7 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
       std::uint64_t x;
       while (siguientePredecesor(&it, &x) == 1) {
         if ((enAtractor[x / 64] >> (x % 64) & 1) == 0) {
-          anotarNivel(b, x, 1);
-          anotarNodo(b, x);
+          anotarNodo(b, x, 1);
         }
       }
     }
@@ -406,51 +370,61 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
 }
 
 // From level 1 outwards: the nodes of level v + 1 are the predecessors of
-// those of level v, read back into `leidos` (BYTES_DE_LECTURA_DEL_BARRIDO
-// bytes) from the file of nodes by level while the next level is appended
-// behind them. Sets `nivelMaximo` to the highest level. Returns nullptr, or
-// the description of the file that failed.
+// those of level v, whose runs are read back from the blocks' files (from
+// their buffers while they are still there) into `leidos`
+// (BYTES_DE_LECTURA_DEL_BARRIDO bytes). Sets `nivelMaximo` to the highest
+// level. Returns nullptr, or the description of the file that failed.
 const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
                                      NivelesDelBarrido* b, std::uint32_t* leidos, std::uint64_t* nivelMaximo) {
-  ArchivoSecuencial* nodosPorNivel = b->archivos->nodosPorNivel;
+  const ArchivosDelBarrido* t = b->archivos;
   constexpr std::size_t nodosPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
-  std::uint64_t desde = 0;
-  for (*nivelMaximo = 0;; ++*nivelMaximo) {
-    soltarNodos(b);
-    if (vaciarArchivoSecuencial(nodosPorNivel) == 0) {
-      return DESCRIPCION_DE_NODOS_POR_NIVEL;
+  std::uint32_t nivel = 1;
+  for (; b->enElNivel > 0; ++nivel) {
+    b->conNivel += b->enElNivel;
+    if (b->conNivel > d->numeroDeNodos) {  // more nodes than the diagram has: a damaged file
+      return DESCRIPCION_DE_NIVELES;
     }
-    const std::uint64_t hasta = tamanoDeArchivoSecuencial(nodosPorNivel);
-    if (hasta == desde) {
-      return nullptr;
-    }
-    if (hasta > d->numeroDeNodos * sizeof(std::uint32_t)) {  // more nodes than the diagram has
-      return DESCRIPCION_DE_NODOS_POR_NIVEL;
-    }
-    const std::uint64_t nivel = *nivelMaximo + 2;  // of the predecessors of this level's nodes
-    for (std::uint64_t posicion = desde; posicion < hasta; posicion += nodosPorLectura * sizeof(std::uint32_t)) {
-      const std::size_t cuantos = std::min<std::uint64_t>(nodosPorLectura, (hasta - posicion) / sizeof(std::uint32_t));
-      if (leerDeArchivoSecuencial(nodosPorNivel, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
-        return DESCRIPCION_DE_NODOS_POR_NIVEL;
+    avanzarProgreso(b->conNivel);
+    b->enElNivel = 0;
+    // The runs of this level, before the next level's nodes are appended;
+    // a file whose writes failed holds none any more.
+    for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
+      if (archivoSecuencialHaFallado(t->bloques[j]) == 1) {
+        return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
       }
-      for (std::size_t i = 0; i < cuantos; ++i) {
-        IteradorDePredecesores it;
-        comenzarPredecesores(&it, predecesores, leidos[i]);
-        std::uint64_t x;
-        while (siguientePredecesor(&it, &x) == 1) {
-          anotarNivel(b, x, nivel);
-          anotarNodo(b, x);
+      const bool tiene = b->ultimoNivel[j] == nivel;
+      b->desde[j] = tiene ? b->inicioDelNivel[j] : 0;
+      b->hasta[j] = tiene ? tamanoDeArchivoSecuencial(t->bloques[j]) : 0;
+    }
+    for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
+      for (std::uint64_t posicion = b->desde[j]; posicion < b->hasta[j];
+           posicion += nodosPorLectura * sizeof(std::uint32_t)) {
+        const std::size_t cuantos =
+            std::min<std::uint64_t>(nodosPorLectura, (b->hasta[j] - posicion) / sizeof(std::uint32_t));
+        if (leerDeArchivoSecuencial(t->bloques[j], posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
+          return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+        }
+        for (std::size_t i = 0; i < cuantos; ++i) {
+          if (leidos[i] >> t->bitsDeBloque != j) {  // a marker or a node of another block: a damaged file
+            return DESCRIPCION_DE_NIVELES;
+          }
+          IteradorDePredecesores it;
+          comenzarPredecesores(&it, predecesores, leidos[i]);
+          std::uint64_t x;
+          while (siguientePredecesor(&it, &x) == 1) {
+            anotarNodo(b, x, nivel + 1);
+          }
         }
       }
     }
-    avanzarProgreso(b->enAtractores + hasta / sizeof(std::uint32_t));
-    desde = hasta;
   }
+  *nivelMaximo = nivel - 1;
+  return nullptr;
 }
 
 // Writes `cuantos` levels into niveles.niv from node `primero` on, each
-// checked to have been given exactly once. Returns nullptr, or the
-// description of the file that failed.
+// checked to have been given. Returns nullptr, or the description of the
+// file that failed.
 const char* escribirNiveles(DiagramaDeAtractoresEnArchivos* d, std::uint64_t primero, const std::uint32_t* niveles,
                             std::uint64_t cuantos) {
   buscarEnArchivoPaginado(d->archivoDeNiveles, primero * BYTES_POR_REGISTRO);
@@ -470,67 +444,84 @@ const char* escribirNiveles(DiagramaDeAtractoresEnArchivos* d, std::uint64_t pri
   return nullptr;
 }
 
-// The levels of each block, gathered from the block's file through `leidos`
-// (BYTES_DE_LECTURA_DEL_BARRIDO bytes), into niveles.niv block after block.
-// Returns nullptr, or the description of the file that failed.
-const char* escribirNivelesPorBloques(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b, std::uint64_t* leidos) {
-  const ArchivosDelBarrido* t = b->archivos;
-  constexpr std::size_t paresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint64_t);
-  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
-    ArchivoSecuencial* bloque = t->bloques[j];
-    soltarPares(b, j);
-    if (vaciarArchivoSecuencial(bloque) == 0) {
+// Gathers the levels of block `j` into `niveles` (nodosPorBloque entries):
+// 0 for the attractors' nodes of `enAtractor`, the others from the block's
+// file read through `leidos` (BYTES_DE_LECTURA_DEL_BARRIDO bytes), each
+// node given exactly once. Returns nullptr, or the description of the file
+// that failed.
+const char* reunirNivelesDeBloque(const ArchivosDelBarrido* t, std::uint64_t j, const std::uint64_t* enAtractor,
+                                  std::uint32_t* niveles, std::uint32_t* leidos) {
+  const std::uint64_t primero = j * t->nodosPorBloque;
+  std::fill(niveles, niveles + t->nodosPorBloque, SIN_NIVEL);
+  for (std::uint64_t p = primero / 64; p < (primero + t->nodosPorBloque + 63) / 64; ++p) {
+    for (std::uint64_t bits = enAtractor[p]; bits != 0; bits &= bits - 1) {
+      const std::uint64_t x = p * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)) - primero;
+      if (x < t->nodosPorBloque) {  // blocks of fewer than 64 nodes share a word
+        niveles[x] = 0;
+      }
+    }
+  }
+  ArchivoSecuencial* bloque = t->bloques[j];
+  constexpr std::size_t valoresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
+  const std::uint64_t tamano = tamanoDeArchivoSecuencial(bloque);
+  std::uint32_t nivel = 0;  // none before the first marker
+  for (std::uint64_t posicion = 0; posicion < tamano; posicion += valoresPorLectura * sizeof(std::uint32_t)) {
+    const std::size_t cuantos = std::min<std::uint64_t>(valoresPorLectura, (tamano - posicion) / sizeof(std::uint32_t));
+    if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
       return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
     }
-    std::fill(b->niveles, b->niveles + t->nodosPorBloque, SIN_NIVEL);
-    const std::uint64_t primero = j * t->nodosPorBloque;
-    const std::uint64_t tamano = tamanoDeArchivoSecuencial(bloque);
-    for (std::uint64_t posicion = 0; posicion < tamano; posicion += paresPorLectura * sizeof(std::uint64_t)) {
-      const std::size_t cuantos = std::min<std::uint64_t>(paresPorLectura, (tamano - posicion) / sizeof(std::uint64_t));
-      if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint64_t)) == 0) {
-        return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+    for (std::size_t i = 0; i < cuantos; ++i) {
+      // The block is larger than the processor's nearer caches: each
+      // level's place is asked for well before it is written.
+      if (i + 16 < cuantos) {
+        __builtin_prefetch(&niveles[(leidos[i + 16] - primero) & (t->nodosPorBloque - 1)], 1);
       }
-      for (std::size_t i = 0; i < cuantos; ++i) {
-        // The block is larger than the processor's nearer caches: each
-        // level's place is asked for well before it is written.
-        if (i + 16 < cuantos) {
-          __builtin_prefetch(&b->niveles[((leidos[i + 16] & 0xFFFFFFFFu) - primero) & (t->nodosPorBloque - 1)], 1);
-        }
-        const std::uint64_t x = (leidos[i] & 0xFFFFFFFFu) - primero;
-        if (x >= t->nodosPorBloque || b->niveles[x] != SIN_NIVEL) {
+      if ((leidos[i] & MARCA_DE_NIVEL) != 0) {
+        const std::uint32_t siguiente = leidos[i] & ~MARCA_DE_NIVEL;
+        if (siguiente <= nivel) {  // the levels of a file only go up
           return DESCRIPCION_DE_NIVELES;
         }
-        b->niveles[x] = static_cast<std::uint32_t>(leidos[i] >> 32);
+        nivel = siguiente;
+        continue;
       }
-    }
-    const char* falla = escribirNiveles(d, primero, b->niveles, t->nodosPorBloque);
-    if (falla != nullptr) {
-      return falla;
+      const std::uint64_t x = leidos[i] - primero;
+      if (nivel == 0 || x >= t->nodosPorBloque || niveles[x] != SIN_NIVEL) {
+        return DESCRIPCION_DE_NIVELES;
+      }
+      niveles[x] = nivel;
     }
   }
   return nullptr;
 }
 
 // The sweep's steps in order over its arrays: level 0 and 1, the levels
-// after, the check that every node got one, niveles.niv written and put on
-// disk. Returns nullptr, or the description of the file that failed.
+// after, the check that every node got one, niveles.niv written block after
+// block and put on disk. Returns nullptr, or the description of the file
+// that failed.
 const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b,
-                                     const PredecesoresDeRegla* predecesores, std::uint64_t* enAtractor, void* leidos,
-                                     std::uint64_t* nivelMaximo) {
+                                     const PredecesoresDeRegla* predecesores, std::uint64_t* enAtractor,
+                                     std::uint32_t* leidos, std::uint64_t* nivelMaximo) {
   const ArchivosDelBarrido* t = b->archivos;
   const char* falla = asignarPrimerosNiveles(d, predecesores, b, enAtractor);
   if (falla != nullptr) {
     return falla;
   }
-  falla = asignarNivelesSiguientes(d, predecesores, b, static_cast<std::uint32_t*>(leidos), nivelMaximo);
+  falla = asignarNivelesSiguientes(d, predecesores, b, leidos, nivelMaximo);
   if (falla != nullptr) {
     return falla;
   }
-  if (b->enAtractores + tamanoDeArchivoSecuencial(t->nodosPorNivel) / sizeof(std::uint32_t) != d->numeroDeNodos) {
+  if (b->conNivel != d->numeroDeNodos) {
     return DESCRIPCION_DE_NIVELES;
   }
-  falla = t->numeroDeBloques == 0 ? escribirNiveles(d, 0, b->niveles, d->numeroDeNodos)
-                                  : escribirNivelesPorBloques(d, b, static_cast<std::uint64_t*>(leidos));
+  auto* niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
+  for (std::uint64_t j = 0; j < t->numeroDeBloques && falla == nullptr; ++j) {
+    falla = vaciarArchivoSecuencial(t->bloques[j]) == 0 ? DESCRIPCION_DE_NIVELES_POR_BLOQUE
+                                                        : reunirNivelesDeBloque(t, j, enAtractor, niveles, leidos);
+    if (falla == nullptr) {
+      falla = escribirNiveles(d, j * t->nodosPorBloque, niveles, t->nodosPorBloque);
+    }
+  }
+  std::free(niveles);
   if (falla != nullptr) {
     return falla;
   }
@@ -543,19 +534,16 @@ const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesD
 const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido* t) {
   NivelesDelBarrido b{};
   b.archivos = t;
-  b.niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
-  std::fill(b.niveles, b.niveles + t->nodosPorBloque, SIN_NIVEL);
-  b.nodos = static_cast<std::uint32_t*>(reservarMemoria(NODOS_EN_ESPERA * sizeof(std::uint32_t)));
-  b.siguienteNodo = b.nodos;
-  b.pares = static_cast<std::uint64_t*>(reservarMemoria(t->numeroDeBloques * PARES_EN_ESPERA * sizeof(std::uint64_t)));
-  b.siguientePar = static_cast<std::uint64_t**>(reservarMemoria(t->numeroDeBloques * sizeof(std::uint64_t*)));
-  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
-    b.siguientePar[j] = b.pares + j * PARES_EN_ESPERA;
-  }
+  const std::uint64_t bloques = t->numeroDeBloques;
+  b.ultimoNivel = static_cast<std::uint32_t*>(reservarMemoria(bloques * sizeof(std::uint32_t)));
+  std::fill(b.ultimoNivel, b.ultimoNivel + bloques, 0U);
+  b.inicioDelNivel = static_cast<std::uint64_t*>(reservarMemoria(bloques * sizeof(std::uint64_t)));
+  b.desde = static_cast<std::uint64_t*>(reservarMemoria(bloques * sizeof(std::uint64_t)));
+  b.hasta = static_cast<std::uint64_t*>(reservarMemoria(bloques * sizeof(std::uint64_t)));
   const std::uint64_t palabras = (d->numeroDeNodos + 63) / 64;
   auto* enAtractor = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(palabras, sizeof(std::uint64_t)));
   std::memset(enAtractor, 0, palabras * sizeof(std::uint64_t));
-  void* leidos = reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO);
+  auto* leidos = static_cast<std::uint32_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
   PredecesoresDeRegla* predecesores = nuevoPredecesoresDeRegla(getNumeroDeReglaDeDiagramaDeAtractores(d), d->longitud);
   contarUnidadesEnProgreso(d->numeroDeNodos);
   std::uint64_t nivelMaximo = 0;
@@ -563,10 +551,10 @@ const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido*
   liberarPredecesoresDeRegla(predecesores);
   std::free(leidos);
   std::free(enAtractor);
-  std::free(b.niveles);
-  std::free(b.nodos);
-  std::free(b.pares);
-  std::free(b.siguientePar);
+  std::free(b.ultimoNivel);
+  std::free(b.inicioDelNivel);
+  std::free(b.desde);
+  std::free(b.hasta);
   d->numeroDeNiveles = nivelMaximo + 1;
   return falla;
 }
@@ -581,7 +569,7 @@ int terminarBarridoDeNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarri
     return 1;
   }
   cerrarArchivosDelBarrido(t);
-  if (falla == DESCRIPCION_DE_NODOS_POR_NIVEL || falla == DESCRIPCION_DE_NIVELES_POR_BLOQUE) {
+  if (falla == DESCRIPCION_DE_NIVELES_POR_BLOQUE) {
     return informarEscrituraFallida(falla);
   }
   return informarFalloDeAcceso(falla);

@@ -11,20 +11,24 @@
 //      successors come from the compiled rule again.
 //   3. The levels are swept backwards from the attractors: the nodes of level
 //      v + 1 are the predecessors of those of level v, enumerated directly
-//      (predecesores.h). Each level's nodes are appended to a scratch file
-//      and read back for the next; the (node, level) pairs go to one scratch
-//      file per block of 2^20 nodes of niveles.niv, and each block is
-//      gathered in memory (4 MiB) and written in order at the end.
+//      (predecesores.h). Each node found is appended once, 4 bytes, to the
+//      scratch file of its block of 2^20 nodes of niveles.niv, where the
+//      nodes of one level follow a marker of the level. Level v is read
+//      back from each block's run of it (from the file's buffer while it is
+//      still there, so that the thousands of thin levels of some rules cost
+//      no system call each); at the end each block's file is read once and
+//      its levels gathered in memory (4 MiB) and written in order.
 // Every file is reached sequentially, in writes and reads of many pages.
 // Memory: the marks or the block and the scratch buffers, under 24 MiB at
-// every n; the scratch files take about 3.5 times the size of niveles.niv on
+// every n; the scratch files take about half the size of niveles.niv on
 // disk while the levels are swept.
 //
-// The scratch files live in resultados/n<n>/r<rule>/temp/: nodosPorNivel.npn
-// and nivelesPorBloque<k>.npb. They are created before the search, so that a
-// rule that cannot make them stops with its count of attractors still
-// VALOR_NULO, and they are removed with the directory once the levels are
-// written. After a failure they stay on disk as they stood.
+// The scratch files live in resultados/n<n>/r<rule>/temp/:
+// nivelesPorBloque<k>.npb, one per block (one in all up to 2^20 nodes). They
+// are created before the search, so that a rule that cannot make them stops
+// with its count of attractors still VALOR_NULO, and they are removed with
+// the directory once the levels are written. After a failure they stay on
+// disk as they stood.
 //
 // One rule goes: establecerRegla, inicializarArchivosDeCalculos,
 // calcularDiagramaDeAtractores, leerArchivos, reiniciarDiagramaDeAtractores.
@@ -61,23 +65,25 @@ inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_POR_NODO = 64;
 inline constexpr std::uint32_t PAGINAS_DE_ARCHIVO_PEQUENO = 16;
 
 // The level sweep: blocks of niveles.niv gathered in memory (4 bytes per
-// node), and the buffers of its scratch files.
+// node), the buffer of each block's scratch file, and the buffer its runs
+// are read back through.
 inline constexpr std::uint64_t NODOS_POR_BLOQUE = std::uint64_t{1} << 20;
-inline constexpr std::size_t BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL = 256 << 10;
 inline constexpr std::size_t BYTES_DE_MEMORIA_POR_BLOQUE = 64 << 10;
 inline constexpr std::size_t BYTES_DE_LECTURA_DEL_BARRIDO = 256 << 10;
 
 // What the program holds at n = 24, at its largest: the marks of the search
-// (2 bits per node), or else the sweep's bit per node of the attractors, its
-// block, its buffers and the predecessor tables; beside the page caches.
+// (2 bits per node) or else the sweep's bit per node of the attractors, its
+// block, its read buffer and the predecessor tables, beside the scratch
+// files' buffers (made before the search) and the page caches.
 inline constexpr std::uint64_t NODOS_A_LO_SUMO = std::uint64_t{1} << 24;
 inline constexpr std::uint64_t BYTES_DE_LAS_CACHES =
     (2 * std::uint64_t{PAGINAS_DE_ARCHIVO_POR_NODO} + 2 * PAGINAS_DE_ARCHIVO_PEQUENO) * BYTES_POR_PAGINA;
+inline constexpr std::uint64_t BYTES_DE_LOS_BLOQUES =
+    (NODOS_A_LO_SUMO / NODOS_POR_BLOQUE) * BYTES_DE_MEMORIA_POR_BLOQUE;
 inline constexpr std::uint64_t BYTES_DEL_BARRIDO =
-    NODOS_A_LO_SUMO / 8 + NODOS_POR_BLOQUE * 4 + BYTES_DE_MEMORIA_DE_NODOS_POR_NIVEL + BYTES_DE_LECTURA_DEL_BARRIDO +
-    (NODOS_A_LO_SUMO / NODOS_POR_BLOQUE) * BYTES_DE_MEMORIA_POR_BLOQUE + (1 << 20);
+    NODOS_A_LO_SUMO / 8 + NODOS_POR_BLOQUE * 4 + BYTES_DE_LECTURA_DEL_BARRIDO + (1 << 20);
 static_assert(NODOS_A_LO_SUMO / 4 <= BYTES_DEL_BARRIDO, "the sweep is the larger of the two stages");
-static_assert(BYTES_DE_LAS_CACHES + BYTES_DEL_BARRIDO <= (12ULL << 20),
+static_assert(BYTES_DE_LAS_CACHES + BYTES_DE_LOS_BLOQUES + BYTES_DEL_BARRIDO <= (12ULL << 20),
               "the diagram's own memory leaves room under 24 MiB of resident memory");
 
 // The operations shared with the in-memory diagram.

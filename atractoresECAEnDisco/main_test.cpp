@@ -86,7 +86,7 @@ TEST(ProgramaEnDisco, ReglaQueFallaDetieneElBarrido) {
       {"niveles.niv", "No se pudo crear el archivo de niveles.\n", {0, -1, -1, -1}},
       {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n", {0, 64, -1, -1}},
       {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n", {0, 64, 0, -1}},
-      {"temp/nodosPorNivel.npn", "No se pudo crear el archivo de nodos por nivel.\n", {64, 64, 8, 0}},
+      {"temp/nivelesPorBloque0.npb", "No se pudo crear el archivo de niveles por bloque.\n", {64, 64, 8, 0}},
   };
   for (const auto& caso : casos) {
     DirectorioTemporal directorio;
@@ -121,7 +121,7 @@ TEST(ProgramaEnDisco, ArchivoLlamadoTempEnElCamino) {
   std::ofstream(regla(directorio, "0") / "temp") << "x";
   const auto resultado = ejecutar(programa, {"3"}, directorio.ruta());
   EXPECT_EQ(resultado.estado, 1);
-  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo de nodos por nivel.\n");
+  EXPECT_EQ(resultado.salida, banner3 + "No se pudo crear el archivo de niveles por bloque.\n");
   EXPECT_EQ(pruebas::leerBytes(regla(directorio, "0") / "temp"), "x");
   EXPECT_EQ(leerRegistros(regla(directorio, "0") / "atractores.met"), Registros{VALOR_NULO});
 }

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(informe, "atractoresECAEnDisco n = %u (caches and sweep at most %llu MiB)\n", n,
-               static_cast<unsigned long long>((BYTES_DE_LAS_CACHES + BYTES_DEL_BARRIDO) >> 20));
+               static_cast<unsigned long long>((BYTES_DE_LAS_CACHES + BYTES_DE_LOS_BLOQUES + BYTES_DEL_BARRIDO) >> 20));
   std::fprintf(informe, "%6s %10s %10s %10s %10s %10s %10s %10s\n", "regla", "niveles", "archivos", "sucesores",
                "busqueda", "niveles", "cierre", "pico MiB");
   const auto comienzo = Reloj::now();

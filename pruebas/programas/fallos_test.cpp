@@ -284,7 +284,7 @@ TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
   } casos[] = {
       {"niveles.niv", "El archivo de niveles no se inicializ\xA2 correctamente.\n"},
       {"nodosSiguientes.nod", "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"},
-      {"temp/nodosPorNivel.npn", "El archivo de nodos por nivel no se escribi\xA2 correctamente.\n"},
+      {"temp/nivelesPorBloque0.npb", "El archivo de niveles por bloque no se escribi\xA2 correctamente.\n"},
       {"atractores.atr", "El archivo de valores de atractores no se escribi\xA2 correctamente.\n"},
       {"atractores.met", "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"},
   };
@@ -312,10 +312,11 @@ TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
 }
 
 // From 2^21 nodes on, the disk program's level sweep gathers niveles.niv in
-// blocks, through one scratch file per block: a block file that cannot be
-// created stops the rule before its search (its count stays VALOR_NULO), and
-// one that takes no byte stops it with its message after the search. Either
-// way the first rule fails, and no other is started.
+// more than one block, each through a scratch file of its own: a block file
+// after the first that cannot be created stops the rule before its search
+// (its count stays VALOR_NULO), and one that takes no byte stops it with its
+// message after the search. Either way the first rule fails, and no other is
+// started.
 TEST(Fallos, ArchivoDeBloqueQueFallaDetieneElBarridoDelProgramaEnDisco) {
   const struct {
     bool enlace;  // a link to /dev/full, or a directory in the way
@@ -342,7 +343,7 @@ TEST(Fallos, ArchivoDeBloqueQueFallaDetieneElBarridoDelProgramaEnDisco) {
     const auto metadatos = pruebas::leerRegistros(directorio.ruta() / "resultados/n21/r0/atractores.met");
     ASSERT_FALSE(metadatos.empty());
     EXPECT_EQ(metadatos[0], caso.cuenta) << caso.mensaje;
-    EXPECT_TRUE(fs::exists(temporal / "nodosPorNivel.npn")) << caso.mensaje;  // the scratch files stay
+    EXPECT_TRUE(fs::exists(temporal / "nivelesPorBloque0.npb")) << caso.mensaje;  // the scratch files stay
     EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n21/r15")) << caso.mensaje;
   }
 }
