@@ -356,14 +356,12 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
   }
   for (std::uint64_t p = 0; p < (d->numeroDeNodos + 63) / 64; ++p) {
     for (std::uint64_t bits = enAtractor[p]; bits != 0; bits &= bits - 1) {
-      IteradorDePredecesores it;
-      comenzarPredecesores(&it, predecesores, p * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
-      std::uint64_t x;
-      while (siguientePredecesor(&it, &x) == 1) {
-        if ((enAtractor[x / 64] >> (x % 64) & 1) == 0) {
-          anotarNodo(b, x, 1);
-        }
-      }
+      recorrerPredecesores(predecesores, p * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)),
+                           [&](std::uint64_t x) {
+                             if ((enAtractor[x / 64] >> (x % 64) & 1) == 0) {
+                               anotarNodo(b, x, 1);
+                             }
+                           });
     }
   }
   return nullptr;
@@ -408,12 +406,7 @@ const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const Pr
           if (leidos[i] >> t->bitsDeBloque != j) {  // a marker or a node of another block: a damaged file
             return DESCRIPCION_DE_NIVELES;
           }
-          IteradorDePredecesores it;
-          comenzarPredecesores(&it, predecesores, leidos[i]);
-          std::uint64_t x;
-          while (siguientePredecesor(&it, &x) == 1) {
-            anotarNodo(b, x, nivel + 1);
-          }
+          recorrerPredecesores(predecesores, leidos[i], [&](std::uint64_t x) { anotarNodo(b, x, nivel + 1); });
         }
       }
     }

@@ -100,13 +100,4 @@ void liberarPredecesoresDeRegla(PredecesoresDeRegla* p) {
   std::free(p);
 }
 
-void comenzarPredecesores(IteradorDePredecesores* it, const PredecesoresDeRegla* tabla, std::uint64_t y) {
-  const std::uint32_t h = tabla->a.longitud;
-  it->tabla = tabla;
-  it->valorA = static_cast<std::uint32_t>(y & ((std::uint64_t{1} << h) - 1));
-  it->valorB = static_cast<std::uint32_t>(y >> h);
-  it->gruposPendientes = std::uint32_t{tabla->a.noVacios[it->valorA]} & tabla->b.noVacios[it->valorB];
-  it->pa = it->finGrupoA = it->grupoB = it->pb = it->finGrupoB = nullptr;
-}
-
 }  // namespace atractores::disco

@@ -46,48 +46,36 @@ struct PredecesoresDeRegla {
 PredecesoresDeRegla* nuevoPredecesoresDeRegla(std::uint32_t numeroDeRegla, std::uint32_t longitud);
 void liberarPredecesoresDeRegla(PredecesoresDeRegla* p);
 
-// Where an enumeration of the predecessors of one node stands.
-struct IteradorDePredecesores {
-  const PredecesoresDeRegla* tabla;
-  std::uint32_t gruposPendientes;  // groups present in both halves, not yet joined
-  std::uint32_t valorA;            // the halves of the node
-  std::uint32_t valorB;
-  const std::uint32_t* pa;  // the pair being joined: pa in [.., finGrupoA), pb in [grupoB, finGrupoB)
-  const std::uint32_t* finGrupoA;
-  const std::uint32_t* grupoB;
-  const std::uint32_t* pb;
-  const std::uint32_t* finGrupoB;
-};
-
-// Starts the enumeration of the predecessors of node `y`. Cannot fail.
-void comenzarPredecesores(IteradorDePredecesores* it, const PredecesoresDeRegla* tabla, std::uint64_t y);
-
-// Writes the next predecessor into `x` and returns 1, or returns 0 when there
-// is none left. Every predecessor comes exactly once, in no stated order.
-inline int siguientePredecesor(IteradorDePredecesores* it, std::uint64_t* x) {
-  while (it->pa == it->finGrupoA) {
-    if (it->gruposPendientes == 0) {
-      return 0;
+// Calls hacer(x) for every predecessor x of node `y` (below 2^n), each
+// exactly once, in no stated order. Inline, so that the caller's loop over
+// many nodes holds the tables in registers. Cannot fail.
+template <typename Hacer>
+inline void recorrerPredecesores(const PredecesoresDeRegla* tabla, std::uint64_t y, Hacer&& hacer) {
+  const MitadDePredecesores& a = tabla->a;
+  const MitadDePredecesores& b = tabla->b;
+  const auto valorA = static_cast<std::uint32_t>(y & ((std::uint64_t{1} << a.longitud) - 1));
+  const auto valorB = static_cast<std::uint32_t>(y >> a.longitud);
+  // The groups of shared bits present in both halves.
+  std::uint32_t pendientes = std::uint32_t{a.noVacios[valorA]} & b.noVacios[valorB];
+  if (pendientes == 0) {
+    return;
+  }
+  const std::uint32_t* baseA = a.partes + a.inicios[valorA];
+  const std::uint16_t* gruposA = a.grupos + std::uint64_t{valorA} * (GRUPOS_POR_VALOR + 1);
+  const std::uint32_t* baseB = b.partes + b.inicios[valorB];
+  const std::uint16_t* gruposB = b.grupos + std::uint64_t{valorB} * (GRUPOS_POR_VALOR + 1);
+  do {
+    const auto g = static_cast<std::uint32_t>(__builtin_ctz(pendientes));
+    pendientes &= pendientes - 1;
+    const std::uint32_t* finA = baseA + gruposA[g + 1];
+    const std::uint32_t* inicioB = baseB + gruposB[g];
+    const std::uint32_t* finB = baseB + gruposB[g + 1];
+    for (const std::uint32_t* pa = baseA + gruposA[g]; pa != finA; ++pa) {
+      for (const std::uint32_t* pb = inicioB; pb != finB; ++pb) {
+        hacer(std::uint64_t{*pa | *pb});
+      }
     }
-    const auto g = static_cast<std::uint32_t>(__builtin_ctz(it->gruposPendientes));
-    it->gruposPendientes &= it->gruposPendientes - 1;
-    const MitadDePredecesores& a = it->tabla->a;
-    const MitadDePredecesores& b = it->tabla->b;
-    const std::uint32_t* baseA = a.partes + a.inicios[it->valorA];
-    const std::uint16_t* gruposA = a.grupos + std::uint64_t{it->valorA} * (GRUPOS_POR_VALOR + 1);
-    const std::uint32_t* baseB = b.partes + b.inicios[it->valorB];
-    const std::uint16_t* gruposB = b.grupos + std::uint64_t{it->valorB} * (GRUPOS_POR_VALOR + 1);
-    it->pa = baseA + gruposA[g];
-    it->finGrupoA = baseA + gruposA[g + 1];
-    it->grupoB = it->pb = baseB + gruposB[g];
-    it->finGrupoB = baseB + gruposB[g + 1];
-  }
-  *x = *it->pa | *it->pb;
-  if (++it->pb == it->finGrupoB) {
-    it->pb = it->grupoB;
-    ++it->pa;
-  }
-  return 1;
+  } while (pendientes != 0);
 }
 
 }  // namespace atractores::disco

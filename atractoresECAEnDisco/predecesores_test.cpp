@@ -39,12 +39,7 @@ TEST(Predecesores, IgualesALaInversaDeLosSucesores) {
       PredecesoresDeRegla* tabla = nuevoPredecesoresDeRegla(numero, n);
       for (std::uint64_t y = 0; y < nodos; ++y) {
         std::vector<std::uint64_t> enumerados;
-        IteradorDePredecesores it;
-        comenzarPredecesores(&it, tabla, y);
-        std::uint64_t x;
-        while (siguientePredecesor(&it, &x) == 1 && enumerados.size() <= nodos) {
-          enumerados.push_back(x);
-        }
+        recorrerPredecesores(tabla, y, [&](std::uint64_t x) { enumerados.push_back(x); });
         std::sort(enumerados.begin(), enumerados.end());
         ASSERT_EQ(enumerados, inversa[y]) << "n " << n << " rule " << numero << " node " << y;
       }
