@@ -177,6 +177,34 @@ int escribirRegistros(ArchivoPaginado* archivo, const std::uint64_t* valores, st
   return 1;
 }
 
+int escribirRegistrosEnDisco(ArchivoPaginado* archivo, const std::uint64_t* valores, std::size_t cuantos) {
+  if (archivo->fallo) {
+    return 0;
+  }
+  const std::uint64_t inicio = archivo->posicion;
+  const std::uint64_t fin = inicio + std::uint64_t{cuantos} * BYTES_POR_REGISTRO;
+  for (std::uint32_t ranura = 0; ranura < archivo->numeroDeRanuras; ++ranura) {
+    const std::uint64_t pagina = archivo->paginaEnRanura[ranura];
+    if (pagina == PAGINA_AUSENTE || pagina * BYTES_POR_PAGINA >= fin || (pagina + 1) * BYTES_POR_PAGINA <= inicio) {
+      continue;
+    }
+    // Its records outside the range reach the disk before it is dropped.
+    if (!devolverRanura(archivo, ranura)) {
+      return 0;
+    }
+    archivo->paginaEnRanura[ranura] = PAGINA_AUSENTE;
+  }
+  if (!detalle::escribirTodo(archivo->descriptor, reinterpret_cast<const unsigned char*>(valores),
+                             cuantos * BYTES_POR_REGISTRO, inicio)) {
+    archivo->fallo = true;
+    return 0;
+  }
+  archivo->posicion = fin;
+  archivo->tamano = std::max(archivo->tamano, fin);
+  archivo->tamanoEnDisco = std::max(archivo->tamanoEnDisco, fin);
+  return 1;
+}
+
 int vaciarArchivoPaginado(ArchivoPaginado* archivo) {
   // Every slot is tried even after one fails: with the disk full or a size
   // limit reached, the pages below the limit still reach the file.

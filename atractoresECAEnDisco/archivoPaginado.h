@@ -146,6 +146,14 @@ inline int escribirRegistro(ArchivoPaginado* archivo, std::uint64_t valor) {
 // the cache, 0 when the file has failed (some may have been written).
 int escribirRegistros(ArchivoPaginado* archivo, const std::uint64_t* valores, std::size_t cuantos);
 
+// Writes the `cuantos` records of `valores` from the position on, as
+// escribirRegistros would, but straight to the disk in one write: the cached
+// pages they overlap are written back first and then dropped, so that later
+// reads see them. For long runs that nothing reads soon. Returns 1 once they
+// are on disk, 0 when the file has failed or the write does not complete
+// (the file is failed then).
+int escribirRegistrosEnDisco(ArchivoPaginado* archivo, const std::uint64_t* valores, std::size_t cuantos);
+
 // Writes back every page that holds writes. Returns 1 when every record
 // written to the file so far is on disk, 0 otherwise. The pages stay cached.
 int vaciarArchivoPaginado(ArchivoPaginado* archivo);

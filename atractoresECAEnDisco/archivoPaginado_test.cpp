@@ -1,5 +1,6 @@
 // The paged file layer against a plain byte array: random positioned reads
-// and writes, and streams over several pages, through caches of a few slots (so that pages are displaced and
+// and writes, streams over several pages and runs written straight to the
+// disk, through caches of a few slots (so that pages are displaced and
 // read back all the time) must read what was written and leave on disk
 // exactly what was written. Write-backs that fail must show.
 #include "atractoresECAEnDisco/archivoPaginado.h"
@@ -62,6 +63,17 @@ TEST(ArchivoPaginado, LecturasYEscriturasAlAzarComoUnArreglo) {
           ASSERT_EQ(escribirRegistro(archivo, posicion + k), 1);
           modelo.escribir(posicion + 8 * k, posicion + k);
         }
+      } else if (eleccion == 1) {
+        // A run straight to the disk, over pages that may be cached and
+        // hold writes, from inside a page and up to three pages long.
+        std::vector<std::uint64_t> valores(1 + azar() % (3 * BYTES_POR_PAGINA / 8));
+        for (std::uint64_t k = 0; k < valores.size() && posicion + 8 * k < limite; ++k) {
+          valores[k] = azar();
+          modelo.escribir(posicion + 8 * k, valores[k]);
+        }
+        valores.resize(std::min<std::uint64_t>(valores.size(), (limite - posicion) / 8));
+        ASSERT_EQ(escribirRegistrosEnDisco(archivo, valores.data(), valores.size()), 1);
+        ASSERT_EQ(posicionEnArchivoPaginado(archivo), posicion + 8 * valores.size());
       } else if (eleccion % 2 == 0) {
         const std::uint64_t valor = azar();
         ASSERT_EQ(escribirRegistro(archivo, valor), 1);
@@ -138,6 +150,15 @@ TEST(ArchivoPaginado, EscrituraQueNoLlegaAlDiscoSeInforma) {
     buscarEnArchivoPaginado(archivo, 0);
     EXPECT_EQ(leerRegistro(archivo, &valor), 0);
     EXPECT_EQ(escribirRegistro(archivo, 2), 0);
+    EXPECT_EQ(cerrarArchivoPaginado(archivo), 0);
+  }
+  {
+    // A run straight to the disk fails at once, and so does the file.
+    ArchivoPaginado* archivo = abrirArchivoPaginado("/dev/full", 1);
+    const std::uint64_t valores[3] = {1, 2, 3};
+    EXPECT_EQ(escribirRegistrosEnDisco(archivo, valores, 3), 0);
+    EXPECT_EQ(archivoPaginadoHaFallado(archivo), 1);
+    EXPECT_EQ(escribirRegistrosEnDisco(archivo, valores, 3), 0);
     EXPECT_EQ(cerrarArchivoPaginado(archivo), 0);
   }
   {

@@ -416,21 +416,21 @@ const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const Pr
 }
 
 // Writes `cuantos` levels into niveles.niv from node `primero` on, each
-// checked to have been given. Returns nullptr, or the description of the
-// file that failed.
+// checked to have been given, as records straight to the disk through
+// `tanda` (BYTES_DE_LECTURA_DEL_BARRIDO bytes). Returns nullptr, or the
+// description of the file that failed.
 const char* escribirNiveles(DiagramaDeAtractoresEnArchivos* d, std::uint64_t primero, const std::uint32_t* niveles,
-                            std::uint64_t cuantos) {
+                            std::uint64_t cuantos, std::uint64_t* tanda) {
+  constexpr std::size_t registrosPorTanda = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint64_t);
   buscarEnArchivoPaginado(d->archivoDeNiveles, primero * BYTES_POR_REGISTRO);
-  std::uint64_t tanda[REGISTROS_POR_TANDA];
-  for (std::uint64_t k = 0; k < cuantos; k += REGISTROS_POR_TANDA) {
-    const std::size_t enLaTanda = std::min<std::uint64_t>(REGISTROS_POR_TANDA, cuantos - k);
+  for (std::uint64_t k = 0; k < cuantos; k += registrosPorTanda) {
+    const std::size_t enLaTanda = std::min<std::uint64_t>(registrosPorTanda, cuantos - k);
+    std::uint32_t sinNivel = 0;
     for (std::size_t i = 0; i < enLaTanda; ++i) {
-      if (niveles[k + i] == SIN_NIVEL) {
-        return DESCRIPCION_DE_NIVELES;
-      }
+      sinNivel |= niveles[k + i] == SIN_NIVEL ? 1U : 0U;
       tanda[i] = niveles[k + i];
     }
-    if (escribirRegistros(d->archivoDeNiveles, tanda, enLaTanda) == 0) {
+    if (sinNivel != 0 || escribirRegistrosEnDisco(d->archivoDeNiveles, tanda, enLaTanda) == 0) {
       return DESCRIPCION_DE_NIVELES;
     }
   }
@@ -492,14 +492,14 @@ const char* reunirNivelesDeBloque(const ArchivosDelBarrido* t, std::uint64_t j, 
 // block and put on disk. Returns nullptr, or the description of the file
 // that failed.
 const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesDelBarrido* b,
-                                     const PredecesoresDeRegla* predecesores, std::uint64_t* enAtractor,
-                                     std::uint32_t* leidos, std::uint64_t* nivelMaximo) {
+                                     const PredecesoresDeRegla* predecesores, std::uint64_t* enAtractor, void* leidos,
+                                     std::uint64_t* nivelMaximo) {
   const ArchivosDelBarrido* t = b->archivos;
   const char* falla = asignarPrimerosNiveles(d, predecesores, b, enAtractor);
   if (falla != nullptr) {
     return falla;
   }
-  falla = asignarNivelesSiguientes(d, predecesores, b, leidos, nivelMaximo);
+  falla = asignarNivelesSiguientes(d, predecesores, b, static_cast<std::uint32_t*>(leidos), nivelMaximo);
   if (falla != nullptr) {
     return falla;
   }
@@ -508,10 +508,12 @@ const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesD
   }
   auto* niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
   for (std::uint64_t j = 0; j < t->numeroDeBloques && falla == nullptr; ++j) {
-    falla = vaciarArchivoSecuencial(t->bloques[j]) == 0 ? DESCRIPCION_DE_NIVELES_POR_BLOQUE
-                                                        : reunirNivelesDeBloque(t, j, enAtractor, niveles, leidos);
+    falla = vaciarArchivoSecuencial(t->bloques[j]) == 0
+                ? DESCRIPCION_DE_NIVELES_POR_BLOQUE
+                : reunirNivelesDeBloque(t, j, enAtractor, niveles, static_cast<std::uint32_t*>(leidos));
     if (falla == nullptr) {
-      falla = escribirNiveles(d, j * t->nodosPorBloque, niveles, t->nodosPorBloque);
+      falla =
+          escribirNiveles(d, j * t->nodosPorBloque, niveles, t->nodosPorBloque, static_cast<std::uint64_t*>(leidos));
     }
   }
   std::free(niveles);
@@ -536,7 +538,7 @@ const char* barrerNiveles(DiagramaDeAtractoresEnArchivos* d, ArchivosDelBarrido*
   const std::uint64_t palabras = (d->numeroDeNodos + 63) / 64;
   auto* enAtractor = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(palabras, sizeof(std::uint64_t)));
   std::memset(enAtractor, 0, palabras * sizeof(std::uint64_t));
-  auto* leidos = static_cast<std::uint32_t*>(reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO));
+  void* leidos = reservarMemoria(BYTES_DE_LECTURA_DEL_BARRIDO);
   PredecesoresDeRegla* predecesores = nuevoPredecesoresDeRegla(getNumeroDeReglaDeDiagramaDeAtractores(d), d->longitud);
   contarUnidadesEnProgreso(d->numeroDeNodos);
   std::uint64_t nivelMaximo = 0;
