@@ -506,11 +506,16 @@ const char* barrerNivelesConArreglos(DiagramaDeAtractoresEnArchivos* d, NivelesD
   if (b->conNivel != d->numeroDeNodos) {
     return DESCRIPCION_DE_NIVELES;
   }
+  // Every block file on disk before niveles.niv is touched: a scratch file
+  // that cannot take its last nodes leaves the levels all VALOR_NULO.
+  for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
+    if (vaciarArchivoSecuencial(t->bloques[j]) == 0) {
+      return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+    }
+  }
   auto* niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(t->nodosPorBloque, sizeof(std::uint32_t)));
   for (std::uint64_t j = 0; j < t->numeroDeBloques && falla == nullptr; ++j) {
-    falla = vaciarArchivoSecuencial(t->bloques[j]) == 0
-                ? DESCRIPCION_DE_NIVELES_POR_BLOQUE
-                : reunirNivelesDeBloque(t, j, enAtractor, niveles, static_cast<std::uint32_t*>(leidos));
+    falla = reunirNivelesDeBloque(t, j, enAtractor, niveles, static_cast<std::uint32_t*>(leidos));
     if (falla == nullptr) {
       falla =
           escribirNiveles(d, j * t->nodosPorBloque, niveles, t->nodosPorBloque, static_cast<std::uint64_t*>(leidos));

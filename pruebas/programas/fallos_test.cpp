@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "libAtractores/utilidades.h"
 #include "pruebas/programas/programas.h"
 #include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
@@ -344,6 +346,10 @@ TEST(Fallos, ArchivoDeBloqueQueFallaDetieneElBarridoDelProgramaEnDisco) {
     ASSERT_FALSE(metadatos.empty());
     EXPECT_EQ(metadatos[0], caso.cuenta) << caso.mensaje;
     EXPECT_TRUE(fs::exists(temporal / "nivelesPorBloque0.npb")) << caso.mensaje;  // the scratch files stay
+    // No level was written: niveles.niv is as it was filled.
+    const auto niveles = pruebas::leerRegistros(directorio.ruta() / "resultados/n21/r0/niveles.niv");
+    EXPECT_EQ(niveles.size(), std::size_t{1} << 21) << caso.mensaje;
+    EXPECT_EQ(std::count(niveles.begin(), niveles.end(), atractores::VALOR_NULO), static_cast<long>(niveles.size())) << caso.mensaje;
     EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n21/r15")) << caso.mensaje;
   }
 }
