@@ -121,10 +121,11 @@ inline void ponerMarca(std::uint8_t* marcas, std::uint64_t x, Marca marca) {
 }
 
 // The rounds one after another over the marks; appends every attractor to
-// the attractor files. `camino` holds the first CAMINO_EN_MEMORIA nodes of
+// the attractor files. `camino` holds the first `nodosPorCamino` nodes of
 // the walk under way. Returns nullptr, or the description of the file that
 // could not be written.
 const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marcas, std::uint32_t* camino,
+                           std::uint64_t nodosPorCamino,
                            std::uint64_t* numeroDeAtractores) {
   const ReglaCompilada regla = compilarRegla(d);
   contarUnidadesEnProgreso(d->numeroDeNodos);
@@ -139,7 +140,7 @@ const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marc
     std::uint64_t pasos = 0;
     while (leerMarca(marcas, nodo) == SIN_VISITAR) {
       ponerMarca(marcas, nodo, EN_LA_RONDA);
-      if (pasos < CAMINO_EN_MEMORIA) {
+      if (pasos < nodosPorCamino) {
         camino[pasos] = static_cast<std::uint32_t>(nodo);
       }
       ++pasos;
@@ -167,7 +168,7 @@ const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marc
     // The round's nodes off the new attractor become visited by an earlier
     // round: from the walk held in memory, or for a longer walk, walked
     // again from its start up to the first node that the round did not mark.
-    if (pasos <= CAMINO_EN_MEMORIA) {
+    if (pasos <= nodosPorCamino) {
       for (std::uint64_t i = 0; i < pasos; ++i) {
         if (leerMarca(marcas, camino[i]) == EN_LA_RONDA) {
           ponerMarca(marcas, camino[i], VISITADO);
@@ -688,12 +689,17 @@ int calcularDiagramaDeAtractoresPorBloques(DiagramaDeAtractoresEnArchivos* d, st
 }
 
 int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d) {
+  return calcularAtractoresConCaminosDe(d, CAMINO_EN_MEMORIA);
+}
+
+int calcularAtractoresConCaminosDe(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nodosPorCamino) {
   const std::uint64_t bytes = (d->numeroDeNodos + 3) / 4;
   auto* marcas = static_cast<std::uint8_t*>(reservarMemoriaPorNodo(bytes, 1));
   std::memset(marcas, SIN_VISITAR, bytes);
-  auto* camino = static_cast<std::uint32_t*>(reservarMemoria(CAMINO_EN_MEMORIA * sizeof(std::uint32_t)));
+  nodosPorCamino = std::max<std::uint64_t>(nodosPorCamino, 1);
+  auto* camino = static_cast<std::uint32_t*>(reservarMemoria(nodosPorCamino * sizeof(std::uint32_t)));
   std::uint64_t numeroDeAtractores = 0;
-  const char* falla = recorrerRondas(d, marcas, camino, &numeroDeAtractores);
+  const char* falla = recorrerRondas(d, marcas, camino, nodosPorCamino, &numeroDeAtractores);
   std::free(camino);
   std::free(marcas);
   if (falla != nullptr) {

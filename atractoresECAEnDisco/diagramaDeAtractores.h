@@ -132,6 +132,11 @@ int calcularDiagramaDeAtractoresPorBloques(DiagramaDeAtractoresEnArchivos* d, st
 // Returns 1, or 0 after a line when an attractor file cannot be written.
 int calcularAtractoresOptimizandoMemoria(DiagramaDeAtractoresEnArchivos* d);
 
+// The same search, keeping at most `nodosPorCamino` nodes (at least 1) of
+// the walk under way in memory; a longer walk is walked again from its
+// start. The pipeline keeps 2^16; fewer make small diagrams take that path.
+int calcularAtractoresConCaminosDe(DiagramaDeAtractoresEnArchivos* d, std::uint64_t nodosPorCamino);
+
 // The same records by the straightforward search, with the successors read
 // from nodosSiguientes.nod, the visited nodes listed in
 // temp/nodosHistoricos.nhi and the current round in

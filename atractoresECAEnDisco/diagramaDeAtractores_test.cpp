@@ -159,6 +159,43 @@ TEST(DiagramaEnDisco, BusquedaDirectaDejaLosMismosArchivos) {
   }
 }
 
+// Walks that keep one or two of their nodes in memory are walked again from
+// their start when they end: the attractor files stay those of the search
+// that keeps them all, for every rule up to 10 cells and for the sweep's
+// rules up to 14.
+TEST(DiagramaEnDisco, CaminosLargosRecorridosDeNuevoDejanLosMismosAtractores) {
+  pruebas::DirectorioTemporal directorio;
+  pruebas::CambioDeDirectorio cambio(directorio.ruta());
+  std::vector<std::uint32_t> todas(256);
+  for (std::uint32_t regla = 0; regla < 256; ++regla) {
+    todas[regla] = regla;
+  }
+  const std::vector<std::uint32_t> primas(std::begin(reglasPrimas), std::end(reglasPrimas));
+  for (std::uint32_t n = 3; n <= 14; ++n) {
+    Diagrama d(n);
+    for (std::uint32_t regla : n <= 10 ? todas : primas) {
+      establecerRegla(d.d, regla);
+      const fs::path dir = directorioDeRegla(n, regla);
+      std::string resultados[3][2];
+      for (std::uint64_t nodosPorCamino : {0, 1, 2}) {
+        pruebas::capturarSalida([&] {
+          ASSERT_EQ(inicializarArchivosDeCalculos(d.d), 1);
+          ASSERT_EQ(nodosPorCamino == 0 ? calcularAtractoresOptimizandoMemoria(d.d)
+                                        : calcularAtractoresConCaminosDe(d.d, nodosPorCamino),
+                    1);
+        });
+        reiniciarDiagramaDeAtractores(d.d);
+        resultados[nodosPorCamino][0] = leerBytes(dir / "atractores.met");
+        resultados[nodosPorCamino][1] = leerBytes(dir / "atractores.atr");
+      }
+      for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(resultados[i][0], resultados[0][0]) << "n " << n << " regla " << regla << " caminos de " << i;
+        ASSERT_EQ(resultados[i][1], resultados[0][1]) << "n " << n << " regla " << regla << " caminos de " << i;
+      }
+    }
+  }
+}
+
 // The successors streamed by the compiled rule against those of the
 // defining cell-by-cell transition, which appends one record per node.
 TEST(DiagramaEnDisco, SucesoresPorBitsIgualesALosCeldaPorCelda) {
