@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -107,11 +108,22 @@ int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uin
 
 namespace {
 
+// Several threads may run out at once: the first prints the line and ends
+// the process; the others wait for that end. It holds the output while it
+// writes, so that the line comes whole and last, and ends without running
+// the exit handlers, which other threads may still be using.
 [[noreturn]] void terminarSinMemoria(std::size_t bytes) {
+  static std::atomic_flag terminando = ATOMIC_FLAG_INIT;
+  if (terminando.test_and_set()) {
+    for (;;) {
+      pause();
+    }
+  }
+  flockfile(stdout);
   borrarProgreso();
   std::printf("No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
   std::fflush(stdout);
-  std::exit(ESTADO_SIN_MEMORIA);
+  std::_Exit(ESTADO_SIN_MEMORIA);
 }
 
 }  // namespace
