@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "libAtractores/formatoDeResultados.h"
-#include "resumenDeAtractores/archivoDeSalida.h"
 #include "libAtractores/utilidades.h"
+#include "resumenDeAtractores/archivoDeSalida.h"
 
 namespace atractores::resumen {
 
@@ -27,6 +27,28 @@ unsigned long long ull(std::uint64_t v) { return static_cast<unsigned long long>
 template <typename T>
 T* reservarArreglo(std::uint64_t cuantos) {
   return static_cast<T*>(reservarMemoriaPorNodo(cuantos, sizeof(T)));
+}
+
+// Appends each run of equal values of `ordenados` (ascending) to `valores`,
+// and its length to `cuantos`.
+template <typename T>
+void agregarRepeticiones(const std::vector<T>& ordenados, std::vector<std::uint64_t>* valores,
+                         std::vector<std::uint64_t>* cuantos) {
+  for (std::size_t i = 0; i < ordenados.size(); ++i) {
+    if (i > 0 && ordenados[i] == ordenados[i - 1]) {
+      ++cuantos->back();
+    } else {
+      valores->push_back(ordenados[i]);
+      cuantos->push_back(1);
+    }
+  }
+}
+
+// `v` in an array of the summary's own.
+std::uint64_t* copiarEnArreglo(const std::vector<std::uint64_t>& v) {
+  std::uint64_t* arreglo = reservarArreglo<std::uint64_t>(v.size());
+  std::copy(v.begin(), v.end(), arreglo);
+  return arreglo;
 }
 
 void calcularHistogramaDeGrados(const ResultadosDeAtractores* r, ResumenDeCuencas* s) {
@@ -48,19 +70,10 @@ void calcularHistogramaDeGrados(const ResultadosDeAtractores* r, ResumenDeCuenca
       nodos.push_back(tabla[g]);
     }
   }
-  for (std::size_t j = 0; j < grandes.size(); ++j) {
-    if (j > 0 && grandes[j] == grandes[j - 1]) {
-      ++nodos.back();
-    } else {
-      grados.push_back(grandes[j]);
-      nodos.push_back(1);
-    }
-  }
+  agregarRepeticiones(grandes, &grados, &nodos);
   s->numeroDeGradosDistintos = grados.size();
-  s->gradosDistintos = reservarArreglo<std::uint64_t>(grados.size());
-  s->nodosPorGrado = reservarArreglo<std::uint64_t>(nodos.size());
-  std::copy(grados.begin(), grados.end(), s->gradosDistintos);
-  std::copy(nodos.begin(), nodos.end(), s->nodosPorGrado);
+  s->gradosDistintos = copiarEnArreglo(grados);
+  s->nodosPorGrado = copiarEnArreglo(nodos);
 }
 
 // The distinct lengths of the attractors, ascending, with how many have each.
@@ -68,19 +81,10 @@ void calcularEspectroDePeriodos(const ResultadosDeAtractores* r, ResumenDeCuenca
   std::vector<std::uint32_t> periodos(r->longitudesDeAtractores, r->longitudesDeAtractores + r->numeroDeAtractores);
   std::sort(periodos.begin(), periodos.end());
   std::vector<std::uint64_t> distintos, cuantos;
-  for (std::size_t i = 0; i < periodos.size(); ++i) {
-    if (i > 0 && periodos[i] == periodos[i - 1]) {
-      ++cuantos.back();
-    } else {
-      distintos.push_back(periodos[i]);
-      cuantos.push_back(1);
-    }
-  }
+  agregarRepeticiones(periodos, &distintos, &cuantos);
   s->numeroDePeriodosDistintos = distintos.size();
-  s->periodosDistintos = reservarArreglo<std::uint64_t>(distintos.size());
-  s->atractoresPorPeriodo = reservarArreglo<std::uint64_t>(cuantos.size());
-  std::copy(distintos.begin(), distintos.end(), s->periodosDistintos);
-  std::copy(cuantos.begin(), cuantos.end(), s->atractoresPorPeriodo);
+  s->periodosDistintos = copiarEnArreglo(distintos);
+  s->atractoresPorPeriodo = copiarEnArreglo(cuantos);
 }
 
 // The basin table: one row per attractor in file order.
@@ -90,8 +94,8 @@ void imprimirCuencas(const ResultadosDeAtractores* r, const ResumenDeCuencas* s)
   std::printf("\n-----CUENCAS-----\n");
   std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
   std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
-  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n",
-              anchoDeCeldas, "celdas");
+  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n", anchoDeCeldas,
+              "celdas");
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     const std::uint32_t primero = obtenerPrimerNodoDeAtractor(r, i);
     char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
