@@ -125,8 +125,7 @@ inline void ponerMarca(std::uint8_t* marcas, std::uint64_t x, Marca marca) {
 // the walk under way. Returns nullptr, or the description of the file that
 // could not be written.
 const char* recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* marcas, std::uint32_t* camino,
-                           std::uint64_t nodosPorCamino,
-                           std::uint64_t* numeroDeAtractores) {
+                           std::uint64_t nodosPorCamino, std::uint64_t* numeroDeAtractores) {
   const ReglaCompilada regla = compilarRegla(d);
   contarUnidadesEnProgreso(d->numeroDeNodos);
   for (std::uint64_t k = 0; k < d->numeroDeNodos; ++k) {
@@ -368,6 +367,27 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
   return nullptr;
 }
 
+// Reads the values appended to `bloque` in [desde, hasta) into `leidos`
+// (BYTES_DE_LECTURA_DEL_BARRIDO bytes), a piece at a time, and gives each
+// piece to hacer(valores, cuantos), which returns nullptr or the description
+// of the file that failed. Returns nullptr, or the first failure.
+template <typename Hacer>
+const char* leerPorTramos(ArchivoSecuencial* bloque, std::uint64_t desde, std::uint64_t hasta, std::uint32_t* leidos,
+                          Hacer&& hacer) {
+  constexpr std::size_t valoresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
+  for (std::uint64_t posicion = desde; posicion < hasta; posicion += valoresPorLectura * sizeof(std::uint32_t)) {
+    const std::size_t cuantos = std::min<std::uint64_t>(valoresPorLectura, (hasta - posicion) / sizeof(std::uint32_t));
+    if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
+      return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
+    }
+    const char* falla = hacer(static_cast<const std::uint32_t*>(leidos), cuantos);
+    if (falla != nullptr) {
+      return falla;
+    }
+  }
+  return nullptr;
+}
+
 // From level 1 outwards: the nodes of level v + 1 are the predecessors of
 // those of level v, whose runs are read back from the blocks' files (from
 // their buffers while they are still there) into `leidos`
@@ -376,7 +396,6 @@ const char* asignarPrimerosNiveles(DiagramaDeAtractoresEnArchivos* d, const Pred
 const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const PredecesoresDeRegla* predecesores,
                                      NivelesDelBarrido* b, std::uint32_t* leidos, std::uint64_t* nivelMaximo) {
   const ArchivosDelBarrido* t = b->archivos;
-  constexpr std::size_t nodosPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
   std::uint32_t nivel = 1;
   for (; b->enElNivel > 0; ++nivel) {
     b->conNivel += b->enElNivel;
@@ -396,19 +415,18 @@ const char* asignarNivelesSiguientes(DiagramaDeAtractoresEnArchivos* d, const Pr
       b->hasta[j] = tiene ? tamanoDeArchivoSecuencial(t->bloques[j]) : 0;
     }
     for (std::uint64_t j = 0; j < t->numeroDeBloques; ++j) {
-      for (std::uint64_t posicion = b->desde[j]; posicion < b->hasta[j];
-           posicion += nodosPorLectura * sizeof(std::uint32_t)) {
-        const std::size_t cuantos =
-            std::min<std::uint64_t>(nodosPorLectura, (b->hasta[j] - posicion) / sizeof(std::uint32_t));
-        if (leerDeArchivoSecuencial(t->bloques[j], posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
-          return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
-        }
+      auto anotarPredecesores = [&](const std::uint32_t* nodos, std::size_t cuantos) -> const char* {
         for (std::size_t i = 0; i < cuantos; ++i) {
-          if (leidos[i] >> t->bitsDeBloque != j) {  // a marker or a node of another block: a damaged file
+          if (nodos[i] >> t->bitsDeBloque != j) {  // a marker or a node of another block: a damaged file
             return DESCRIPCION_DE_NIVELES;
           }
-          recorrerPredecesores(predecesores, leidos[i], [&](std::uint64_t x) { anotarNodo(b, x, nivel + 1); });
+          recorrerPredecesores(predecesores, nodos[i], [&](std::uint64_t x) { anotarNodo(b, x, nivel + 1); });
         }
+        return nullptr;
+      };
+      const char* falla = leerPorTramos(t->bloques[j], b->desde[j], b->hasta[j], leidos, anotarPredecesores);
+      if (falla != nullptr) {
+        return falla;
       }
     }
   }
@@ -456,36 +474,31 @@ const char* reunirNivelesDeBloque(const ArchivosDelBarrido* t, std::uint64_t j, 
     }
   }
   ArchivoSecuencial* bloque = t->bloques[j];
-  constexpr std::size_t valoresPorLectura = BYTES_DE_LECTURA_DEL_BARRIDO / sizeof(std::uint32_t);
-  const std::uint64_t tamano = tamanoDeArchivoSecuencial(bloque);
   std::uint32_t nivel = 0;  // none before the first marker
-  for (std::uint64_t posicion = 0; posicion < tamano; posicion += valoresPorLectura * sizeof(std::uint32_t)) {
-    const std::size_t cuantos = std::min<std::uint64_t>(valoresPorLectura, (tamano - posicion) / sizeof(std::uint32_t));
-    if (leerDeArchivoSecuencial(bloque, posicion, leidos, cuantos * sizeof(std::uint32_t)) == 0) {
-      return DESCRIPCION_DE_NIVELES_POR_BLOQUE;
-    }
+  auto reunir = [&](const std::uint32_t* valores, std::size_t cuantos) -> const char* {
     for (std::size_t i = 0; i < cuantos; ++i) {
       // The block is larger than the processor's nearer caches: each
       // level's place is asked for well before it is written.
       if (i + 16 < cuantos) {
-        __builtin_prefetch(&niveles[(leidos[i + 16] - primero) & (t->nodosPorBloque - 1)], 1);
+        __builtin_prefetch(&niveles[(valores[i + 16] - primero) & (t->nodosPorBloque - 1)], 1);
       }
-      if ((leidos[i] & MARCA_DE_NIVEL) != 0) {
-        const std::uint32_t siguiente = leidos[i] & ~MARCA_DE_NIVEL;
+      if ((valores[i] & MARCA_DE_NIVEL) != 0) {
+        const std::uint32_t siguiente = valores[i] & ~MARCA_DE_NIVEL;
         if (siguiente <= nivel) {  // the levels of a file only go up
           return DESCRIPCION_DE_NIVELES;
         }
         nivel = siguiente;
         continue;
       }
-      const std::uint64_t x = leidos[i] - primero;
+      const std::uint64_t x = valores[i] - primero;
       if (nivel == 0 || x >= t->nodosPorBloque || niveles[x] != SIN_NIVEL) {
         return DESCRIPCION_DE_NIVELES;
       }
       niveles[x] = nivel;
     }
-  }
-  return nullptr;
+    return nullptr;
+  };
+  return leerPorTramos(bloque, 0, tamanoDeArchivoSecuencial(bloque), leidos, reunir);
 }
 
 // The sweep's steps in order over its arrays: level 0 and 1, the levels
