@@ -54,14 +54,14 @@ int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor);
 // after printing the argument-count line or the argument-format line.
 int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uint32_t* valor);
 
-// std::malloc / std::realloc that print one line and end the program with
-// ESTADO_SIN_MEMORIA when the memory is not there. `bytes` may be 0.
 // Opens `ruta` with `modo` (and mode 0666 for a file it creates) without
 // ever waiting on it, as an open of a FIFO with nobody at the other end
 // would, then sets blocking back and fills `estado`. Returns the descriptor,
 // or -1 with nothing open.
 int abrirSinEsperar(const char* ruta, int modo, struct stat* estado);
 
+// std::malloc / std::realloc that print one line and end the program with
+// ESTADO_SIN_MEMORIA when the memory is not there. `bytes` may be 0.
 void* reservarMemoria(std::size_t bytes);
 void* redimensionarMemoria(void* bloque, std::size_t bytes);
 
