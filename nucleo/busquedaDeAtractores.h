@@ -83,7 +83,8 @@ static_assert(VALOR_NULO < ADELANTADO, "a flagged value is neither a level nor V
 // whose level and successor were asked from memory when it was chosen, so
 // that they have arrived by its next turn. Walks start at the nodes whose
 // level is not given yet, from the lowest up; `proximo` is where the scan
-// for the next start goes on, and `nivelMaximo` the highest level it gave.
+// for the next start goes on, and `nivelMaximo` the highest level given so
+// far, by the scan or by the walks.
 // With `conMarcas` the values are those of the search, drawn above; without,
 // a node has no level exactly when it holds VALOR_NULO.
 struct CaminosSimultaneos {
@@ -103,8 +104,7 @@ CaminosSimultaneos nuevosCaminosSimultaneos(D* d, bool conMarcas) {
 }
 
 // Whether node `x`, holding `valor`, has its level, for a scan at `limite`.
-inline bool tieneNivel(const CaminosSimultaneos& caminos, std::uint64_t x, std::uint64_t valor,
-                       std::uint64_t limite) {
+inline bool tieneNivel(const CaminosSimultaneos& caminos, std::uint64_t x, std::uint64_t valor, std::uint64_t limite) {
   if (!caminos.conMarcas) {
     return valor != VALOR_NULO;
   }
@@ -203,7 +203,6 @@ struct Ronda {
   std::uint64_t numero = 0;
   CaminoDeNodos camino;
   std::uint64_t ultimo = 0;
-  bool cerroCiclo = false;
   bool tomada = false;
 };
 
@@ -244,7 +243,8 @@ inline void agregarRonda(Ronda**& arreglo, std::uint64_t& numero, std::uint64_t&
 
 // A record for a new round, from those kept or a new one; the caller owns it.
 inline Ronda* tomarRonda(RondasEnEspera& rondas) {
-  return rondas.numeroDeLibres > 0 ? rondas.libres[--rondas.numeroDeLibres] : new (reservarMemoria(sizeof(Ronda))) Ronda();
+  return rondas.numeroDeLibres > 0 ? rondas.libres[--rondas.numeroDeLibres]
+                                   : new (reservarMemoria(sizeof(Ronda))) Ronda();
 }
 
 // Takes `ronda` as a record to reuse.
@@ -281,7 +281,7 @@ template <DiagramaEnMemoria D>
   // A node that the scan has not reached gets its level flagged.
   const auto adelantado = [limite](std::uint64_t x) { return x >= limite ? ADELANTADO : 0; };
   std::uint64_t nivel = niveles[ronda.ultimo];
-  if (ronda.cerroCiclo && nivel == marca) {
+  if (nivel == marca) {  // only this round writes its mark: it closed a cycle
     std::uint64_t primero = hasta - 1;
     while (nodos[primero] != ronda.ultimo) {
       --primero;
@@ -345,7 +345,6 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
   Ronda* rondaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};
   std::uint64_t marcaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};  // MARCA | the walk's round
   std::uint64_t siguienteRonda = 0;
-  std::uint64_t nivelMaximo = 0;
   // The waiting rounds whose every earlier round has given its levels, given
   // theirs now; `terminado` is the walk that has just ended.
   const auto escribirRondasEnEspera = [&](int terminado) {
@@ -358,7 +357,7 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
     while (rondas.numeroEnEspera > 0 && rondas.enEspera[0]->numero < primeraQueCamina) {
       Ronda* ronda = rondas.enEspera[0];
       std::pop_heap(rondas.enEspera, rondas.enEspera + rondas.numeroEnEspera--, detalle::vaDespues);
-      nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda, caminos.proximo));
+      caminos.nivelMaximo = std::max(caminos.nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda, caminos.proximo));
       detalle::devolverRonda(rondas, ronda);
     }
   };
@@ -392,9 +391,9 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
           return true;
         }
         ronda.ultimo = x;
-        ronda.cerroCiclo = valor == marca;
         if ((valor & detalle::MARCA) == 0 && !ronda.tomada) {
-          nivelMaximo = std::max(nivelMaximo, detalle::escribirNivelesDeRonda(d, ronda, caminos.proximo));
+          caminos.nivelMaximo =
+              std::max(caminos.nivelMaximo, detalle::escribirNivelesDeRonda(d, ronda, caminos.proximo));
         } else {
           detalle::esperarRonda(rondas, &ronda);
           rondaDelCamino[c] = nullptr;
@@ -404,7 +403,7 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
         }
         return false;
       });
-  d->numeroDeNiveles = std::max(nivelMaximo, caminos.nivelMaximo) + 1;
+  d->numeroDeNiveles = caminos.nivelMaximo + 1;
   for (Ronda* ronda : rondaDelCamino) {
     if (ronda != nullptr) {
       detalle::devolverRonda(rondas, ronda);
@@ -484,7 +483,6 @@ void asignarNivelesANodos(D* d) {
   }
   detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d, false);
   detalle::CaminoDeNodos caminoDe[detalle::CAMINOS_SIMULTANEOS];
-  std::uint64_t nivelMaximo = 0;
   detalle::recorrerCaminos(
       caminos, [&](int c) { caminoDe[c].longitud = 0; },
       [&](int c, std::uint64_t x) {
@@ -494,13 +492,13 @@ void asignarNivelesANodos(D* d) {
           return true;
         }
         const std::uint64_t nivelDelPrimero = niveles[x] + camino.longitud;
-        nivelMaximo = std::max(nivelMaximo, nivelDelPrimero);
+        caminos.nivelMaximo = std::max(caminos.nivelMaximo, nivelDelPrimero);
         for (std::uint64_t i = 0; i < camino.longitud; ++i) {
           niveles[camino.nodos[i]] = nivelDelPrimero - i;
         }
         return false;
       });
-  d->numeroDeNiveles = std::max(nivelMaximo, caminos.nivelMaximo) + 1;
+  d->numeroDeNiveles = caminos.nivelMaximo + 1;
 }
 
 // Prepares the record for the next rule: `numeroDeNiveles` to 0, and
