@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "libAtractores/utilidades.h"
@@ -21,8 +22,9 @@ constexpr const char* COLOR_DE_CICLO = "#e66101";
 constexpr const char* COLOR_DE_JARDIN = "#d9d9d9";
 constexpr const char* COLOR_DE_ARBOL = "#ffffff";
 
+// Basin `i`, whose nodes are the `cuantos` of `nodos`, in ascending order.
 void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t i,
-                   bool conNumeros) {
+                   const std::uint64_t* nodos, std::uint64_t cuantos, bool conNumeros) {
   *texto += "  subgraph cluster_";
   *texto += std::to_string(i);
   *texto += " {\n    label=\"atractor ";
@@ -32,13 +34,12 @@ void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const Re
   *texto += ", cuenca de ";
   *texto += std::to_string(s->tamanosDeCuencas[i]);
   *texto += " nodos\";\n";
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    if (r->cuencas[k] != i) {
-      continue;
-    }
+  for (std::uint64_t j = 0; j < cuantos; ++j) {
+    const std::uint64_t k = nodos[j];
     char* celdas = deEnteroACadenaBinariaConRelleno(k, r->numeroDeCeldas);
-    const char* color = r->niveles[k] == 0 ? COLOR_DE_CICLO : s->gradosDeEntrada[k] == 0 ? COLOR_DE_JARDIN
-                                                                                            : COLOR_DE_ARBOL;
+    const char* color = r->niveles[k] == 0           ? COLOR_DE_CICLO
+                        : s->gradosDeEntrada[k] == 0 ? COLOR_DE_JARDIN
+                                                     : COLOR_DE_ARBOL;
     *texto += "    n";
     *texto += std::to_string(k);
     *texto += " [fillcolor=\"";
@@ -55,10 +56,8 @@ void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const Re
     std::free(celdas);
   }
   // Edges of the basin, the cycle's drawn heavier and shorter so that it closes into a ring.
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    if (r->cuencas[k] != i) {
-      continue;
-    }
+  for (std::uint64_t j = 0; j < cuantos; ++j) {
+    const std::uint64_t k = nodos[j];
     *texto += "    n";
     *texto += std::to_string(k);
     *texto += " -> n";
@@ -76,8 +75,7 @@ constexpr double ANCHO_MINIMO = 600;
 constexpr double TAMANO_DE_TITULO = 15;
 constexpr double TAMANO_DE_TEXTO = 11;
 
-std::string formatear(const char* formato, unsigned long long a, unsigned long long b = 0,
-                      unsigned long long c = 0) {
+std::string formatear(const char* formato, unsigned long long a, unsigned long long b = 0, unsigned long long c = 0) {
   char texto[160];
   std::snprintf(texto, sizeof texto, formato, a, b, c);
   return texto;
@@ -204,24 +202,41 @@ constexpr std::uint32_t GRILLAS_POR_FILA = 16;
 
 std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t cuenca) {
   const bool conNumeros = contarNodosEnDibujo(r, s, cuenca, nullptr) <= NODOS_MAXIMOS_CON_NUMERO;
-  std::string texto = "digraph cuencas {\n  graph [layout=fdp, fontname=\"Helvetica\", fontsize=11, labelloc=t, "
-                      "outputorder=edgesfirst, K=0.35];\n";
+  std::string texto =
+      "digraph cuencas {\n  graph [layout=fdp, fontname=\"Helvetica\", fontsize=11, labelloc=t, "
+      "outputorder=edgesfirst, K=0.35];\n";
   texto += conNumeros ? "  node [shape=circle, style=filled, fixedsize=true, width=0.32, fontsize=8, "
                         "fontname=\"Helvetica\", color=\"#404040\"];\n"
                       : "  node [shape=circle, style=filled, fixedsize=true, width=0.08, color=\"#404040\"];\n";
   texto += "  edge [arrowsize=0.4, color=\"#606060\"];\n";
-  for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
-    if (cuenca == TODAS_LAS_CUENCAS || cuenca == i) {
-      agregarCuenca(&texto, r, s, i, conNumeros);
+  // The nodes of the basins drawn, [primera, ultima), grouped by basin in
+  // one counting pass over the field, each basin's in ascending order.
+  const std::uint64_t ultima =
+      cuenca == TODAS_LAS_CUENCAS ? r->numeroDeAtractores : std::min(cuenca + 1, r->numeroDeAtractores);
+  const std::uint64_t primera = cuenca == TODAS_LAS_CUENCAS ? 0 : std::min(cuenca, ultima);
+  std::vector<std::uint64_t> inicio(ultima - primera + 1, 0);
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    if (r->cuencas[k] >= primera && r->cuencas[k] < ultima) {
+      ++inicio[r->cuencas[k] - primera + 1];
     }
+  }
+  std::partial_sum(inicio.begin(), inicio.end(), inicio.begin());
+  std::vector<std::uint64_t> nodos(inicio.back());
+  std::vector<std::uint64_t> siguiente(inicio.begin(), inicio.end() - 1);
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    if (r->cuencas[k] >= primera && r->cuencas[k] < ultima) {
+      nodos[siguiente[r->cuencas[k] - primera]++] = k;
+    }
+  }
+  for (std::uint64_t i = primera; i < ultima; ++i) {
+    agregarCuenca(&texto, r, s, i, nodos.data() + inicio[i - primera], inicio[i - primera + 1] - inicio[i - primera],
+                  conNumeros);
   }
   texto += "}\n";
   return texto;
 }
 
-int escribirDot(const char* ruta, const std::string& texto) {
-  return escribirArchivoDeDibujo(ruta, texto, "Grafo");
-}
+int escribirDot(const char* ruta, const std::string& texto) { return escribirArchivoDeDibujo(ruta, texto, "Grafo"); }
 
 void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, double* ancho, double* alto) {
   *ancho = std::max(ANCHO_MINIMO, std::ceil(d.ancho + 2 * MARGEN));
@@ -236,9 +251,7 @@ int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo forma
   for (const CuencaDispuesta& c : d.cuencas) {
     atractoresDibujados += c.multiplicidad;
   }
-  const std::uint32_t celdas = d.campo.tipo == TipoDeAutomata::LIFE ? d.campo.lado * d.campo.lado
-                                                                     : static_cast<std::uint32_t>(
-                                                                           std::bit_width(d.numeroDeNodos) - 1);
+  const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);  // 2^celdas nodes
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
                 nombrarAutomata(d.campo, celdas) +
                     formatear(": %llu nodos, %llu atractores", d.numeroDeNodos, d.numeroDeAtractores));
@@ -280,11 +293,11 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   const std::uint64_t periodo = r->longitudesDeAtractores[atractor];
   const std::uint64_t pasos = transitorio + periodo;
   if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
-    std::printf("El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
-                "dibujan.\n",
-                static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
-                static_cast<unsigned long long>(periodo),
-                static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    std::printf(
+        "El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
+        "dibujan.\n",
+        static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
+        static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
     return 0;
   }
   const std::uint32_t n = r->numeroDeCeldas;
@@ -315,8 +328,7 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
                 nombrarAutomata(campo, n) + formatear(": atractor %llu, período %llu", atractor, periodo));
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 18, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
-                formatear("%llu pasos de transitorio desde el nodo %llu, el menor de su cuenca,", transitorio,
-                          menor));
+                formatear("%llu pasos de transitorio desde el nodo %llu, el menor de su cuenca,", transitorio, menor));
   escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 33, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
                 std::string("y una vuelta del ciclo, en naranja; el tiempo ") +
                     (life ? "avanza de izquierda a derecha." : "corre hacia abajo."));
