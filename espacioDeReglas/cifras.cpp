@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -14,7 +13,6 @@ namespace atractores::espacio {
 namespace {
 
 using Etiqueta = std::uint32_t;
-constexpr Etiqueta SIN_CUENCA = std::numeric_limits<Etiqueta>::max();
 
 // How far ahead the basin pass asks for the basin it will read.
 constexpr std::uint64_t DISTANCIA_DE_PEDIDO = 16;
@@ -94,28 +92,6 @@ std::string componerEspectro(const std::vector<std::uint64_t>& longitudes) {
 }
 
 }  // namespace
-
-std::uint32_t numeroDeGeneradores(const Simetria& s) { return s.reticula == Reticula::anillo ? 1 : 2; }
-
-std::uint64_t trasladarNodo(const Simetria& s, std::uint32_t k, std::uint64_t nodo) {
-  const std::uint32_t lado = s.lado;
-  if (s.reticula == Reticula::anillo) {
-    // Cell i moves to cell i+1: one bit lower, cell n-1 round to cell 0.
-    return (nodo >> 1) | ((nodo & 1) << (lado - 1));
-  }
-  const std::uint32_t celdas = lado * lado;
-  if (k == 0) {
-    // Every row's column j moves to column j+1, the last column round to 0.
-    std::uint64_t ultimasColumnas = 0;
-    for (std::uint32_t i = 0; i < lado; ++i) {
-      ultimasColumnas |= std::uint64_t{1} << (i * lado);
-    }
-    return ((nodo >> 1) & ~(ultimasColumnas << (lado - 1))) | ((nodo & ultimasColumnas) << (lado - 1));
-  }
-  // Row i moves to row i+1, the last row round to row 0.
-  const std::uint64_t ultimaFila = (std::uint64_t{1} << lado) - 1;
-  return (nodo >> lado) | ((nodo & ultimaFila) << (celdas - lado));
-}
 
 void vaciarMemoriaDeCifras(MemoriaDeCifras* m) {
   std::free(m->porNodo);

@@ -16,23 +16,9 @@
 
 #include "libAtractores/arreglosDinamicos.h"
 #include "nucleo/busquedaDeAtractores.h"
+#include "nucleo/traslaciones.h"
 
 namespace atractores::espacio {
-
-// The lattice whose translations map attractors onto attractors: the ring of
-// `lado` cells (one generator, the rotation by one cell), or the torus of
-// lado x lado cells (two, the shift by one column and by one row), with the
-// node layouts of automataElemental.h and of the Life diagram.
-enum class Reticula { anillo, toro };
-struct Simetria {
-  Reticula reticula;
-  std::uint32_t lado;
-};
-
-// How many generators the lattice's translations have, and generator `k`
-// applied to `nodo`.
-std::uint32_t numeroDeGeneradores(const Simetria& s);
-std::uint64_t trasladarNodo(const Simetria& s, std::uint32_t k, std::uint64_t nodo);
 
 // One row of the table.
 struct FilaDeTabla {

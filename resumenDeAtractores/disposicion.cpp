@@ -6,6 +6,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "nucleo/traslaciones.h"
 #include "resumenDeAtractores/reglaDelDirectorio.h"
 
 namespace atractores::resumen {
@@ -27,72 +28,33 @@ constexpr double PI = std::numbers::pi;
 // leaves can reach past it, and its first edges then cross the polygon.
 constexpr double ANGULO_MAXIMO_TRAS_EL_LADO = 0.45 * PI;
 
-// The symmetry generators of the automaton, as maps of node numbers: one
-// rotation of the ring, or one step of the torus along its rows and one
-// along its columns. Empty when nothing is known of the automaton.
-struct Simetria {
-  std::uint32_t celdas;
-  std::uint32_t lado;  // 0 for the ring
-};
-
-std::uint64_t rotarAnillo(std::uint64_t x, std::uint32_t n) {
-  const std::uint64_t mascara = (std::uint64_t{1} << n) - 1;
-  return ((x << 1) | (x >> (n - 1))) & mascara;
-}
-
-// The torus moved one column: every row of L cells rotated by one.
-std::uint64_t moverColumna(std::uint64_t x, std::uint32_t lado) {
-  std::uint64_t y = 0;
-  const std::uint64_t fila = (std::uint64_t{1} << lado) - 1;
-  for (std::uint32_t i = 0; i < lado; ++i) {
-    const std::uint32_t desplazamiento = i * lado;
-    y |= rotarAnillo((x >> desplazamiento) & fila, lado) << desplazamiento;
-  }
-  return y;
-}
-
-// The torus moved one row: the L * L cells rotated by L.
-std::uint64_t moverFila(std::uint64_t x, std::uint32_t lado) {
-  const std::uint32_t n = lado * lado;
-  const std::uint64_t mascara = (std::uint64_t{1} << n) - 1;
-  return ((x << lado) | (x >> (n - lado))) & mascara;
-}
-
-// Whether every node's successor commutes with the generators.
+// Whether every node's successor commutes with the lattice's translations.
 bool comprobarSimetria(const ResultadosDeAtractores* r, const Simetria& g) {
   for (std::uint64_t x = 0; x < r->numeroDeNodos; ++x) {
     const std::uint64_t y = r->idDeNodosSiguientes[x];
-    if (g.lado == 0) {
-      if (r->idDeNodosSiguientes[rotarAnillo(x, g.celdas)] != rotarAnillo(y, g.celdas)) {
+    for (std::uint32_t k = 0; k < numeroDeGeneradores(g); ++k) {
+      if (r->idDeNodosSiguientes[trasladarNodo(g, k, x)] != trasladarNodo(g, k, y)) {
         return false;
       }
-    } else if (r->idDeNodosSiguientes[moverColumna(x, g.lado)] != moverColumna(y, g.lado) ||
-               r->idDeNodosSiguientes[moverFila(x, g.lado)] != moverFila(y, g.lado)) {
-      return false;
     }
   }
   return true;
 }
 
-// The smallest image of `x` under the group that the generators make.
+// The smallest image of `x` under the translations: every product of
+// powers of the generators, each of order `lado`.
 std::uint64_t calcularFormaCanonica(std::uint64_t x, const Simetria& g) {
   std::uint64_t menor = x;
-  if (g.lado == 0) {
-    std::uint64_t y = x;
-    for (std::uint32_t k = 1; k < g.celdas; ++k) {
-      y = rotarAnillo(y, g.celdas);
-      menor = std::min(menor, y);
-    }
-    return menor;
-  }
   std::uint64_t fila = x;
-  for (std::uint32_t a = 0; a < g.lado; ++a) {
+  for (std::uint32_t a = 0; a < (numeroDeGeneradores(g) == 2 ? g.lado : 1); ++a) {
     std::uint64_t y = fila;
     for (std::uint32_t b = 0; b < g.lado; ++b) {
       menor = std::min(menor, y);
-      y = moverColumna(y, g.lado);
+      y = trasladarNodo(g, 0, y);
     }
-    fila = moverFila(fila, g.lado);
+    if (numeroDeGeneradores(g) == 2) {
+      fila = trasladarNodo(g, 1, fila);
+    }
   }
   return menor;
 }
@@ -116,8 +78,8 @@ void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const Resultado
     const std::uint32_t nodo = d->nodos[e].nodo;
     for (std::uint32_t h = inicioDeHijos[nodo]; h < inicioDeHijos[nodo + 1]; ++h) {
       const std::uint32_t hijo = hijos[h];
-      const ClaseDeNodo clase = inicioDeHijos[hijo] == inicioDeHijos[hijo + 1] ? ClaseDeNodo::JARDIN
-                                                                               : ClaseDeNodo::TRANSITORIO;
+      const ClaseDeNodo clase =
+          inicioDeHijos[hijo] == inicioDeHijos[hijo + 1] ? ClaseDeNodo::JARDIN : ClaseDeNodo::TRANSITORIO;
       d->nodos.push_back({hijo, static_cast<std::uint32_t>(e), 0, 0, clase});
     }
   }
@@ -235,12 +197,13 @@ DescripcionDelCampo describirCampo(const char* directorio, std::uint32_t numeroD
 }
 
 std::vector<std::uint32_t> calcularPrototipos(const ResultadosDeAtractores* r, const DescripcionDelCampo& campo,
-                                             bool* haySimetria) {
+                                              bool* haySimetria) {
   std::vector<std::uint32_t> prototipos(r->numeroDeAtractores);
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     prototipos[i] = static_cast<std::uint32_t>(i);
   }
-  const Simetria g{r->numeroDeCeldas, campo.tipo == TipoDeAutomata::LIFE ? campo.lado : 0};
+  const Simetria g = campo.tipo == TipoDeAutomata::LIFE ? Simetria{Reticula::toro, campo.lado}
+                                                        : Simetria{Reticula::anillo, r->numeroDeCeldas};
   *haySimetria = campo.tipo != TipoDeAutomata::DESCONOCIDO && r->numeroDeCeldas >= 2 && comprobarSimetria(r, g);
   if (!*haySimetria) {
     return prototipos;
@@ -277,8 +240,8 @@ std::uint64_t contarNodosEnDibujo(const ResultadosDeAtractores* r, const Resumen
 }
 
 DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const ResumenDeCuencas* s,
-                                          const DescripcionDelCampo& campo, std::uint64_t cuenca,
-                                          const std::vector<std::uint32_t>* prototipos) {
+                                         const DescripcionDelCampo& campo, std::uint64_t cuenca,
+                                         const std::vector<std::uint32_t>* prototipos) {
   DisposicionDeCuencas d{campo, r->numeroDeNodos, r->numeroDeAtractores, false, {}, {}, 0, 0};
   d.comprimida = cuenca == TODAS_LAS_CUENCAS && prototipos != nullptr;
   std::vector<std::uint32_t> multiplicidad(r->numeroDeAtractores, 0);
