@@ -10,11 +10,11 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "espacioDeReglas/barrido.h"
 #include "espacioDeReglas/opciones.h"
+#include "libAtractores/recursos.h"
 
 using namespace atractores;
 using namespace atractores::espacio;
@@ -38,14 +38,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const long paginas = sysconf(_SC_PHYS_PAGES);
-  const long tamanoDePagina = sysconf(_SC_PAGESIZE);
-  const std::uint64_t memoriaFisica = paginas > 0 && tamanoDePagina > 0 ? static_cast<std::uint64_t>(paginas) *
-                                                                              static_cast<std::uint64_t>(tamanoDePagina)
-                                                                        : 0;
   const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(opciones);
   const std::vector<EstimacionDeTrabajo> estimaciones = estimarTrabajos(trabajos);
-  const std::uint32_t hilos = elegirHilos(opciones, estimaciones, std::thread::hardware_concurrency(), memoriaFisica);
+  const std::uint32_t hilos = elegirHilos(opciones, estimaciones, nucleosDisponibles(), memoriaFisica());
 
   int correcto = ejecutarBarrido(opciones, trabajos, estimaciones, hilos, stdout, csv, isatty(STDERR_FILENO) == 1);
   if (csv != nullptr) {
