@@ -17,6 +17,7 @@
 
 namespace {
 
+#ifdef RUTA_DE_PYTHON_CON_NUMPY
 using Fila = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;  // attractor, period, basin size
 
 // The rows of the report's basin table: index, period, ..., basin size is the fifth field.
@@ -34,6 +35,7 @@ std::vector<Fila> filasDelInforme(const std::string& salida) {
   }
   return filas;
 }
+#endif
 
 TEST(EjemploDelReadme, NumpyDaLosPeriodosYLasCuencasDelInforme) {
 #ifndef RUTA_DE_PYTHON_CON_NUMPY
