@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "atractoresECA/diagramaDeAtractores.h"
+#include "libAtractores/consola.h"
 #include "libAtractores/progreso.h"
 #include "nucleo/argumentoECA.h"
 #include "nucleo/reglasPrimas.h"
@@ -20,6 +21,8 @@ std::uint64_t longitudDeReglasPrimas;
 DiagramaDeAtractores* diagramaDeAtractores;
 
 int main(int argc, char** argv) {
+  // A reader that leaves early takes the console, not the run, with it.
+  ignorarTuberiaCerrada();
   longitudMinimaDeAutomata = LONGITUD_MINIMA_DE_AUTOMATA;
   longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
   longitudDeReglasPrimas = std::size(reglasPrimas);

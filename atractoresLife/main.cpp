@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "atractoresLife/diagramaDeAtractores.h"
+#include "libAtractores/consola.h"
 
 using namespace atractores;
 using namespace atractores::life;
@@ -14,6 +15,8 @@ std::uint32_t longitudDeLadoMaxima;
 DiagramaDeAtractoresBidimensional* diagramaDeAtractores;
 
 int main(int argc, char** argv) {
+  // A reader that leaves early takes the console, not the run, with it.
+  ignorarTuberiaCerrada();
   longitudDeLadoMinima = LONGITUD_DE_LADO_MINIMA;
   longitudDeLadoMaxima = LONGITUD_DE_LADO_MAXIMA;
 

@@ -77,6 +77,8 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
   }
   const int nulo = open("/dev/null", O_RDONLY);
   dup2(nulo, STDIN_FILENO);
+  // As a shell starts it: SIGPIPE ends the child unless it says otherwise.
+  std::signal(SIGPIPE, SIG_DFL);
   if (chdir(directorio.c_str()) != 0) {
     _exit(127);
   }

@@ -175,6 +175,28 @@ TEST(Salida, CadaReglaSaleEnteraAlTerminarseAunPorUnTubo) {
   }
 }
 
+// A reader that leaves before the program writes (`| head -n 1` once it has
+// its line): the console is gone, the run is not. Every program writes every
+// rule's files, byte for byte those of a run whose output was read, and ends
+// with its usual status, never by SIGPIPE.
+TEST(Salida, UnLectorQueSeVaNoDetieneElBarrido) {
+  for (const pruebas::Programa& p : pruebas::programas) {
+    pruebas::DirectorioTemporal leida;
+    const pruebas::Resultado normal = pruebas::ejecutar(p.ruta, {p.minimo}, leida.ruta());
+    ASSERT_EQ(normal.estado, 0) << p.nombre;
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    close(tubo[0]);
+    pruebas::DirectorioTemporal directorio;
+    const pid_t hijo = pruebas::lanzar(p.ruta, {p.minimo}, directorio.ruta(), tubo[1]);
+    close(tubo[1]);
+    const pruebas::Resultado fin = pruebas::esperar(hijo);
+    EXPECT_EQ(fin.senal, 0) << p.nombre;
+    EXPECT_EQ(fin.estado, 0) << p.nombre;
+    EXPECT_EQ(pruebas::contenidoDeArbol(directorio.ruta()), pruebas::contenidoDeArbol(leida.ruta())) << p.nombre;
+  }
+}
+
 // At 20 cells on a terminal: the first rule and each of its phases, the line
 // blanked before the rule's block, the second rule, and the same standard
 // output as with standard error on a pipe, where nothing is written.

@@ -1,0 +1,21 @@
+// Standard output as a program of this system treats it: a console that may
+// go away. A reader that closes the pipe early (`| head -n 1`) must not end
+// a run whose result files are still to be written, so SIGPIPE is ignored
+// and a write to a closed pipe fails with EPIPE like any failed write of the
+// console; the result files never look at the console's failures.
+#pragma once
+
+namespace atractores {
+
+// Ignores SIGPIPE for the rest of the run: writes to a pipe with no reader
+// fail (EPIPE) instead of ending the process. Cannot fail.
+void ignorarTuberiaCerrada();
+
+// Puts out what standard output still buffers and says whether everything
+// written to it arrived. When it did not (a full disk, a closed descriptor,
+// a reader gone), prints one line on standard error and returns 0; returns
+// 1 otherwise. Only the tools call it: the three programs' status does not
+// depend on their console.
+int comprobarSalidaEstandar();
+
+}  // namespace atractores
