@@ -1,6 +1,7 @@
 #include "atractoresECAEnDisco/archivoPaginado.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,8 +69,15 @@ bool devolverRanura(ArchivoPaginado* archivo, std::uint32_t ranura) {
 }  // namespace
 
 ArchivoPaginado* abrirArchivoPaginado(const char* ruta, std::uint32_t paginasEnCache, bool truncar) {
-  const int descriptor = open(ruta, O_RDWR | O_CREAT | O_CLOEXEC | (truncar ? O_TRUNC : 0), 0666);
+  // Never a wait on a FIFO, and nothing but a regular file: a device in its
+  // place would take every byte and keep none.
+  struct stat estado {};
+  const int descriptor = abrirSinEsperar(ruta, O_RDWR | O_CREAT | (truncar ? O_TRUNC : 0), &estado);
   if (descriptor < 0) {
+    return nullptr;
+  }
+  if (!S_ISREG(estado.st_mode)) {
+    close(descriptor);
     return nullptr;
   }
   const off_t fin = lseek(descriptor, 0, SEEK_END);

@@ -62,8 +62,9 @@ inline constexpr std::uint64_t PAGINA_AUSENTE = ~std::uint64_t{0};
 
 // Opens `ruta` for reading and writing, created if missing and truncated to
 // length 0 (`truncar`) or kept as it is, with a cache of `paginasEnCache`
-// pages rounded up to a power of two (at least 1). Returns nullptr when the file cannot be opened; ends
-// the program like reservarMemoria when the cache cannot be allocated.
+// pages rounded up to a power of two (at least 1). Returns nullptr when the file cannot be opened or is
+// not a regular file (a FIFO or a device in its place; a FIFO is never waited on); ends the program
+// like reservarMemoria when the cache cannot be allocated.
 ArchivoPaginado* abrirArchivoPaginado(const char* ruta, std::uint32_t paginasEnCache, bool truncar = true);
 
 // Moves the position to byte `posicion` from the start, a multiple of 8.

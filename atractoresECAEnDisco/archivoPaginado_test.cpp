@@ -5,6 +5,10 @@
 // exactly what was written. Write-backs that fail must show.
 #include "atractoresECAEnDisco/archivoPaginado.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -131,17 +135,36 @@ TEST(ArchivoPaginado, AbrirTruncaOConservaYFallaSobreUnDirectorio) {
   fs::create_directory(directorio.ruta() / "d");
   EXPECT_EQ(abrirArchivoPaginado(ruta(directorio, "d").c_str(), 2), nullptr);
   EXPECT_EQ(abrirArchivoPaginado(ruta(directorio, "no/existe").c_str(), 2), nullptr);
+  // Nor anything but a regular file: a device would take the bytes and
+  // keep none, a FIFO would be waited on.
+  ASSERT_EQ(mkfifo(ruta(directorio, "fifo").c_str(), 0666), 0);
+  for (const std::string& otro : {std::string("/dev/null"), std::string("/dev/zero"), ruta(directorio, "fifo")}) {
+    EXPECT_EQ(abrirArchivoPaginado(otro.c_str(), 2), nullptr) << otro;
+  }
 }
 
-// /dev/full takes no byte: every write-back fails. Whether the failure
+// A regular file whose every write fails, as on a full disk: its
+// descriptor replaced by one of /dev/full.
+ArchivoPaginado* abrirEnDiscoLleno(const DirectorioTemporal& directorio) {
+  ArchivoPaginado* archivo = abrirArchivoPaginado(ruta(directorio, "lleno.bin").c_str(), 1);
+  const int lleno = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (archivo == nullptr || lleno < 0 || dup2(lleno, archivo->descriptor) < 0) {
+    ADD_FAILURE() << "no file on a full disk";
+  }
+  close(lleno);
+  return archivo;
+}
+
+// A full disk takes no byte: every write-back fails. Whether the failure
 // comes when a page is displaced or at the flush, no later access passes
 // for done and the flush and the close say so.
 TEST(ArchivoPaginado, EscrituraQueNoLlegaAlDiscoSeInforma) {
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
+  DirectorioTemporal directorio;
   {
-    ArchivoPaginado* archivo = abrirArchivoPaginado("/dev/full", 1);
+    ArchivoPaginado* archivo = abrirEnDiscoLleno(directorio);
     ASSERT_NE(archivo, nullptr);
     ASSERT_EQ(escribirRegistro(archivo, 1), 1);  // only in the cache so far
     EXPECT_EQ(vaciarArchivoPaginado(archivo), 0);
@@ -154,7 +177,7 @@ TEST(ArchivoPaginado, EscrituraQueNoLlegaAlDiscoSeInforma) {
   }
   {
     // A run straight to the disk fails at once, and so does the file.
-    ArchivoPaginado* archivo = abrirArchivoPaginado("/dev/full", 1);
+    ArchivoPaginado* archivo = abrirEnDiscoLleno(directorio);
     const std::uint64_t valores[3] = {1, 2, 3};
     EXPECT_EQ(escribirRegistrosEnDisco(archivo, valores, 3), 0);
     EXPECT_EQ(archivoPaginadoHaFallado(archivo), 1);
@@ -162,7 +185,7 @@ TEST(ArchivoPaginado, EscrituraQueNoLlegaAlDiscoSeInforma) {
     EXPECT_EQ(cerrarArchivoPaginado(archivo), 0);
   }
   {
-    ArchivoPaginado* archivo = abrirArchivoPaginado("/dev/full", 1);
+    ArchivoPaginado* archivo = abrirEnDiscoLleno(directorio);
     int escritos = 0;
     for (std::uint64_t k = 0; k < 2 * BYTES_POR_PAGINA / 8 && escribirRegistro(archivo, k) == 1; ++k) {
       ++escritos;

@@ -80,17 +80,19 @@ int leerSucesor(DiagramaDeAtractoresEnArchivos* d, std::uint64_t* nodo) {
   return leerRegistro(d->archivoDeNodosSiguientes, nodo) == 1 && *nodo < d->numeroDeNodos ? 1 : 0;
 }
 
-// Ends a search: the count over the reserved record 0 of atractores.met
-// (leaving the file at offset 8), and both attractor files put on disk.
+// Ends a search: both attractor files put on disk, the attractors' nodes
+// first, and only then the count over the reserved record 0 of
+// atractores.met (leaving the file at offset 8), so that a file that fails
+// leaves that record VALOR_NULO, the mark of a search that did not finish.
 int terminarArchivosDeAtractores(DiagramaDeAtractoresEnArchivos* d, std::uint64_t numeroDeAtractores) {
+  if (vaciarArchivoPaginado(d->archivoDeValoresDeAtractores) == 0) {
+    std::printf("El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
+    return 0;
+  }
   buscarEnArchivoPaginado(d->archivoDeMetadatosDeAtractores, 0);
   if (escribirRegistro(d->archivoDeMetadatosDeAtractores, numeroDeAtractores) == 0 ||
       vaciarArchivoPaginado(d->archivoDeMetadatosDeAtractores) == 0) {
     std::printf("El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    return 0;
-  }
-  if (vaciarArchivoPaginado(d->archivoDeValoresDeAtractores) == 0) {
-    std::printf("El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
     return 0;
   }
   return 1;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,45 +272,129 @@ TEST(Fallos, DiscoLlenoNuncaDaPorCompletaUnaReglaDelProgramaEnDisco) {
   }
 }
 
-// A file of the disk program that takes no byte (it leads to /dev/full):
-// each write step fails in turn, the pre-fill of the levels, the stream of
-// successors, the nodes of the level sweep, and the write-back of the
-// attractor files.
-// The rule stops the sweep with its message and status 1; the rules before it
-// are complete, and a rule after it is not started.
+// Runs `programa argumento` in `directorio` with the file `archivo` (a path
+// under it) on a filesystem that is full: the file opens as a regular file,
+// and every write to it fails. The filesystem is a tmpfs of one page, filled,
+// mounted in a mount namespace of the run's own and gone with it: a file
+// there is gone after the run. Needs the right to mount (root); nullopt
+// without it.
+std::optional<pruebas::Resultado> ejecutarConArchivoEnDiscoLleno(const std::string& programa, const char* argumento,
+                                                                 const fs::path& directorio, const fs::path& archivo) {
+  if (ejecutar("/usr/bin/unshare", {"-m", "true"}, directorio).estado != 0) {
+    return std::nullopt;
+  }
+  const fs::path lleno = directorio / "discoLleno";
+  fs::create_directories(lleno);
+  fs::create_directories(archivo.parent_path());
+  fs::create_symlink(lleno / archivo.filename(), archivo);
+  return ejecutar("/usr/bin/unshare",
+                  {"-m", "/bin/sh", "-c",
+                   "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/relleno\" && exec \"$2\" \"$3\"",
+                   "sh", lleno.string(), programa, argumento},
+                  directorio);
+}
+
+// The disk program's sweep stopped at rule 22 of n = 6 with `mensaje` as its
+// last line and status 1: rules 0 and 15 complete and counted, and no rule
+// after 22 started.
+void comprobarBarridoDetenidoEnLaRegla22(const pruebas::Resultado& resultado, const fs::path& directorio,
+                                         const fs::path& referencia, const std::string& mensaje,
+                                         const std::string& caso) {
+  EXPECT_EQ(resultado.senal, 0) << caso;
+  EXPECT_EQ(resultado.estado, 1) << caso;
+  EXPECT_TRUE(resultado.salida.ends_with(mensaje)) << caso << "\n" << resultado.salida;
+  const std::size_t segunda = resultado.salida.find("\nHay ", resultado.salida.find("\nHay ") + 1);
+  EXPECT_NE(segunda, std::string::npos) << resultado.salida;  // rules 0 and 15 were counted ...
+  EXPECT_EQ(resultado.salida.find("\nHay ", segunda + 1), std::string::npos) << resultado.salida;  // ... and no other
+  for (const char* regla : {"r0", "r15"}) {
+    for (const char* archivo : archivos) {
+      const fs::path relativo = fs::path("resultados/n6") / regla / archivo;
+      EXPECT_EQ(pruebas::leerBytes(directorio / relativo), pruebas::leerBytes(referencia / relativo))
+          << caso << " " << relativo;
+    }
+  }
+  EXPECT_FALSE(fs::exists(directorio / "resultados/n6/r30")) << caso;
+}
+
+// A file of the disk program on a full disk: each write step fails in turn,
+// the pre-fill of the levels, the stream of successors, the nodes of the
+// level sweep (its scratch file leads to /dev/full), and the write-back of
+// the attractor files. The rule stops the sweep with its message and status
+// 1; the rules before it are complete, and a rule after it is not started.
+// A rule whose attractor files fail never gets its count: the first record
+// of atractores.met still reads VALOR_NULO, the mark of a search that did
+// not finish.
 TEST(Fallos, ArchivoLlenoDetieneElBarridoDelProgramaEnDisco) {
   DirectorioTemporal referencia;
   ASSERT_EQ(ejecutar(DISCO, {"6"}, referencia.ruta()).estado, 0);
   const struct {
     const char* archivo;  // inside the directory of rule 22
     const char* mensaje;
+    bool sinCuenta;  // atractores.met, where it is left, holds no count
   } casos[] = {
-      {"niveles.niv", "El archivo de niveles no se inicializ\xA2 correctamente.\n"},
-      {"nodosSiguientes.nod", "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n"},
-      {"temp/nivelesPorBloque0.npb", "El archivo de niveles por bloque no se escribi\xA2 correctamente.\n"},
-      {"atractores.atr", "El archivo de valores de atractores no se escribi\xA2 correctamente.\n"},
-      {"atractores.met", "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n"},
+      {"niveles.niv", "El archivo de niveles no se inicializ\xA2 correctamente.\n", true},
+      {"nodosSiguientes.nod", "El archivo de ID de nodos siguientes no se escribi\xA2 correctamente.\n", true},
+      {"temp/nivelesPorBloque0.npb", "El archivo de niveles por bloque no se escribi\xA2 correctamente.\n", false},
+      {"atractores.atr", "El archivo de valores de atractores no se escribi\xA2 correctamente.\n", true},
+      {"atractores.met", "El archivo de metadatos de atractores no se escribi\xA2 correctamente.\n", true},
   };
   for (const auto& caso : casos) {
     DirectorioTemporal directorio;
     const fs::path r22 = directorio.ruta() / "resultados/n6/r22";
-    fs::create_directories((r22 / caso.archivo).parent_path());
-    fs::create_symlink("/dev/full", r22 / caso.archivo);
-    const auto resultado = ejecutar(DISCO, {"6"}, directorio.ruta());
-    EXPECT_EQ(resultado.senal, 0) << caso.archivo;
-    EXPECT_EQ(resultado.estado, 1) << caso.archivo;
-    EXPECT_TRUE(resultado.salida.ends_with(caso.mensaje)) << caso.archivo << "\n" << resultado.salida;
-    const std::size_t segunda = resultado.salida.find("\nHay ", resultado.salida.find("\nHay ") + 1);
-    EXPECT_NE(segunda, std::string::npos) << resultado.salida;  // rules 0 and 15 were counted ...
-    EXPECT_EQ(resultado.salida.find("\nHay ", segunda + 1), std::string::npos) << resultado.salida;  // ... and no other
-    for (const char* regla : {"r0", "r15"}) {
-      for (const char* archivo : archivos) {
-        const fs::path relativo = fs::path("resultados/n6") / regla / archivo;
-        EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / relativo), pruebas::leerBytes(referencia.ruta() / relativo))
-            << caso.archivo << " " << relativo;
+    std::optional<pruebas::Resultado> resultado;
+    if (fs::path(caso.archivo).has_parent_path()) {
+      fs::create_directories((r22 / caso.archivo).parent_path());
+      fs::create_symlink("/dev/full", r22 / caso.archivo);
+      resultado = ejecutar(DISCO, {"6"}, directorio.ruta());
+    } else {
+      resultado = ejecutarConArchivoEnDiscoLleno(DISCO, "6", directorio.ruta(), r22 / caso.archivo);
+      if (!resultado) {
+        GTEST_SKIP() << "a full disk needs the right to mount a tmpfs";
       }
     }
-    EXPECT_FALSE(fs::exists(directorio.ruta() / "resultados/n6/r30")) << caso.archivo;
+    comprobarBarridoDetenidoEnLaRegla22(*resultado, directorio.ruta(), referencia.ruta(), caso.mensaje, caso.archivo);
+    const fs::path metadatos = r22 / "atractores.met";
+    if (caso.sinCuenta && fs::exists(metadatos)) {
+      const auto registros = pruebas::leerRegistros(metadatos);
+      ASSERT_FALSE(registros.empty()) << caso.archivo;
+      EXPECT_EQ(registros[0], atractores::VALOR_NULO) << caso.archivo;
+    }
+  }
+}
+
+// In place of one of the four result files, something that is not a regular
+// file: a device that takes every byte (/dev/null, /dev/zero), one that takes
+// none (/dev/full), a FIFO with nobody at the other end. The disk program
+// never waits on it and never counts a rule over it: the rule gives the
+// creation-failure line of that file and stops the sweep with status 1.
+TEST(Fallos, ArchivoQueNoEsRegularDetieneElBarridoDelProgramaEnDisco) {
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(DISCO, {"6"}, referencia.ruta()).estado, 0);
+  const struct {
+    const char* archivo;
+    const char* mensaje;
+  } casos[] = {
+      {"nodosSiguientes.nod", "No se pudo crear el archivo de ID de nodos siguientes.\n"},
+      {"niveles.niv", "No se pudo crear el archivo de niveles.\n"},
+      {"atractores.met", "No se pudo crear el archivo de metadatos de atractores.\n"},
+      {"atractores.atr", "No se pudo crear el archivo de valores de atractores.\n"},
+  };
+  for (const auto& caso : casos) {
+    for (const char* obstaculo : {"/dev/null", "/dev/zero", "/dev/full", "FIFO"}) {
+      DirectorioTemporal directorio;
+      const fs::path ruta = directorio.ruta() / "resultados/n6/r22" / caso.archivo;
+      fs::create_directories(ruta.parent_path());
+      if (obstaculo == std::string("FIFO")) {
+        ASSERT_EQ(mkfifo(ruta.c_str(), 0666), 0);
+      } else {
+        fs::create_symlink(obstaculo, ruta);
+      }
+      pruebas::Limites limites;
+      limites.segundos = 60;
+      const auto resultado = ejecutar(DISCO, {"6"}, directorio.ruta(), limites);
+      comprobarBarridoDetenidoEnLaRegla22(resultado, directorio.ruta(), referencia.ruta(), caso.mensaje,
+                                          std::string(caso.archivo) + " as " + obstaculo);
+    }
   }
 }
 
