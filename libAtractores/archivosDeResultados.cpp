@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -60,7 +61,7 @@ void anotarFallo(const char** fallido, const char* descripcion) {
 // after those.
 struct ArchivoDeResultado {
   int descriptor;
-  std::uint64_t tamanoPrevio;  // the size the file had when opened
+  std::uint64_t tamanoPrevio;  // the size the file had when opened, or more: what lies past `escritos` is cut
   std::uint64_t escritos;
   bool correcto;
   char* bufer;  // owned; nullptr for a file written without buffer
@@ -148,6 +149,22 @@ bool agregar(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
 }
 
 bool agregarRegistro(ArchivoDeResultado* a, std::uint64_t valor) { return agregar(a, &valor, sizeof valor); }
+
+// Keeps only the first `bytes` bytes of what was written and buffered: the
+// buffered ones past them are dropped, and the file is cut to them when it
+// is closed. Cannot fail.
+void limitarArchivoDeResultado(ArchivoDeResultado* a, std::uint64_t bytes) {
+  if (a->escritos + a->enBufer <= bytes) {
+    return;
+  }
+  if (a->escritos <= bytes) {
+    a->enBufer = static_cast<std::size_t>(bytes - a->escritos);
+    return;
+  }
+  a->enBufer = 0;
+  a->tamanoPrevio = std::max(a->tamanoPrevio, a->escritos);
+  a->escritos = bytes;
+}
 
 // Writes what is buffered, cuts the file to the bytes written when it was
 // longer, closes it and frees the buffer. Returns whether the file holds
@@ -255,10 +272,11 @@ int escribirArchivos(const char* directorio, std::uint64_t numeroDeNodos, const 
     return 0;
   }
 
-  // One attractor at a time: its nodes, then its length and offset. When
-  // atractores.atr stops taking bytes, the entries of this attractor and of
-  // those after it never reach atractores.met either, so neither file is
-  // complete.
+  // One attractor at a time: its nodes, then its length and offset. Both
+  // files are buffered, so atractores.atr may stop taking bytes long after
+  // the entries of its buffered attractors went to atractores.met; once it
+  // is closed, atractores.met is cut to the entries of the attractors whose
+  // every node reached it, and neither file is complete.
   bool valoresCorrectos = true;
   bool metadatosCorrectos = true;
   std::uint64_t desplazamiento = 0;
@@ -276,7 +294,22 @@ int escribirArchivos(const char* directorio, std::uint64_t numeroDeNodos, const 
     desplazamiento += BYTES_POR_REGISTRO * ciclo->longitud;
   }
   // What is still buffered counts as written only once it reaches the file.
+  if (valores.enBufer > 0) {
+    vaciarBufer(&valores);
+  }
+  const std::uint64_t bytesDeValores = valores.escritos;
   valoresCorrectos = cerrarArchivoDeResultado(&valores) && valoresCorrectos;
+  if (!valoresCorrectos) {
+    std::uint64_t completos = 0;
+    std::uint64_t fin = 0;
+    while (completos < atractores->longitud &&
+           fin + BYTES_POR_REGISTRO * atractores->elementos[completos]->longitud <= bytesDeValores) {
+      fin += BYTES_POR_REGISTRO * atractores->elementos[completos]->longitud;
+      ++completos;
+    }
+    limitarArchivoDeResultado(&metadatos, BYTES_POR_REGISTRO * (1 + 2 * completos));
+    metadatosCorrectos = metadatosCorrectos && completos == atractores->longitud;
+  }
   metadatosCorrectos = cerrarArchivoDeResultado(&metadatos) && metadatosCorrectos;
 
   if (valoresCorrectos) {

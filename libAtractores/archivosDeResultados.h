@@ -28,7 +28,9 @@ std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string&
 // file of an earlier run is written over and cut to its new size; a file
 // that is not a regular one (a FIFO, a device) cannot be created. A file
 // whose write fails is cut to the bytes that reached it and reported as not
-// written; so is atractores.met when atractores.atr cannot be created.
+// written; so is atractores.met when atractores.atr cannot be created, and
+// when atractores.atr fails, atractores.met is cut to the count and the
+// entries of the attractors whose every node reached atractores.atr.
 // Returns 0 when a file cannot be created or the count of atractores.met
 // cannot be written; 1 otherwise, also after a short write that it reported.
 // No file stays open on any way out.

@@ -119,10 +119,11 @@ constexpr const char* noEscritos[] = {
 // earlier run (longer or shorter, and of other bytes): each file ends up as
 // the first bytes of what an unlimited fresh run writes, with nothing of the
 // earlier file behind them, and it is reported as written exactly when it
-// is whole. Rule 15 puts every node on an attractor: at n = 14 the attractor
-// file fits in one buffer and fails only when it is emptied at the end, when
-// the metadata are complete; at n = 18 it fails in the loop, and the entries
-// of the attractors after that point never reach atractores.met.
+// is whole. atractores.met describes exactly what reached atractores.atr:
+// the count, then the entries of the attractors whose every node is there,
+// whether the attractor file fails when its buffer is emptied at the end
+// (rule 15 at n = 14, every node on an attractor: one buffer) or in the
+// loop (n = 18).
 TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnterior) {
   const struct {
     std::uint32_t n, regla;
@@ -141,6 +142,7 @@ TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnte
     for (int i = 0; i < 4; ++i) {
       referencia[i] = pruebas::leerBytes(dir / nombres[i]);
     }
+    const auto completa = leerRegistros(dir / "atractores.met");
     for (int previo = 0; previo < 3; ++previo) {  // none, longer, shorter
       fs::remove_all("resultados");
       if (previo > 0) {
@@ -168,10 +170,17 @@ TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnte
           EXPECT_EQ(completo, referencia[i].size() <= caso.limite) << caso_;
         }
       }
-      EXPECT_EQ(pruebas::leerBytes(dir / "atractores.met") == referencia[3],
-                caso.limite >= referencia[3].size() &&
-                    (caso.limite >= referencia[2].size() || referencia[2].size() <= (std::size_t{1} << 20)))
-          << caso.n << " " << caso.regla << " " << caso.limite << "\n" << salida;
+      // The count and the entries of the attractors wholly in what reached
+      // atractores.atr, as far as the limit lets atractores.met take them.
+      const std::uint64_t bytesDeValores = fs::file_size(dir / "atractores.atr");
+      std::size_t completos = 0;
+      while (completos < completa[0] &&
+             completa[2 + 2 * completos] + 8 * completa[1 + 2 * completos] <= bytesDeValores) {
+        ++completos;
+      }
+      EXPECT_EQ(pruebas::leerBytes(dir / "atractores.met"),
+                referencia[3].substr(0, std::min<std::size_t>(8 + 16 * completos, caso.limite)))
+          << caso.n << " " << caso.regla << " " << caso.limite << " earlier " << previo << "\n" << salida;
     }
   }
 }
