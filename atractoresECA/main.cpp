@@ -21,8 +21,9 @@ std::uint64_t longitudDeReglasPrimas;
 DiagramaDeAtractores* diagramaDeAtractores;
 
 int main(int argc, char** argv) {
-  // A reader that leaves early takes the console, not the run, with it.
-  ignorarTuberiaCerrada();
+  // A reader that leaves early, or a standard output closed from the start,
+  // takes the console away, not the run or its files.
+  prepararConsola();
   longitudMinimaDeAutomata = LONGITUD_MINIMA_DE_AUTOMATA;
   longitudMaximaDeAutomata = LONGITUD_MAXIMA_DE_AUTOMATA;
   longitudDeReglasPrimas = std::size(reglasPrimas);

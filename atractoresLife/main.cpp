@@ -15,8 +15,9 @@ std::uint32_t longitudDeLadoMaxima;
 DiagramaDeAtractoresBidimensional* diagramaDeAtractores;
 
 int main(int argc, char** argv) {
-  // A reader that leaves early takes the console, not the run, with it.
-  ignorarTuberiaCerrada();
+  // A reader that leaves early, or a standard output closed from the start,
+  // takes the console away, not the run or its files.
+  prepararConsola();
   longitudDeLadoMinima = LONGITUD_DE_LADO_MINIMA;
   longitudDeLadoMaxima = LONGITUD_DE_LADO_MAXIMA;
 

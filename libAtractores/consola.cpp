@@ -1,11 +1,26 @@
 #include "libAtractores/consola.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
 namespace atractores {
 
-void ignorarTuberiaCerrada() { std::signal(SIGPIPE, SIG_IGN); }
+void prepararConsola() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+      // The lowest free number: this one, the lower ones being open.
+      const int nulo = open("/dev/null", O_RDONLY);
+      if (nulo >= 0 && nulo != descriptor) {
+        close(nulo);
+      }
+    }
+  }
+}
 
 int comprobarSalidaEstandar() {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {

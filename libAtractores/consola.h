@@ -1,15 +1,20 @@
 // Standard output as a program of this system treats it: a console that may
-// go away. A reader that closes the pipe early (`| head -n 1`) must not end
-// a run whose result files are still to be written, so SIGPIPE is ignored
-// and a write to a closed pipe fails with EPIPE like any failed write of the
-// console; the result files never look at the console's failures.
+// go away or never be there. A reader that closes the pipe early
+// (`| head -n 1`) must not end a run whose result files are still to be
+// written, so SIGPIPE is ignored and a write to a closed pipe fails with
+// EPIPE like any failed write of the console; and a standard descriptor
+// closed when the program starts (`>&-`) must not be taken by the first file
+// the program opens, which would then receive the console's text. The
+// result files never look at the console's failures.
 #pragma once
 
 namespace atractores {
 
-// Ignores SIGPIPE for the rest of the run: writes to a pipe with no reader
-// fail (EPIPE) instead of ending the process. Cannot fail.
-void ignorarTuberiaCerrada();
+// Ignores SIGPIPE for the rest of the run, and holds each of the standard
+// descriptors 0, 1 and 2 that is closed with /dev/null opened for reading
+// only, so that every write to it fails as a write to a closed descriptor
+// does. Called first in main. Cannot fail.
+void prepararConsola();
 
 // Puts out what standard output still buffers and says whether everything
 // written to it arrived. When it did not (a full disk, a closed descriptor,

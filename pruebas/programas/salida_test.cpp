@@ -176,10 +176,10 @@ TEST(Salida, CadaReglaSaleEnteraAlTerminarseAunPorUnTubo) {
 }
 
 // A reader that leaves before the program writes (`| head -n 1` once it has
-// its line): the console is gone, the run is not. Every program writes every
-// rule's files, byte for byte those of a run whose output was read, and ends
-// with its usual status, never by SIGPIPE.
-TEST(Salida, UnLectorQueSeVaNoDetieneElBarrido) {
+// its line), or no standard output at all: the console is gone, the run is
+// not. Every program writes every rule's files, byte for byte those of a run
+// whose output was read, and ends with its usual status, never by SIGPIPE.
+TEST(Salida, SinConsolaElBarridoSigueYSusArchivosNoCambian) {
   for (const pruebas::Programa& p : pruebas::programas) {
     pruebas::DirectorioTemporal leida;
     const pruebas::Resultado normal = pruebas::ejecutar(p.ruta, {p.minimo}, leida.ruta());
@@ -194,6 +194,14 @@ TEST(Salida, UnLectorQueSeVaNoDetieneElBarrido) {
     EXPECT_EQ(fin.senal, 0) << p.nombre;
     EXPECT_EQ(fin.estado, 0) << p.nombre;
     EXPECT_EQ(pruebas::contenidoDeArbol(directorio.ruta()), pruebas::contenidoDeArbol(leida.ruta())) << p.nombre;
+
+    // A standard output closed from the start (`>&-`): no result file may
+    // take its place and receive the console's text.
+    pruebas::DirectorioTemporal sinSalida;
+    const pruebas::Resultado cerrada =
+        pruebas::ejecutar("/bin/sh", {"-c", "exec \"$0\" \"$1\" >&-", p.ruta, p.minimo}, sinSalida.ruta());
+    EXPECT_EQ(cerrada.estado, 0) << p.nombre;
+    EXPECT_EQ(pruebas::contenidoDeArbol(sinSalida.ruta()), pruebas::contenidoDeArbol(leida.ruta())) << p.nombre;
   }
 }
 
