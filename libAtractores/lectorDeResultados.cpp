@@ -153,9 +153,48 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   return 1;
 }
 
-// Lengths and offsets of atractores.met against the size of atractores.atr.
+// The length of the cycle of the successors through `nodo`, or 0 when the
+// trajectory from `nodo` does not come back to it.
+std::uint64_t longitudDelCicloDesde(const ResultadosDeAtractores* r, std::uint32_t nodo) {
+  std::uint32_t v = r->idDeNodosSiguientes[nodo];
+  for (std::uint64_t pasos = 1; pasos <= r->numeroDeNodos; ++pasos) {
+    if (v == nodo) {
+      return pasos;
+    }
+    v = r->idDeNodosSiguientes[v];
+  }
+  return 0;
+}
+
+// When the lengths and offsets of atractores.met disagree around attractor
+// i, whose list starts at record `inicio` of atractores.atr and takes
+// `longitud` records, the length is the one to blame if the cycle of the
+// successors through the list's first node has another length that fits
+// the `espacio` records the offsets leave it (exactly, when `exacto`).
+// Then prints the line of the length record, with that length, and returns
+// 1; returns 0 with nothing printed otherwise.
+int nombrarLongitudDanada(const ResultadosDeAtractores* r, const Entrada* metadatos, std::uint64_t i,
+                          std::uint64_t inicio, std::uint64_t longitud, std::uint64_t espacio, bool exacto) {
+  if (inicio >= r->numeroDeNodosEnAtractores) {
+    return 0;
+  }
+  const std::uint32_t primero = r->nodosEnAtractores[inicio];
+  const std::uint64_t verdadera = longitudDelCicloDesde(r, primero);
+  if (verdadera == 0 || verdadera == longitud || (exacto ? espacio != verdadera : espacio < verdadera)) {
+    return 0;
+  }
+  std::printf("%s, registro %llu: el atractor %llu tiene longitud %llu; debería ser %llu, la del ciclo de los "
+              "sucesores desde su primer nodo, %u.\n",
+              metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(verdadera), primero);
+  return 1;
+}
+
+// Lengths and offsets of atractores.met against the size of atractores.atr
+// (whose records and the successors are read already, so that a length that
+// disagrees with the offsets is told from a damaged offset).
 int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* valores) {
   const std::uint64_t A = r->numeroDeAtractores;
+  const std::uint64_t registrosDeValores = valores->tamano / BYTES_POR_REGISTRO;
   r->longitudesDeAtractores = static_cast<std::uint32_t*>(reservarMemoria(A * sizeof(std::uint32_t)));
   r->iniciosDeAtractores = static_cast<std::uint32_t*>(reservarMemoria(A * sizeof(std::uint32_t)));
   std::uint64_t desplazamientoEsperado = 0;
@@ -171,13 +210,22 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       return 0;
     }
     if (desplazamiento != desplazamientoEsperado) {
+      if (i > 0 && desplazamiento % BYTES_POR_REGISTRO == 0 && desplazamiento > BYTES_POR_REGISTRO * r->iniciosDeAtractores[i - 1] &&
+          nombrarLongitudDanada(r, metadatos, i - 1, r->iniciosDeAtractores[i - 1], r->longitudesDeAtractores[i - 1],
+                                desplazamiento / BYTES_POR_REGISTRO - r->iniciosDeAtractores[i - 1], true) == 1) {
+        return 0;
+      }
       std::printf("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
                   "los nodos de los atractores anteriores.\n",
                   metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento),
                   ull(desplazamientoEsperado));
       return 0;
     }
-    if (longitud > (valores->tamano - desplazamiento) / BYTES_POR_REGISTRO) {
+    const std::uint64_t inicio = desplazamiento / BYTES_POR_REGISTRO;
+    if (longitud > registrosDeValores - inicio) {
+      if (nombrarLongitudDanada(r, metadatos, i, inicio, longitud, registrosDeValores - inicio, false) == 1) {
+        return 0;
+      }
       std::printf("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
                   "(%llu bytes).\n",
                   metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(desplazamiento),
@@ -185,16 +233,20 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       return 0;
     }
     r->longitudesDeAtractores[i] = static_cast<std::uint32_t>(longitud);
-    r->iniciosDeAtractores[i] = static_cast<std::uint32_t>(desplazamiento / BYTES_POR_REGISTRO);
+    r->iniciosDeAtractores[i] = static_cast<std::uint32_t>(inicio);
     desplazamientoEsperado = desplazamiento + BYTES_POR_REGISTRO * longitud;
   }
   if (desplazamientoEsperado != valores->tamano) {
+    if (A > 0 && nombrarLongitudDanada(r, metadatos, A - 1, r->iniciosDeAtractores[A - 1],
+                                       r->longitudesDeAtractores[A - 1],
+                                       registrosDeValores - r->iniciosDeAtractores[A - 1], true) == 1) {
+      return 0;
+    }
     std::printf("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
                 valores->ruta.c_str(), ull(valores->tamano), metadatos->ruta.c_str(),
                 ull(desplazamientoEsperado / BYTES_POR_REGISTRO));
     return 0;
   }
-  r->numeroDeNodosEnAtractores = desplazamientoEsperado / BYTES_POR_REGISTRO;
   return 1;
 }
 
@@ -217,9 +269,71 @@ int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_
   return 1;
 }
 
+// The line of a list of attractor i (records `inicio` to `inicio` +
+// `longitud` - 1 of atractores.atr) that is not a cycle of the successors,
+// naming the record to blame. A list that follows the successors from its
+// first node, on a cycle of another length, has a damaged length.
+// Otherwise the list breaks where a node is not the successor of the one
+// before it (the last, for the first node); one damaged record j breaks it
+// at j, and mostly at j + 1 too. The record named is the one whose
+// replacement by the successor of the node before it makes the list a
+// cycle, a record after the first preferred when more than one does; when
+// none does, the first break.
+void nombrarRegistroQueNoSigueAlCiclo(const ResultadosDeAtractores* r, const Entrada* metadatos,
+                                      const Entrada* valores, std::uint64_t i) {
+  const std::uint64_t inicio = r->iniciosDeAtractores[i];
+  const std::uint64_t longitud = r->longitudesDeAtractores[i];
+  const std::uint32_t* lista = r->nodosEnAtractores + inicio;
+  const std::uint32_t* siguiente = r->idDeNodosSiguientes;
+  const std::uint64_t verdadera = longitudDelCicloDesde(r, lista[0]);
+  bool sigueAlPrimero = verdadera != 0;
+  for (std::uint64_t j = 1, v = lista[0]; sigueAlPrimero && j < longitud; ++j) {
+    v = siguiente[v];
+    sigueAlPrimero = lista[j] == v;
+  }
+  if (sigueAlPrimero && nombrarLongitudDanada(r, metadatos, i, inicio, longitud, verdadera, true) == 1) {
+    return;
+  }
+  const auto anteriorA = [&](std::uint64_t j) { return lista[(j + longitud - 1) % longitud]; };
+  // The first three breaks, in list order.
+  std::uint64_t rupturas[3];
+  std::uint64_t numeroDeRupturas = 0;
+  for (std::uint64_t j = 0; j < longitud && numeroDeRupturas < 3; ++j) {
+    if (siguiente[anteriorA(j)] != lista[j]) {
+      rupturas[numeroDeRupturas++] = j;
+    }
+  }
+  // Record j replaced mends the breaks at j and j + 1 and no other.
+  const auto reparable = [&](std::uint64_t j) {
+    const std::uint64_t despues = (j + 1) % longitud;
+    for (std::uint64_t b = 0; b < numeroDeRupturas; ++b) {
+      if (rupturas[b] != j && rupturas[b] != despues) {
+        return false;
+      }
+    }
+    const std::uint32_t reparado = siguiente[anteriorA(j)];
+    return longitud == 1 ? siguiente[reparado] == reparado : siguiente[reparado] == lista[despues];
+  };
+  std::uint64_t danado = rupturas[0];
+  bool hallado = false;
+  for (bool primero : {false, true}) {
+    for (std::uint64_t b = 0; b < numeroDeRupturas && numeroDeRupturas <= 2 && !hallado; ++b) {
+      if ((rupturas[b] == 0) == primero && reparable(rupturas[b])) {
+        danado = rupturas[b];
+        hallado = true;
+      }
+    }
+  }
+  const std::uint32_t anterior = anteriorA(danado);
+  std::printf("%s, registro %llu: el atractor %llu no es un ciclo: tras el nodo %u lista el nodo %u, pero el sucesor "
+              "del nodo %u es %u.\n",
+              valores->ruta.c_str(), ull(inicio + danado), ull(i), anterior, lista[danado], anterior,
+              siguiente[anterior]);
+}
+
 // Every list a cycle of the successors, every node in at most one list. The
 // listed nodes take their attractor's index in `cuencas`.
-int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* valores) {
+int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* metadatos, const Entrada* valores) {
   for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
     r->cuencas[k] = CUENCA_SIN_ASIGNAR;
   }
@@ -228,23 +342,20 @@ int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* valores) {
     const std::uint64_t longitud = r->longitudesDeAtractores[i];
     for (std::uint64_t j = 0; j < longitud; ++j) {
       const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
+      const std::uint64_t siguiente = j + 1 < longitud ? inicio + j + 1 : inicio;
+      if (r->idDeNodosSiguientes[nodo] != r->nodosEnAtractores[siguiente]) {
+        nombrarRegistroQueNoSigueAlCiclo(r, metadatos, valores, i);
+        return 0;
+      }
+    }
+    for (std::uint64_t j = 0; j < longitud; ++j) {
+      const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
       if (r->cuencas[nodo] != CUENCA_SIN_ASIGNAR) {
         std::printf("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", valores->ruta.c_str(),
                     ull(inicio + j), nodo, r->cuencas[nodo]);
         return 0;
       }
       r->cuencas[nodo] = static_cast<std::uint32_t>(i);
-    }
-    for (std::uint64_t j = 0; j < longitud; ++j) {
-      const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
-      const std::uint64_t siguiente = j + 1 < longitud ? inicio + j + 1 : inicio;
-      if (r->idDeNodosSiguientes[nodo] != r->nodosEnAtractores[siguiente]) {
-        std::printf("%s, registro %llu: el atractor %llu no es un ciclo: el sucesor del nodo %u es %u, no %u, %s.\n",
-                    valores->ruta.c_str(), ull(inicio + j), ull(i), nodo, r->idDeNodosSiguientes[nodo],
-                    r->nodosEnAtractores[siguiente],
-                    j + 1 < longitud ? "el nodo que sigue en la lista" : "el nodo con que empieza la lista");
-        return 0;
-      }
     }
   }
   return 1;
@@ -399,10 +510,12 @@ ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio) {
   std::unique_ptr<ResultadosDeAtractores, LiberarResultados> r(
       static_cast<ResultadosDeAtractores*>(reservarMemoria(sizeof(ResultadosDeAtractores))));
   *r = ResultadosDeAtractores{};
-  if (comprobarTamanos(r.get(), sucesores, niveles, metadatos, valores) != 1 ||
-      leerMetadatos(r.get(), metadatos, valores) != 1) {
+  if (comprobarTamanos(r.get(), sucesores, niveles, metadatos, valores) != 1) {
     return nullptr;
   }
+  // The successors and the listed nodes first: against them a length of
+  // atractores.met that disagrees with the offsets is told from an offset.
+  r->numeroDeNodosEnAtractores = valores->tamano / BYTES_POR_REGISTRO;
   r->idDeNodosSiguientes = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
   r->niveles = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
   r->cuencas = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
@@ -410,7 +523,7 @@ ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio) {
       static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodosEnAtractores, sizeof(std::uint32_t)));
   if (leerArregloPorNodo(r.get(), sucesores, r->numeroDeNodos, r->idDeNodosSiguientes, "el sucesor") != 1 ||
       leerArregloPorNodo(r.get(), valores, r->numeroDeNodosEnAtractores, r->nodosEnAtractores, "el nodo") != 1 ||
-      comprobarCiclos(r.get(), valores) != 1 ||
+      leerMetadatos(r.get(), metadatos, valores) != 1 || comprobarCiclos(r.get(), metadatos, valores) != 1 ||
       leerArregloPorNodo(r.get(), niveles, r->numeroDeNodos, r->niveles, "el nivel") != 1 ||
       comprobarNiveles(r.get(), sucesores, niveles) != 1) {
     return nullptr;

@@ -291,6 +291,85 @@ TEST(LectorDeResultados, NivelDanadoSeNombraEnElPrimerRegistroQueDifiere) {
   }
 }
 
+// A length of atractores.met changed by -1, +1 or +4 (down to 1 at least)
+// is named at its own record, with the length of the cycle through the
+// list's first node, whether the offsets, the size of atractores.atr or the
+// list's own nodes are the first to disagree with it. A node of a list of
+// two or more changed to another node number is named at its own record of
+// atractores.atr, with the successor that the node before it gives, unless
+// mending another record would make a cycle of the list too (a list of two
+// nodes turned onto another cycle of two), where either answer fits.
+TEST(LectorDeResultados, LongitudONodoDeUnAtractorDanadoSeNombraEnSuRegistro) {
+  pruebas::DirectorioTemporal directorio;
+  const std::string ruta = directorio.ruta().string();
+  const auto leer = [&](Archivos& a) {
+    escribir(directorio.ruta(), a);
+    ResultadosDeAtractores* r = nullptr;
+    const std::string salida = capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+    EXPECT_EQ(r, nullptr) << salida;
+    liberarResultadosDeAtractores(r);
+    return salida;
+  };
+  for (std::uint32_t celdas : {2u, 4u, 6u}) {
+    for (const auto& sucesores : tablasDePrueba(celdas)) {
+      const Archivos buenos = archivosDeReferencia(sucesores);
+      const std::uint64_t atractores = buenos.metadatos[0];
+      for (std::uint64_t i = 0; i < atractores; ++i) {
+        const std::uint64_t longitud = buenos.metadatos[1 + 2 * i];
+        const std::uint64_t primero = buenos.valores[buenos.metadatos[2 + 2 * i] / 8];
+        for (std::int64_t cambio : {-1, 1, 4}) {
+          if (cambio < 0 && longitud == 1) {
+            continue;
+          }
+          Archivos a = buenos;
+          a.metadatos[1 + 2 * i] = longitud + static_cast<std::uint64_t>(cambio);
+          EXPECT_EQ(leer(a), ruta + "/atractores.met, registro " + std::to_string(1 + 2 * i) + ": el atractor " +
+                                 std::to_string(i) + " tiene longitud " + std::to_string(a.metadatos[1 + 2 * i]) +
+                                 "; debería ser " + std::to_string(longitud) +
+                                 ", la del ciclo de los sucesores desde su primer nodo, " + std::to_string(primero) +
+                                 ".\n")
+              << celdas << " cells, attractor " << i << " length " << longitud << " changed by " << cambio;
+        }
+        if (longitud < 2) {
+          continue;
+        }
+        const std::uint64_t inicio = buenos.metadatos[2 + 2 * i] / 8;
+        for (std::uint64_t j = 0; j < longitud; ++j) {
+          const std::uint64_t anterior = buenos.valores[inicio + (j + longitud - 1) % longitud];
+          for (std::uint64_t otro : {std::uint64_t{0}, sucesores.size() - 1, buenos.valores[inicio + j] ^ 1}) {
+            if (otro == buenos.valores[inicio + j]) {
+              continue;
+            }
+            Archivos a = buenos;
+            a.valores[inicio + j] = otro;
+            // The records whose replacement by the successor of the node
+            // before them makes the list a cycle, tried one by one.
+            int reparables = 0;
+            for (std::uint64_t k = 0; k < longitud; ++k) {
+              std::vector<std::uint64_t> lista(a.valores.begin() + inicio, a.valores.begin() + inicio + longitud);
+              lista[k] = sucesores[lista[(k + longitud - 1) % longitud]];
+              bool ciclo = true;
+              for (std::uint64_t m = 0; m < longitud; ++m) {
+                ciclo = ciclo && sucesores[lista[m]] == lista[(m + 1) % longitud];
+              }
+              reparables += ciclo;
+            }
+            if (reparables > 1) {
+              continue;
+            }
+            EXPECT_EQ(leer(a), ruta + "/atractores.atr, registro " + std::to_string(inicio + j) + ": el atractor " +
+                                   std::to_string(i) + " no es un ciclo: tras el nodo " + std::to_string(anterior) +
+                                   " lista el nodo " + std::to_string(otro) + ", pero el sucesor del nodo " +
+                                   std::to_string(anterior) + " es " + std::to_string(buenos.valores[inicio + j]) +
+                                   ".\n")
+                << celdas << " cells, attractor " << i << " record " << inicio + j << " changed to " << otro;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(LectorDeResultados, TamanosQueNoSonDeUnDiagrama) {
   pruebas::DirectorioTemporal directorio;
   const std::string ruta = directorio.ruta().string();

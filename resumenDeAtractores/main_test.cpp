@@ -346,8 +346,8 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
        "atractores.met, registro 4: el desplazamiento del atractor 1 es 16; debería ser 8, 8 por los nodos de "
        "los atractores anteriores.\n"},
       {"longitud fuera", [](Archivos& a) { a.met[9] = 2; }, nullptr,
-       "atractores.met, registro 9: el atractor 4, de longitud 2 desde el byte 88, se sale de {}/atractores.atr (96 "
-       "bytes).\n"},
+       "atractores.met, registro 9: el atractor 4 tiene longitud 2; debería ser 1, la del ciclo de los sucesores "
+       "desde su primer nodo, 15.\n"},
       {"valores de más", [](Archivos& a) { a.atr.push_back(3); }, nullptr,
        "atractores.atr: el tamaño, 104 bytes, no es 8 por la suma de las longitudes de {}/atractores.met (12 "
        "nodos).\n"},
@@ -358,12 +358,12 @@ TEST_F(ProgramaResumen, DirectoriosDanadosDanUnaLineaYNingunInforme) {
       {"nivel fuera", [](Archivos& a) { a.niv[5] = atractores::VALOR_NULO; }, nullptr,
        "niveles.niv, registro 5: el nivel 2305843009213693951 está fuera de rango (hay 16 nodos).\n"},
       {"no es un ciclo", [](Archivos& a) { std::swap(a.atr[1], a.atr[2]); }, nullptr,
-       "atractores.atr, registro 1: el atractor 1 no es un ciclo: el sucesor del nodo 8 es 4, no 1, el nodo que "
-       "sigue en la lista.\n"},
+       "atractores.atr, registro 1: el atractor 1 no es un ciclo: tras el nodo 2 lista el nodo 8, pero el sucesor "
+       "del nodo 2 es 1.\n"},
       {"no se cierra", [](Archivos& a) { a.met = {5, 1, 0, 3, 8, 2, 32, 4, 48, 1, 80}; a.atr.erase(a.atr.begin() + 4); },
        nullptr,
-       "atractores.atr, registro 3: el atractor 1 no es un ciclo: el sucesor del nodo 4 es 2, no 1, el nodo con que "
-       "empieza la lista.\n"},
+       "atractores.met, registro 3: el atractor 1 tiene longitud 3; debería ser 4, la del ciclo de los sucesores desde "
+       "su primer nodo, 1.\n"},
       {"nodo repetido", [](Archivos& a) { a.atr[11] = 0; }, nullptr,
        "atractores.atr, registro 11: el nodo 0 ya está en la lista del atractor 0.\n"},
       {"nivel de un transitorio", [](Archivos& a) { a.niv[3] = 2; }, nullptr,
@@ -948,6 +948,36 @@ TEST_F(ProgramaResumen, ElNombreDelDirectorioDaLaReglaDeSusSucesores) {
                                         "n<N>/r<0 a 255> ni n<L>/rLIFE.\n"))
       << sinRegla.salida;
   EXPECT_EQ(resumir({"resultados/n4/r110"}).salida.find("no se comprobaron"), std::string::npos);
+
+  // Names that fit, at sizes where the rule is not recomputed: the closing
+  // line says so, not that the name does not fit. Every node a fixed point.
+  const struct {
+    const char* directorio;
+    std::uint32_t celdas;
+    const char* linea;
+  } noRecalculables[] = {
+      {"otra/n1/r30", 1, "la regla 30 no se recalcula en un anillo de 1 celda (solo de 2 a 31).\n"},
+      {"otra/n1/rLIFE", 1, "Life no se recalcula en un toro de 1 x 1 (solo de 3 x 3 a 5 x 5).\n"},
+      {"otra/n2/rLIFE", 4, "Life no se recalcula en un toro de 2 x 2 (solo de 3 x 3 a 5 x 5).\n"},
+  };
+  for (const auto& caso : noRecalculables) {
+    const fs::path dir = trabajo() / caso.directorio;
+    fs::create_directories(dir);
+    Registros identidad, metadatos{std::uint64_t{1} << caso.celdas};
+    for (std::uint64_t k = 0; k < (std::uint64_t{1} << caso.celdas); ++k) {
+      identidad.push_back(k);
+      metadatos.insert(metadatos.end(), {1, 8 * k});
+    }
+    escribirRegistros(dir / "nodosSiguientes.nod", identidad);
+    escribirRegistros(dir / "niveles.niv", Registros(identidad.size(), 0));
+    escribirRegistros(dir / "atractores.met", metadatos);
+    escribirRegistros(dir / "atractores.atr", identidad);
+    const auto informe = resumir({caso.directorio});
+    EXPECT_EQ(informe.estado, 0) << caso.directorio << "\n" << informe.salida;
+    EXPECT_TRUE(informe.salida.ends_with(
+        std::string("\n\nLos sucesores no se comprobaron con la regla del directorio: ").append(caso.linea)))
+        << informe.salida;
+  }
   fs::remove_all(trabajo() / "otra");
   fs::remove_all(trabajo() / "sinRegla");
 }

@@ -1,12 +1,20 @@
 #include "resumenDeAtractores/reglaDelDirectorio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "atractoresLife/diagramaDeAtractores.h"
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
 
 namespace atractores::resumen {
@@ -65,31 +73,58 @@ int compararSucesor(const std::string& ruta, std::uint64_t nodo, std::uint64_t d
   return 0;
 }
 
-int comprobarSucesoresDeAnillo(const std::string& ruta, const ResultadosDeAtractores* r, const ReglaDelDirectorio& regla) {
+// The records of nodosSiguientes.nod, a block at a time, straight from the
+// file: the rule's check runs before the reader keeps anything.
+struct SucesoresDelArchivo {
+  std::FILE* archivo;
+  std::uint64_t bloque[4096];
+  std::size_t cuantos;
+  std::size_t posicion;
+};
+
+// The next record into *valor; false at the end of the file (its size is
+// known to be whole records) or when it cannot be read.
+bool leerSucesor(SucesoresDelArchivo* e, std::uint64_t* valor) {
+  if (e->posicion == e->cuantos) {
+    e->cuantos = std::fread(e->bloque, BYTES_POR_REGISTRO, std::size(e->bloque), e->archivo);
+    e->posicion = 0;
+    if (e->cuantos == 0) {
+      return false;
+    }
+  }
+  *valor = e->bloque[e->posicion++];
+  return true;
+}
+
+int comprobarSucesoresDeAnillo(const std::string& ruta, SucesoresDelArchivo* e, std::uint64_t numeroDeNodos,
+                               const ReglaDelDirectorio& regla) {
   char tabla[8];
   ReglaDeAnillo anillo{regla.tamano, 0, 3, 8, nullptr, tabla};
   establecerRegla(&anillo, regla.numero);
   const ReglaCompilada compilada = compilarRegla(&anillo);
   const std::string nombre = std::to_string(regla.numero);
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    if (compararSucesor(ruta, k, r->idDeNodosSiguientes[k], sucesorPorBits(compilada, k), nombre) != 1) {
+  std::uint64_t valor = 0;
+  for (std::uint64_t k = 0; k < numeroDeNodos && leerSucesor(e, &valor); ++k) {
+    if (compararSucesor(ruta, k, valor, sucesorPorBits(compilada, k), nombre) != 1) {
       return 0;
     }
   }
   return 1;
 }
 
-int comprobarSucesoresDeLife(const std::string& ruta, const ResultadosDeAtractores* r, const ReglaDelDirectorio& regla) {
+int comprobarSucesoresDeLife(const std::string& ruta, SucesoresDelArchivo* e, std::uint64_t numeroDeNodos,
+                             const ReglaDelDirectorio& regla) {
   const life::TablaDeFilas tabla = life::compilarReglaTotalistica(regla.tamano, life::REGLA_LIFE);
   // Runs of nodes that share every row but the last (2^L of them at a time).
   constexpr std::uint64_t BLOQUE = 4096;
   static_assert(BLOQUE % (std::uint64_t{1} << life::LONGITUD_DE_LADO_MAXIMA) == 0, "whole runs of the row table");
   std::uint64_t sucesores[BLOQUE];
-  for (std::uint64_t inicio = 0; inicio < r->numeroDeNodos; inicio += BLOQUE) {
-    const std::uint64_t cuantos = std::min(BLOQUE, r->numeroDeNodos - inicio);
+  std::uint64_t valor = 0;
+  for (std::uint64_t inicio = 0; inicio < numeroDeNodos; inicio += BLOQUE) {
+    const std::uint64_t cuantos = std::min(BLOQUE, numeroDeNodos - inicio);
     life::sucesoresPorFilas(tabla, inicio, cuantos, sucesores);
-    for (std::uint64_t j = 0; j < cuantos; ++j) {
-      if (compararSucesor(ruta, inicio + j, r->idDeNodosSiguientes[inicio + j], sucesores[j], "LIFE") != 1) {
+    for (std::uint64_t j = 0; j < cuantos && leerSucesor(e, &valor); ++j) {
+      if (compararSucesor(ruta, inicio + j, valor, sucesores[j], "LIFE") != 1) {
         return 0;
       }
     }
@@ -131,17 +166,33 @@ bool sePuedeComprobarLaRegla(const ReglaDelDirectorio& regla) {
   return false;
 }
 
-int comprobarReglaDelDirectorio(const char* directorio, const ResultadosDeAtractores* r,
-                                const ReglaDelDirectorio& regla) {
+int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio& regla) {
   std::string ruta = directorio;
   if (!ruta.empty() && ruta.back() != '/') {
     ruta += '/';
   }
   ruta += NOMBRE_DE_NODOS_SIGUIENTES;
+  struct stat estado {};
+  const int descriptor = abrirSinEsperar(ruta.c_str(), O_RDONLY, &estado);
+  std::FILE* archivo = descriptor >= 0 && S_ISREG(estado.st_mode) ? fdopen(descriptor, "rb") : nullptr;
+  if (archivo == nullptr) {
+    // The reader says what is wrong with a file it cannot read.
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+    return 1;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> cierre(archivo, std::fclose);
+  const std::uint64_t tamano = static_cast<std::uint64_t>(estado.st_size);
+  const std::uint64_t registros = tamano / BYTES_POR_REGISTRO;
+  if (tamano % BYTES_POR_REGISTRO != 0 || !std::has_single_bit(registros) || registros < 2) {
+    return 1;  // no diagram of any size: the reader names the size
+  }
+  const std::uint32_t delArchivo = static_cast<std::uint32_t>(std::countr_zero(registros));
   const std::uint64_t celdas = regla.tipo == TipoDeRegla::LIFE ? std::uint64_t{regla.tamano} * regla.tamano : regla.tamano;
-  if (celdas != r->numeroDeCeldas) {
-    std::printf("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(),
-                ull(BYTES_POR_REGISTRO * r->numeroDeNodos), r->numeroDeCeldas);
+  if (celdas != delArchivo) {
+    std::printf("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(), ull(tamano),
+                delArchivo);
     if (regla.tipo == TipoDeRegla::LIFE) {
       std::printf("n%u/rLIFE es de %u x %u = %llu celdas.\n", regla.tamano, regla.tamano, regla.tamano, ull(celdas));
     } else {
@@ -152,8 +203,16 @@ int comprobarReglaDelDirectorio(const char* directorio, const ResultadosDeAtract
   if (!sePuedeComprobarLaRegla(regla)) {
     return 1;
   }
-  return regla.tipo == TipoDeRegla::LIFE ? comprobarSucesoresDeLife(ruta, r, regla)
-                                         : comprobarSucesoresDeAnillo(ruta, r, regla);
+  SucesoresDelArchivo e{archivo, {}, 0, 0};
+  return regla.tipo == TipoDeRegla::LIFE ? comprobarSucesoresDeLife(ruta, &e, registros, regla)
+                                         : comprobarSucesoresDeAnillo(ruta, &e, registros, regla);
+}
+
+ResultadosDeAtractores* leerResultadosComprobados(const char* directorio, const ReglaDelDirectorio& regla) {
+  if (regla.tipo != TipoDeRegla::NINGUNA && comprobarReglaDelDirectorio(directorio, regla) != 1) {
+    return nullptr;
+  }
+  return leerResultadosDeAtractores(directorio);
 }
 
 }  // namespace atractores::resumen

@@ -39,12 +39,21 @@ ReglaDelDirectorio leerReglaDelDirectorio(const char* directorio);
 // ring, 3 <= L <= 5 for Life, as the programs compute them.
 bool sePuedeComprobarLaRegla(const ReglaDelDirectorio& regla);
 
-// Checks `r`, read from `directorio`, against the rule that the directory's
-// name gives: the number of cells (N, or L * L), then every successor, node
-// by node. Returns 1, or 0 after one line that names nodosSiguientes.nod and
-// the first fault. `regla` is not TipoDeRegla::NINGUNA; a rule that cannot be
+// Checks the successors of `directorio` against the rule that the
+// directory's name gives, straight from nodosSiguientes.nod, before anything
+// else is read: its size must be that of the name's number of cells (N, or
+// L * L), then every record the successor that the rule gives, node by
+// node. So a damaged successor is named in its own file, with the rule's
+// value, before the other files are checked against it. Returns 1, or 0
+// after one line that names nodosSiguientes.nod and the first fault. A file
+// that cannot be read, or whose size is no diagram's, is left to the reader
+// (returns 1). `regla` is not TipoDeRegla::NINGUNA; a rule that cannot be
 // recomputed has only its cells checked.
-int comprobarReglaDelDirectorio(const char* directorio, const ResultadosDeAtractores* r,
-                                const ReglaDelDirectorio& regla);
+int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio& regla);
+
+// The directory read and checked as leerResultadosDeAtractores does, after
+// comprobarReglaDelDirectorio when its name gives a rule. Returns the new
+// record, or nullptr after the one line of the first fault.
+ResultadosDeAtractores* leerResultadosComprobados(const char* directorio, const ReglaDelDirectorio& regla);
 
 }  // namespace atractores::resumen
