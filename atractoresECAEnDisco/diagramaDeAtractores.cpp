@@ -11,12 +11,12 @@
 #include <string>
 
 #include "atractoresECAEnDisco/archivoSecuencial.h"
-#include "atractoresECAEnDisco/predecesores.h"
 #include "atractoresECAEnDisco/utilidades.h"
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/paginaDeCodigos850.h"
 #include "libAtractores/progreso.h"
 #include "libAtractores/utilidades.h"
+#include "nucleo/predecesores.h"
 
 namespace atractores::disco {
 

@@ -11,7 +11,7 @@
 //      successors come from the compiled rule again.
 //   3. The levels are swept backwards from the attractors: the nodes of level
 //      v + 1 are the predecessors of those of level v, enumerated directly
-//      (predecesores.h). Each node found is appended once, 4 bytes, to the
+//      (nucleo/predecesores.h). Each node found is appended once, 4 bytes, to the
 //      scratch file of its block of 2^20 nodes of niveles.niv, where the
 //      nodes of one level follow a marker of the level. Level v is read
 //      back from each block's run of it (from the file's buffer while it is

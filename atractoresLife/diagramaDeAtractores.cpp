@@ -1,7 +1,6 @@
 #include "atractoresLife/diagramaDeAtractores.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,11 +27,6 @@ bool siguienteEstado(const DiagramaDeAtractoresBidimensional* d, bool viva, std:
   return viva ? d->minimoParaSobrevivir <= vecinas && vecinas <= d->maximoParaSobrevivir
               : d->minimoParaNacer <= vecinas && vecinas <= d->maximoParaNacer;
 }
-
-// The row or column before and after `k` on a ring of `lado`, by comparison
-// with the two ends so that no index outside 0 .. lado-1 is formed.
-std::uint32_t anterior(std::uint32_t k, std::uint32_t lado) { return k == 0 ? lado - 1 : k - 1; }
-std::uint32_t posterior(std::uint32_t k, std::uint32_t lado) { return k == lado - 1 ? 0 : k + 1; }
 
 }  // namespace
 
@@ -85,8 +79,8 @@ void establecerPermutacionDeAutomataActual(DiagramaDeAtractoresBidimensional* d)
 
 std::uint32_t cuentaCelulasVecinas(const DiagramaDeAtractoresBidimensional* d, std::uint32_t i, std::uint32_t j) {
   const std::uint32_t lado = d->longitudDeLado;
-  const std::uint32_t filas[3] = {anterior(i, lado), i, posterior(i, lado)};
-  const std::uint32_t columnas[3] = {anterior(j, lado), j, posterior(j, lado)};
+  const std::uint32_t filas[3] = {anteriorEnElLado(i, lado), i, posteriorEnElLado(i, lado)};
+  const std::uint32_t columnas[3] = {anteriorEnElLado(j, lado), j, posteriorEnElLado(j, lado)};
   std::uint32_t vecinas = 0;
   for (std::uint32_t f : filas) {
     for (std::uint32_t c : columnas) {
@@ -123,66 +117,6 @@ TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d) {
     regla.supervivencia |= siguienteEstado(d, true, vecinas) ? 1U << vecinas : 0;
   }
   return compilarReglaTotalistica(d->longitudDeLado, regla);
-}
-
-TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla) {
-  const std::uint32_t lado = longitudDeLado;
-  const std::uint32_t mascara = (1U << lado) - 1;
-  TablaDeFilas tabla{};
-  tabla.longitudDeLado = lado;
-  for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
-    const std::uint32_t arriba = indice >> (2 * lado);
-    const std::uint32_t fila = (indice >> lado) & mascara;
-    const std::uint32_t abajo = indice & mascara;
-    std::uint32_t siguiente = 0;
-    // Column j is bit lado-1-j: its left neighbour is one bit higher, its
-    // right neighbour one bit lower, both wrapping around the row.
-    for (std::uint32_t bit = 0; bit < lado; ++bit) {
-      const std::uint32_t propia = 1U << bit;
-      const std::uint32_t laterales = (1U << posterior(bit, lado)) | (1U << anterior(bit, lado));
-      const std::uint32_t ventana = propia | laterales;
-      const auto vecinas = static_cast<std::uint32_t>(std::popcount(arriba & ventana) + std::popcount(abajo & ventana) +
-                                                      std::popcount(fila & laterales));
-      const std::uint32_t cuentas = (fila & propia) != 0 ? regla.supervivencia : regla.nacimiento;
-      if ((cuentas >> vecinas) & 1) {
-        siguiente |= propia;
-      }
-    }
-    tabla.filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
-  }
-  return tabla;
-}
-
-void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
-                       std::uint64_t* sucesores) {
-  const std::uint32_t lado = tabla.longitudDeLado;
-  const std::uint32_t valoresDeFila = 1U << lado;
-  const std::uint32_t mascara = valoresDeFila - 1;
-  const std::uint32_t ultima = lado - 1;
-  // Shift that puts row i of a node in place: row 0 is the highest.
-  const auto desplazamiento = [lado](std::uint32_t i) { return (lado - 1 - i) * lado; };
-  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
-  for (std::uint64_t inicio = primerNodo; inicio < primerNodo + cuantos; inicio += valoresDeFila) {
-    for (std::uint32_t i = 0; i < ultima; ++i) {
-      filas[i] = static_cast<std::uint32_t>(inicio >> desplazamiento(i)) & mascara;
-    }
-    std::uint64_t fijas = 0;
-    for (std::uint32_t i = 1; i + 2 < lado; ++i) {
-      const std::uint32_t indice = (filas[i - 1] << (2 * lado)) | (filas[i] << lado) | filas[i + 1];
-      fijas |= std::uint64_t{tabla.filaSiguiente[indice]} << desplazamiento(i);
-    }
-    // The run's last row r enters row 0 from above, row L-2 from below and
-    // row L-1 as itself.
-    const std::uint32_t baseDeLaPrimera = (filas[0] << lado) | filas[1];
-    const std::uint32_t baseDeLaPenultima = (filas[ultima - 2] << (2 * lado)) | (filas[ultima - 1] << lado);
-    const std::uint32_t baseDeLaUltima = (filas[ultima - 1] << (2 * lado)) | filas[0];
-    std::uint64_t* salida = sucesores + (inicio - primerNodo);
-    for (std::uint32_t r = 0; r < valoresDeFila; ++r) {
-      salida[r] = fijas | (std::uint64_t{tabla.filaSiguiente[baseDeLaPrimera | (r << (2 * lado))]} << desplazamiento(0)) |
-                  (std::uint64_t{tabla.filaSiguiente[baseDeLaPenultima | r]} << desplazamiento(ultima - 1)) |
-                  tabla.filaSiguiente[baseDeLaUltima | (r << lado)];
-    }
-  }
 }
 
 void calcularTransiciones(DiagramaDeAtractoresBidimensional* d) {

@@ -19,16 +19,14 @@
 // the levels array and needs nothing more per node.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "libAtractores/arreglosDinamicos.h"
 #include "nucleo/busquedaDeAtractores.h"
+#include "nucleo/reglaTotalistica.h"
 
 namespace atractores::life {
 
-inline constexpr std::uint32_t LONGITUD_DE_LADO_MINIMA = 3;
-inline constexpr std::uint32_t LONGITUD_DE_LADO_MAXIMA = 5;
 inline constexpr std::uint32_t NUMERO_DE_REGLA_LIFE = 1;
 
 // Node numbers of the largest lattice fit far below VALOR_NULO.
@@ -108,60 +106,9 @@ void liberarDiagramaDeAtractores(DiagramaDeAtractoresBidimensional* d);
 char** nuevoConjuntoDeCeldas(std::uint32_t longitudDeLado);
 void liberarConjuntoDeCeldas(char** celdas, std::uint32_t longitudDeLado);
 
-// The rule compiled into a table: the next state of a row from the row above
-// it, the row itself and the row below it, each L bits with column 0 highest.
-//
-//   index = above << 2L | row << L | below        (3L bits, at most 15)
-//
-// 2^(3L) entries of one byte, 32 KiB at L = 5: small enough to stay in cache
-// while every node of the torus is looked up in it.
-struct TablaDeFilas {
-  std::uint32_t longitudDeLado;
-  std::uint8_t filaSiguiente[std::size_t{1} << (3 * LONGITUD_DE_LADO_MAXIMA)];
-};
-static_assert(LONGITUD_DE_LADO_MAXIMA <= 8, "a row fits in one byte");
-
-// The rule of `d` compiled for its side, as the ring's compilarRegla
-// compiles its own. Cannot fail.
+// The rule of `d` compiled for its side into the row table of
+// nucleo/reglaTotalistica.h. Cannot fail.
 TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d);
-
-// A Life-like rule as two sets of neighbour counts: bit k of `nacimiento` is
-// set when a dead cell with k live neighbours becomes live, bit k of
-// `supervivencia` when a live cell with k live neighbours stays live.
-struct ReglaTotalistica {
-  std::uint32_t nacimiento;
-  std::uint32_t supervivencia;
-};
-inline constexpr ReglaTotalistica REGLA_LIFE = {1U << 3, (1U << 2) | (1U << 3)};
-
-// Any such rule compiled for a side of `longitudDeLado` cells, as
-// compilarRegla compiles the record's. Cannot fail.
-TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla);
-
-// The successor of `nodo` by L table lookups, one per row.
-inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
-  const std::uint32_t lado = tabla.longitudDeLado;
-  const std::uint64_t mascara = (std::uint64_t{1} << lado) - 1;
-  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
-  for (std::uint32_t i = 0; i < lado; ++i) {
-    filas[i] = static_cast<std::uint32_t>((nodo >> ((lado - 1 - i) * lado)) & mascara);
-  }
-  std::uint64_t sucesor = 0;
-  for (std::uint32_t i = 0; i < lado; ++i) {
-    const std::uint32_t arriba = filas[i == 0 ? lado - 1 : i - 1];
-    const std::uint32_t abajo = filas[i == lado - 1 ? 0 : i + 1];
-    sucesor = (sucesor << lado) | tabla.filaSiguiente[(arriba << (2 * lado)) | (filas[i] << lado) | abajo];
-  }
-  return sucesor;
-}
-
-// The successors of the `cuantos` nodes from `primerNodo` on, into
-// `sucesores`[0 .. cuantos-1]; both numbers are multiples of 2^L, so that
-// the nodes come in runs that share every row but the last. Rows 1 to L-3
-// do not touch the last row, so within a run only rows 0, L-2 and L-1 are
-// looked up again. Equal to sucesorPorFilas node by node.
-void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
-                       std::uint64_t* sucesores);
 
 }  // namespace atractores::life
 

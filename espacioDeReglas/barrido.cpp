@@ -203,8 +203,8 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
       t->toro = life::nuevoDiagramaDeAtractores(trabajo.tamano);
     }
     life::DiagramaDeAtractoresBidimensional* d = t->toro;
-    const life::TablaDeFilas tabla = life::compilarReglaTotalistica(trabajo.tamano, trabajo.totalistica);
-    life::sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
+    const TablaDeFilas tabla = compilarReglaTotalistica(trabajo.tamano, trabajo.totalistica);
+    sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
     life::calcularAtractoresOptimizandoMemoria(d);
     life::asignarNivelesANodos(d);
     if (archivos) {

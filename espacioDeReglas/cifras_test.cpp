@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atractoresECA/diagramaDeAtractores.h"
+#include "atractoresLife/diagramaDeAtractores.h"
 #include "espacioDeReglas/barrido.h"
 #include "espacioDeReglas/reglas.h"
 
@@ -191,8 +192,8 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
     for (const char* texto : {"B3/S23", "B36/S23", "B2/S", "B1357/S1357", "B/S012345678", "B012345678/S"}) {
       ReglaTotalistica regla{};
       ASSERT_EQ(leerReglaTotalistica(texto, &regla), 1);
-      const life::TablaDeFilas tabla = life::compilarReglaTotalistica(lado, regla);
-      life::sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
+      const TablaDeFilas tabla = compilarReglaTotalistica(lado, regla);
+      sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
       life::calcularAtractoresOptimizandoMemoria(d);
       life::asignarNivelesANodos(d);
       FilaDeTabla f{};

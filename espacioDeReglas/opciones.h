@@ -18,8 +18,8 @@
 
 namespace atractores::espacio {
 
-inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = life::LONGITUD_DE_LADO_MINIMA;
-inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = life::LONGITUD_DE_LADO_MAXIMA;
+inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = LONGITUD_DE_LADO_MINIMA;
+inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = LONGITUD_DE_LADO_MAXIMA;
 inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 
 struct OpcionesDeEspacio {

@@ -8,17 +8,14 @@
 // the table is the same across a class. The 256 rules fall into 88 classes
 // of 1, 2 or 4 rules.
 //
-// Life-like rules on the torus ("B3/S23"): bit k of `nacimiento` is set when
-// a dead cell with k live neighbours becomes live, bit k of `supervivencia`
-// when a live cell with k stays live (k = 0..8). Isotropic rules do not see
-// reflections; complement (the black-and-white dual) maps B/S to
-// B' = {8-k : k not in S}, S' = {8-k : k not in B}. Classes of 1 or 2 rules.
+// Life-like rules on the torus ("B3/S23", nucleo/reglaTotalistica.h) do not
+// see reflections; their classes are a rule and its black-and-white dual.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "atractoresLife/diagramaDeAtractores.h"
+#include "nucleo/reglaTotalistica.h"
 
 namespace atractores::espacio {
 
@@ -35,25 +32,6 @@ std::uint32_t claseDeRegla(std::uint32_t regla);
 
 // How many distinct rules the class of `regla` holds: 1, 2 or 4.
 std::uint32_t tamanoDeClase(std::uint32_t regla);
-
-using life::ReglaTotalistica;
-
-// Reads "B<digits>/S<digits>" (either letter in either case, digits 0 to 8
-// in any order, each at most once, either list possibly empty). Returns 1
-// with the rule stored, or 0 when the text is not such a rule.
-int leerReglaTotalistica(const std::string& texto, ReglaTotalistica* regla);
-
-// "B3/S23": the rule's name with its digits in ascending order.
-std::string nombreDeReglaTotalistica(ReglaTotalistica regla);
-
-// The black-and-white dual of the rule.
-ReglaTotalistica complementarReglaTotalistica(ReglaTotalistica regla);
-
-// One number per rule, B in the low 9 bits and S in the next 9; the class
-// representative is the rule with the smaller number.
-std::uint32_t codigoDeReglaTotalistica(ReglaTotalistica regla);
-ReglaTotalistica claseDeReglaTotalistica(ReglaTotalistica regla);
-std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla);
 
 // The name under resultados/n<L>/: "LIFE" for B3/S23, as atractoresLife
 // writes it, and otherwise the rule's name without the slash ("B36S23").

@@ -123,15 +123,26 @@ struct ReglaCompilada {
   std::uint32_t longitud;
 };
 
+// Rule `numeroDeRegla` (bit k = entry k; only the eight low bits take part)
+// compiled for a ring of `longitud` cells (2 <= n < 64). Cannot fail.
+inline ReglaCompilada compilarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud) {
+  ReglaCompilada regla{};
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    regla.entrada[k] = ((numeroDeRegla >> k) & 1) != 0 ? ~std::uint64_t{0} : 0;
+  }
+  regla.longitud = longitud;
+  regla.mascara = (std::uint64_t{1} << longitud) - 1;
+  return regla;
+}
+
+// The rule held in the record's `regla` table, compiled for its ring.
 template <AutomataElemental D>
 ReglaCompilada compilarRegla(const D* d) {
-  ReglaCompilada regla{};
-  for (int k = 0; k < 8; ++k) {
-    regla.entrada[k] = d->regla[k] == '1' ? ~std::uint64_t{0} : 0;
+  std::uint32_t numeroDeRegla = 0;
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    numeroDeRegla |= d->regla[k] == '1' ? 1U << k : 0;
   }
-  regla.longitud = d->longitud;
-  regla.mascara = (std::uint64_t{1} << d->longitud) - 1;
-  return regla;
+  return compilarReglaElemental(numeroDeRegla, d->longitud);
 }
 
 // Successor of node `x` on the ring of regla.longitud cells (2 <= n < 64).

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "atractoresLife/diagramaDeAtractores.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
+#include "nucleo/reglaTotalistica.h"
 
 namespace atractores::resumen {
 
@@ -48,17 +48,6 @@ std::string_view quitarUltimaParte(std::string_view* ruta) {
   *ruta = barra == std::string_view::npos ? std::string_view() : ruta->substr(0, barra);
   return parte;
 }
-
-// The fields that the core's establecerRegla and compilarRegla read, for a
-// ring rule given by its number alone (no cells, no per-node arrays).
-struct ReglaDeAnillo {
-  std::uint32_t longitud;
-  std::uint64_t indiceDeAutomataActual;
-  std::uint32_t longitudDeVecindad;
-  std::uint32_t longitudDeRegla;
-  char* automataActual;
-  char* regla;
-};
 
 unsigned long long ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
 
@@ -98,10 +87,7 @@ bool leerSucesor(SucesoresDelArchivo* e, std::uint64_t* valor) {
 
 int comprobarSucesoresDeAnillo(const std::string& ruta, SucesoresDelArchivo* e, std::uint64_t numeroDeNodos,
                                const ReglaDelDirectorio& regla) {
-  char tabla[8];
-  ReglaDeAnillo anillo{regla.tamano, 0, 3, 8, nullptr, tabla};
-  establecerRegla(&anillo, regla.numero);
-  const ReglaCompilada compilada = compilarRegla(&anillo);
+  const ReglaCompilada compilada = compilarReglaElemental(regla.numero, regla.tamano);
   const std::string nombre = std::to_string(regla.numero);
   std::uint64_t valor = 0;
   for (std::uint64_t k = 0; k < numeroDeNodos && leerSucesor(e, &valor); ++k) {
@@ -114,17 +100,17 @@ int comprobarSucesoresDeAnillo(const std::string& ruta, SucesoresDelArchivo* e, 
 
 int comprobarSucesoresDeLife(const std::string& ruta, SucesoresDelArchivo* e, std::uint64_t numeroDeNodos,
                              const ReglaDelDirectorio& regla) {
-  const life::TablaDeFilas tabla = life::compilarReglaTotalistica(regla.tamano, life::REGLA_LIFE);
+  const TablaDeFilas tabla = compilarReglaTotalistica(regla.tamano, REGLA_LIFE);
   // Runs of nodes that share every row but the last (2^L of them at a time).
   constexpr std::uint64_t BLOQUE = 4096;
-  static_assert(BLOQUE % (std::uint64_t{1} << life::LONGITUD_DE_LADO_MAXIMA) == 0, "whole runs of the row table");
+  static_assert(BLOQUE % (std::uint64_t{1} << LONGITUD_DE_LADO_MAXIMA) == 0, "whole runs of the row table");
   std::uint64_t sucesores[BLOQUE];
   std::uint64_t valor = 0;
   for (std::uint64_t inicio = 0; inicio < numeroDeNodos; inicio += BLOQUE) {
     const std::uint64_t cuantos = std::min(BLOQUE, numeroDeNodos - inicio);
-    life::sucesoresPorFilas(tabla, inicio, cuantos, sucesores);
+    sucesoresPorFilas(tabla, inicio, cuantos, sucesores);
     for (std::uint64_t j = 0; j < cuantos && leerSucesor(e, &valor); ++j) {
-      if (compararSucesor(ruta, inicio + j, valor, sucesores[j], "LIFE") != 1) {
+      if (compararSucesor(ruta, inicio + j, valor, sucesores[j], NOMBRE_DE_REGLA_LIFE) != 1) {
         return 0;
       }
     }
@@ -146,7 +132,7 @@ ReglaDelDirectorio leerReglaDelDirectorio(const char* directorio) {
       !leerNumero(delTamano.substr(1), TAMANO_MAXIMO_NOMBRADO, &regla.tamano)) {
     return {TipoDeRegla::NINGUNA, 0, 0};
   }
-  if (deLaRegla.substr(1) == "LIFE") {
+  if (deLaRegla.substr(1) == NOMBRE_DE_REGLA_LIFE) {
     regla.tipo = TipoDeRegla::LIFE;
   } else if (leerNumero(deLaRegla.substr(1), NUMERO_MAXIMO_DE_REGLA, &regla.numero)) {
     regla.tipo = TipoDeRegla::ANILLO;
@@ -160,7 +146,7 @@ bool sePuedeComprobarLaRegla(const ReglaDelDirectorio& regla) {
   switch (regla.tipo) {
     case TipoDeRegla::ANILLO: return regla.tamano >= 2 && regla.tamano <= NUMERO_MAXIMO_DE_CELDAS_LEIDAS;
     case TipoDeRegla::LIFE:
-      return regla.tamano >= life::LONGITUD_DE_LADO_MINIMA && regla.tamano <= life::LONGITUD_DE_LADO_MAXIMA;
+      return regla.tamano >= LONGITUD_DE_LADO_MINIMA && regla.tamano <= LONGITUD_DE_LADO_MAXIMA;
     case TipoDeRegla::NINGUNA: break;
   }
   return false;

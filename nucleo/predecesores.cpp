@@ -1,10 +1,10 @@
-#include "atractoresECAEnDisco/predecesores.h"
+#include "nucleo/predecesores.h"
 
 #include <cstdlib>
 
 #include "libAtractores/utilidades.h"
 
-namespace atractores::disco {
+namespace atractores {
 
 namespace {
 
@@ -100,4 +100,4 @@ void liberarPredecesoresDeRegla(PredecesoresDeRegla* p) {
   std::free(p);
 }
 
-}  // namespace atractores::disco
+}  // namespace atractores

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-namespace atractores::disco {
+namespace atractores {
 
 inline constexpr std::uint32_t GRUPOS_POR_VALOR = 16;  // the values of the four shared bits
 
@@ -78,4 +78,4 @@ inline void recorrerPredecesores(const PredecesoresDeRegla* tabla, std::uint64_t
   } while (pendientes != 0);
 }
 
-}  // namespace atractores::disco
+}  // namespace atractores

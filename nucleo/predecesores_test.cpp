@@ -1,7 +1,7 @@
 // The predecessors enumerated from the half tables against the inverse of
 // the successor map, built by brute force: for every rule and every ring of
 // 3 to 12 cells, every node gets exactly the nodes whose successor it is.
-#include "atractoresECAEnDisco/predecesores.h"
+#include "nucleo/predecesores.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +10,14 @@
 
 #include "nucleo/automataElemental.h"
 
-namespace atractores::disco {
+namespace atractores {
 namespace {
 
-// Just the fields that compilarRegla reads.
-struct Regla {
-  std::uint32_t longitud;
-  std::uint64_t numeroDeNodos;
-  char* automataActual;
-  std::uint64_t indiceDeAutomataActual;
-  std::uint32_t longitudDeVecindad;
-  std::uint32_t longitudDeRegla;
-  char* regla;
-};
-
 TEST(Predecesores, IgualesALaInversaDeLosSucesores) {
-  char bits[8];
   for (std::uint32_t n = 3; n <= 12; ++n) {
     const std::uint64_t nodos = std::uint64_t{1} << n;
     for (std::uint32_t numero = 0; numero < 256; ++numero) {
-      Regla r{n, nodos, nullptr, 0, 3, 8, bits};
-      establecerRegla(&r, numero);
-      const ReglaCompilada regla = compilarRegla(&r);
+      const ReglaCompilada regla = compilarReglaElemental(numero, n);
       std::vector<std::vector<std::uint64_t>> inversa(nodos);
       for (std::uint64_t x = 0; x < nodos; ++x) {
         inversa[sucesorPorBits(regla, x)].push_back(x);
@@ -49,4 +35,4 @@ TEST(Predecesores, IgualesALaInversaDeLosSucesores) {
 }
 
 }  // namespace
-}  // namespace atractores::disco
+}  // namespace atractores

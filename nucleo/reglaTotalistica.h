@@ -1,0 +1,104 @@
+// Life-like (outer-totalistic) rules on an L x L torus: the rule as two sets
+// of neighbour counts, its "B3/S23" text, its black-and-white dual, and the
+// rule compiled into a table of rows that the sweeps look every node up in.
+// Used alike by the Life program, the rule-space tool and the basin report.
+//
+// Cells and bits: the cell in row i, column j is bit i*L + j counted from the
+// most significant of the L*L bits, so row 0 is the top L bits and, within a
+// row, column 0 the highest bit. Every cell has the eight neighbours
+// ((i + a) mod L, (j + b) mod L), a and b in {-1, 0, 1}, not both 0; for
+// L >= 3 they are eight distinct cells.
+//
+// Complement (0 and 1 exchanged in every cell and in the result) maps B/S
+// to B' = {8-k : k not in S}, S' = {8-k : k not in B}; the two rules' diagrams
+// are the same up to the relabelling of every node by its bitwise not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace atractores {
+
+// The sides of the tori whose every node fits one diagram in memory.
+inline constexpr std::uint32_t LONGITUD_DE_LADO_MINIMA = 3;
+inline constexpr std::uint32_t LONGITUD_DE_LADO_MAXIMA = 5;
+static_assert(LONGITUD_DE_LADO_MAXIMA <= 8, "a row fits in one byte");
+
+// A Life-like rule as two sets of neighbour counts: bit k of `nacimiento` is
+// set when a dead cell with k live neighbours becomes live, bit k of
+// `supervivencia` when a live cell with k live neighbours stays live.
+struct ReglaTotalistica {
+  std::uint32_t nacimiento;
+  std::uint32_t supervivencia;
+};
+inline constexpr ReglaTotalistica REGLA_LIFE = {1U << 3, (1U << 2) | (1U << 3)};
+
+// The name that B3/S23 goes by in the result directories (resultados/n<L>/rLIFE).
+inline constexpr char NOMBRE_DE_REGLA_LIFE[] = "LIFE";
+
+// Reads "B<digits>/S<digits>" (either letter in either case, digits 0 to 8
+// in any order, each at most once, either list possibly empty). Returns 1
+// with the rule stored, or 0 when the text is not such a rule.
+int leerReglaTotalistica(const std::string& texto, ReglaTotalistica* regla);
+
+// "B3/S23": the rule's name with its digits in ascending order.
+std::string nombreDeReglaTotalistica(ReglaTotalistica regla);
+
+// The black-and-white dual of the rule.
+ReglaTotalistica complementarReglaTotalistica(ReglaTotalistica regla);
+
+// One number per rule, B in the low 9 bits and S in the next 9; the class
+// representative is the rule with the smaller number, and a class holds the
+// rule and its dual, 1 or 2 rules.
+std::uint32_t codigoDeReglaTotalistica(ReglaTotalistica regla);
+ReglaTotalistica claseDeReglaTotalistica(ReglaTotalistica regla);
+std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla);
+
+// The row or column before and after `k` on a ring of `lado`, by comparison
+// with the two ends so that no index outside 0 .. lado-1 is formed.
+inline std::uint32_t anteriorEnElLado(std::uint32_t k, std::uint32_t lado) { return k == 0 ? lado - 1 : k - 1; }
+inline std::uint32_t posteriorEnElLado(std::uint32_t k, std::uint32_t lado) { return k == lado - 1 ? 0 : k + 1; }
+
+// The rule compiled into a table: the next state of a row from the row above
+// it, the row itself and the row below it, each L bits with column 0 highest.
+//
+//   index = above << 2L | row << L | below        (3L bits, at most 15)
+//
+// 2^(3L) entries of one byte, 32 KiB at L = 5: small enough to stay in cache
+// while every node of the torus is looked up in it.
+struct TablaDeFilas {
+  std::uint32_t longitudDeLado;
+  std::uint8_t filaSiguiente[std::size_t{1} << (3 * LONGITUD_DE_LADO_MAXIMA)];
+};
+
+// Any such rule compiled for a side of `longitudDeLado` cells
+// (LONGITUD_DE_LADO_MINIMA to _MAXIMA). Cannot fail.
+TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla);
+
+// The successor of `nodo` by L table lookups, one per row.
+inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
+  const std::uint32_t lado = tabla.longitudDeLado;
+  const std::uint64_t mascara = (std::uint64_t{1} << lado) - 1;
+  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    filas[i] = static_cast<std::uint32_t>((nodo >> ((lado - 1 - i) * lado)) & mascara);
+  }
+  std::uint64_t sucesor = 0;
+  for (std::uint32_t i = 0; i < lado; ++i) {
+    const std::uint32_t arriba = filas[anteriorEnElLado(i, lado)];
+    const std::uint32_t abajo = filas[posteriorEnElLado(i, lado)];
+    sucesor = (sucesor << lado) | tabla.filaSiguiente[(arriba << (2 * lado)) | (filas[i] << lado) | abajo];
+  }
+  return sucesor;
+}
+
+// The successors of the `cuantos` nodes from `primerNodo` on, into
+// `sucesores`[0 .. cuantos-1]; both numbers are multiples of 2^L, so that
+// the nodes come in runs that share every row but the last. Rows 1 to L-3
+// do not touch the last row, so within a run only rows 0, L-2 and L-1 are
+// looked up again. Equal to sucesorPorFilas node by node.
+void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
+                       std::uint64_t* sucesores);
+
+}  // namespace atractores
