@@ -3,12 +3,14 @@
 # machine lacks. Does nothing when everything is there. The build and the
 # tests cannot do without the first list; without the second, the PNG basin
 # pictures (Cairo), Graphviz's `dot` command that the README uses on a DOT
-# picture, the valgrind test and the test of the README's numpy example are
-# left out, so a failure to install those is reported and does not stop the
-# run.
+# picture, the valgrind test, the test of the README's numpy example, the
+# Python module (pybind11, the headers, numpy and pandas, for the system's
+# /usr/bin/python3) and its test on a Dask cluster are left out, so a
+# failure to install those is reported and does not stop the run.
 set -euo pipefail
 necesarios=(g++ cmake make libgtest-dev libgmock-dev)
-opcionales=(libcairo2-dev graphviz pkg-config valgrind python3-numpy)
+opcionales=(libcairo2-dev graphviz pkg-config valgrind python3-numpy python3-dev pybind11-dev python3-pybind11
+            python3-pandas python3-dask python3-distributed)
 
 faltantes() {
   local paquete

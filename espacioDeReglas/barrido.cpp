@@ -170,6 +170,13 @@ int escribirArchivos(const D* d, std::uint32_t tamano, const std::string& nombre
 
 }  // namespace
 
+void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, ReglaTotalistica regla) {
+  const TablaDeFilas tabla = compilarReglaTotalistica(d->longitudDeLado, regla);
+  sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
+  life::calcularAtractoresOptimizandoMemoria(d);
+  life::asignarNivelesANodos(d);
+}
+
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
                  std::string* error) {
   const auto inicio = std::chrono::steady_clock::now();
@@ -203,10 +210,7 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
       t->toro = life::nuevoDiagramaDeAtractores(trabajo.tamano);
     }
     life::DiagramaDeAtractoresBidimensional* d = t->toro;
-    const TablaDeFilas tabla = compilarReglaTotalistica(trabajo.tamano, trabajo.totalistica);
-    sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
-    life::calcularAtractoresOptimizandoMemoria(d);
-    life::asignarNivelesANodos(d);
+    calcularDiagramaTotalistico(d, trabajo.totalistica);
     if (archivos) {
       correcto = escribirArchivos(d, trabajo.tamano, nombreDeDirectorioTotalistico(trabajo.totalistica), error);
     }
@@ -284,8 +288,8 @@ std::string escribirDuracion(double segundos) {
   return texto;
 }
 
-// The order in which the jobs are handed out: the costliest first, so that
-// no long rule starts last and runs alone.
+}  // namespace
+
 std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones) {
   std::vector<std::size_t> reparto(estimaciones.size());
   for (std::size_t j = 0; j < reparto.size(); ++j) {
@@ -296,7 +300,17 @@ std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>&
   return reparto;
 }
 
-}  // namespace
+std::string componerProgreso(std::size_t hechas, std::size_t total, double transcurrido, std::uint64_t nodosHechos,
+                             std::uint64_t nodosTotales) {
+  std::string linea = "regla " + std::to_string(hechas) + " de " + std::to_string(total) + " · " +
+                      escribirDuracion(transcurrido) + " transcurridos";
+  if (nodosHechos > 0 && nodosHechos < nodosTotales) {
+    const double restante =
+        transcurrido * static_cast<double>(nodosTotales - nodosHechos) / static_cast<double>(nodosHechos);
+    linea += " · quedan unos " + escribirDuracion(restante);
+  }
+  return linea;
+}
 
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
@@ -354,14 +368,8 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
     }
     std::fflush(consola);
     if (progreso) {
-      const double transcurrido = segundosDesde(inicio);
-      std::string linea = "regla " + std::to_string(impresas) + " de " + std::to_string(trabajos.size()) + " · " +
-                          escribirDuracion(transcurrido) + " transcurridos";
-      if (e.nodosHechos > 0 && e.nodosHechos < nodosTotales) {
-        const double restante =
-            transcurrido * static_cast<double>(nodosTotales - e.nodosHechos) / static_cast<double>(e.nodosHechos);
-        linea += " · quedan unos " + escribirDuracion(restante);
-      }
+      std::string linea =
+          componerProgreso(impresas, trabajos.size(), segundosDesde(inicio), e.nodosHechos, nodosTotales);
       const std::size_t ancho = linea.size();
       linea.append(anchoDeProgreso > ancho ? anchoDeProgreso - ancho : 0, ' ');
       anchoDeProgreso = ancho;

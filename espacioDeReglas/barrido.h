@@ -19,6 +19,10 @@
 #include "espacioDeReglas/cifras.h"
 #include "espacioDeReglas/opciones.h"
 
+namespace atractores::life {
+struct DiagramaDeAtractoresBidimensional;
+}
+
 namespace atractores::espacio {
 
 struct TrabajoDeRegla {
@@ -41,6 +45,11 @@ struct EstimacionDeTrabajo {
 };
 std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos);
 
+// The order in which the jobs are handed out: indices into `estimaciones`,
+// the costliest first, so that no long rule starts last and runs alone;
+// jobs of equal cost keep their order.
+std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones);
+
 // Bytes that `hilos` workers may hold at once: the `hilos` largest jobs.
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos);
 
@@ -59,6 +68,17 @@ DiagramasDeTrabajador* nuevoTrabajador();
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
                  std::string* error);
 void liberarTrabajador(DiagramasDeTrabajador* t);
+
+// The diagram of a Life-like rule on the record's torus: successors,
+// attractors and levels, as the ring's calcularDiagramaDeAtractores gives
+// them for a ring.
+void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, ReglaTotalistica regla);
+
+// The progress line of a sweep, without newline: "regla 12 de 256 · 3.1 s
+// transcurridos · quedan unos 40.2 s", the estimate from the nodes done
+// against those of all jobs (left out while none or all are done).
+std::string componerProgreso(std::size_t hechas, std::size_t total, double transcurrido, std::uint64_t nodosHechos,
+                             std::uint64_t nodosTotales);
 
 // Runs the jobs with `hilos` workers, the costliest first, writing the table
 // in job order on `consola` and, when it is not nullptr, on `csv`; progress

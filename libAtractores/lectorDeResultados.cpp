@@ -17,6 +17,7 @@
 #include <string>
 
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores {
@@ -72,15 +73,15 @@ int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) 
       close(descriptor);
     }
     if (abierto && !regular) {
-      std::printf("%s no es un archivo regular.\n", e->ruta.c_str());
+      informarFalla("%s no es un archivo regular.\n", e->ruta.c_str());
     } else {
-      std::printf("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
+      informarFalla("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
     }
     return 0;
   }
   e->tamano = static_cast<std::uint64_t>(estado.st_size);
   if (e->tamano % BYTES_POR_REGISTRO != 0) {
-    std::printf("%s: el tamaño, %llu bytes, no es múltiplo de 8.\n", e->ruta.c_str(),
+    informarFalla("%s: el tamaño, %llu bytes, no es múltiplo de 8.\n", e->ruta.c_str(),
                 static_cast<unsigned long long>(e->tamano));
     return 0;
   }
@@ -94,7 +95,7 @@ int leerRegistro(Entrada* e, std::uint64_t* valor) {
     e->cuantos = std::fread(e->bloque, BYTES_POR_REGISTRO, REGISTROS_POR_BLOQUE, e->archivo.get());
     e->posicion = 0;
     if (e->cuantos == 0) {
-      std::printf("No se pudo leer el archivo %s.\n", e->ruta.c_str());
+      informarFalla("No se pudo leer el archivo %s.\n", e->ruta.c_str());
       return 0;
     }
   }
@@ -112,20 +113,20 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   const std::uint64_t registros = sucesores->tamano / BYTES_POR_REGISTRO;
   if (!std::has_single_bit(registros) || registros < 2 ||
       registros > (std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS)) {
-    std::printf("%s: el tamaño, %llu bytes, no es 8 * 2^N para ningún N de 1 a %u.\n", sucesores->ruta.c_str(),
+    informarFalla("%s: el tamaño, %llu bytes, no es 8 * 2^N para ningún N de 1 a %u.\n", sucesores->ruta.c_str(),
                 ull(sucesores->tamano), NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
     return 0;
   }
   r->numeroDeNodos = registros;
   r->numeroDeCeldas = static_cast<std::uint32_t>(std::countr_zero(registros));
   if (niveles->tamano != sucesores->tamano) {
-    std::printf("%s: el tamaño, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(),
+    informarFalla("%s: el tamaño, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(),
                 ull(niveles->tamano), NOMBRE_DE_NODOS_SIGUIENTES, ull(sucesores->tamano));
     return 0;
   }
   std::uint64_t cuenta = 0;
   if (metadatos->tamano == 0) {
-    std::printf("%s, registro 0: falta el número de atractores; el archivo está vacío.\n",
+    informarFalla("%s, registro 0: falta el número de atractores; el archivo está vacío.\n",
                 metadatos->ruta.c_str());
     return 0;
   }
@@ -134,18 +135,18 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   }
   const std::uint64_t resto = metadatos->tamano - BYTES_POR_REGISTRO;
   if (resto % 16 != 0 || cuenta != resto / 16) {
-    std::printf("%s, registro 0: el número de atractores es %llu, pero el archivo tiene %llu bytes y no "
+    informarFalla("%s, registro 0: el número de atractores es %llu, pero el archivo tiene %llu bytes y no "
                 "8 + 16 * %llu.\n",
                 metadatos->ruta.c_str(), ull(cuenta), ull(metadatos->tamano), ull(cuenta));
     return 0;
   }
   if (cuenta > r->numeroDeNodos) {
-    std::printf("%s, registro 0: el número de atractores, %llu, es mayor que el de nodos, %llu.\n",
+    informarFalla("%s, registro 0: el número de atractores, %llu, es mayor que el de nodos, %llu.\n",
                 metadatos->ruta.c_str(), ull(cuenta), ull(r->numeroDeNodos));
     return 0;
   }
   if (valores->tamano / BYTES_POR_REGISTRO > r->numeroDeNodos) {
-    std::printf("%s: el tamaño, %llu bytes, da más nodos en atractores que nodos (%llu).\n",
+    informarFalla("%s: el tamaño, %llu bytes, da más nodos en atractores que nodos (%llu).\n",
                 valores->ruta.c_str(), ull(valores->tamano), ull(r->numeroDeNodos));
     return 0;
   }
@@ -183,7 +184,7 @@ int nombrarLongitudDanada(const ResultadosDeAtractores* r, const Entrada* metada
   if (verdadera == 0 || verdadera == longitud || (exacto ? espacio != verdadera : espacio < verdadera)) {
     return 0;
   }
-  std::printf("%s, registro %llu: el atractor %llu tiene longitud %llu; debería ser %llu, la del ciclo de los "
+  informarFalla("%s, registro %llu: el atractor %llu tiene longitud %llu; debería ser %llu, la del ciclo de los "
               "sucesores desde su primer nodo, %u.\n",
               metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(verdadera), primero);
   return 1;
@@ -205,7 +206,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       return 0;
     }
     if (longitud == 0) {
-      std::printf("%s, registro %llu: el atractor %llu tiene longitud 0.\n", metadatos->ruta.c_str(),
+      informarFalla("%s, registro %llu: el atractor %llu tiene longitud 0.\n", metadatos->ruta.c_str(),
                   ull(1 + 2 * i), ull(i));
       return 0;
     }
@@ -215,7 +216,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
                                 desplazamiento / BYTES_POR_REGISTRO - r->iniciosDeAtractores[i - 1], true) == 1) {
         return 0;
       }
-      std::printf("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
+      informarFalla("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
                   "los nodos de los atractores anteriores.\n",
                   metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento),
                   ull(desplazamientoEsperado));
@@ -226,7 +227,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       if (nombrarLongitudDanada(r, metadatos, i, inicio, longitud, registrosDeValores - inicio, false) == 1) {
         return 0;
       }
-      std::printf("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
+      informarFalla("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
                   "(%llu bytes).\n",
                   metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(desplazamiento),
                   valores->ruta.c_str(), ull(valores->tamano));
@@ -242,7 +243,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
                                        registrosDeValores - r->iniciosDeAtractores[A - 1], true) == 1) {
       return 0;
     }
-    std::printf("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
+    informarFalla("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
                 valores->ruta.c_str(), ull(valores->tamano), metadatos->ruta.c_str(),
                 ull(desplazamientoEsperado / BYTES_POR_REGISTRO));
     return 0;
@@ -260,7 +261,7 @@ int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_
       return 0;
     }
     if (valor >= r->numeroDeNodos) {
-      std::printf("%s, registro %llu: %s %llu está fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
+      informarFalla("%s, registro %llu: %s %llu está fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
                   que, ull(valor), ull(r->numeroDeNodos));
       return 0;
     }
@@ -325,7 +326,7 @@ void nombrarRegistroQueNoSigueAlCiclo(const ResultadosDeAtractores* r, const Ent
     }
   }
   const std::uint32_t anterior = anteriorA(danado);
-  std::printf("%s, registro %llu: el atractor %llu no es un ciclo: tras el nodo %u lista el nodo %u, pero el sucesor "
+  informarFalla("%s, registro %llu: el atractor %llu no es un ciclo: tras el nodo %u lista el nodo %u, pero el sucesor "
               "del nodo %u es %u.\n",
               valores->ruta.c_str(), ull(inicio + danado), ull(i), anterior, lista[danado], anterior,
               siguiente[anterior]);
@@ -351,7 +352,7 @@ int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* metadatos, const E
     for (std::uint64_t j = 0; j < longitud; ++j) {
       const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
       if (r->cuencas[nodo] != CUENCA_SIN_ASIGNAR) {
-        std::printf("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", valores->ruta.c_str(),
+        informarFalla("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", valores->ruta.c_str(),
                     ull(inicio + j), nodo, r->cuencas[nodo]);
         return 0;
       }
@@ -398,7 +399,7 @@ int calcularNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, s
       ++pasos;
     }
     if (calculados[v] == NIVEL_EN_CURSO) {  // the walk came back onto itself
-      std::printf("%s, registro %u: el nodo %u está en un ciclo de los sucesores que ningún atractor lista.\n",
+      informarFalla("%s, registro %u: el nodo %u está en un ciclo de los sucesores que ningún atractor lista.\n",
                   sucesores->ruta.c_str(), v, v);
       return 0;
     }
@@ -431,32 +432,16 @@ int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, 
       continue;
     }
     if (r->cuencas[k] != CUENCA_SIN_ASIGNAR) {
-      std::printf("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
+      informarFalla("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
                   niveles->ruta.c_str(), ull(k), ull(k), r->cuencas[k], nivel);
     } else {
-      std::printf("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %u, los pasos de su trayectoria "
+      informarFalla("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %u, los pasos de su trayectoria "
                   "hasta un atractor.\n",
                   niveles->ruta.c_str(), ull(k), ull(k), nivel, calculados.get()[k]);
     }
     return 0;
   }
   return 1;
-}
-
-// Gives every node the basin of the attractor its trajectory reaches. The
-// levels are checked, so every trajectory ends on a listed node; each node is
-// walked over at most twice.
-void asignarCuencas(ResultadosDeAtractores* r) {
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    std::uint32_t v = static_cast<std::uint32_t>(k);
-    while (r->cuencas[v] == CUENCA_SIN_ASIGNAR) {
-      v = r->idDeNodosSiguientes[v];
-    }
-    const std::uint32_t cuenca = r->cuencas[v];
-    for (v = static_cast<std::uint32_t>(k); r->cuencas[v] == CUENCA_SIN_ASIGNAR; v = r->idDeNodosSiguientes[v]) {
-      r->cuencas[v] = cuenca;
-    }
-  }
 }
 
 // Attractors in ascending order of the smallest node of their basins, each
@@ -471,7 +456,7 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       continue;
     }
     if (cuenca > siguiente) {
-      std::printf("%s, registro %llu: los atractores no están en orden: el menor nodo de la cuenca del atractor %u, "
+      informarFalla("%s, registro %llu: los atractores no están en orden: el menor nodo de la cuenca del atractor %u, "
                   "%llu, es menor que el de la del atractor %llu.\n",
                   metadatos->ruta.c_str(), ull(1 + 2 * std::uint64_t{cuenca}), cuenca, ull(k), ull(siguiente));
       return 0;
@@ -481,7 +466,7 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       v = r->idDeNodosSiguientes[v];
     }
     if (v != obtenerPrimerNodoDeAtractor(r, cuenca)) {
-      std::printf(
+      informarFalla(
           "%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
           "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
           valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, obtenerPrimerNodoDeAtractor(r, cuenca), ull(k),
@@ -528,7 +513,8 @@ ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio) {
       comprobarNiveles(r.get(), sucesores, niveles) != 1) {
     return nullptr;
   }
-  asignarCuencas(r.get());
+  // The levels are checked, so every trajectory ends on a listed node.
+  asignarCuencasPorSucesores(r->numeroDeNodos, r->idDeNodosSiguientes, r->cuencas);
   if (comprobarOrden(r.get(), metadatos, valores) != 1) {
     return nullptr;
   }

@@ -70,4 +70,23 @@ inline std::uint32_t obtenerPrimerNodoDeAtractor(const ResultadosDeAtractores* r
 // Frees the record and every array it owns. Accepts nullptr.
 void liberarResultadosDeAtractores(ResultadosDeAtractores* r);
 
+// Gives every node the basin of the attractor its trajectory reaches, from
+// `cuencas` holding its attractor's index on every node of an attractor and
+// CUENCA_SIN_ASIGNAR on every other node; every trajectory must end on an
+// attractor. Each node is walked over at most twice; no memory. Serves the
+// reader and the Python module's diagrams alike.
+template <typename Nodo>
+void asignarCuencasPorSucesores(std::uint64_t numeroDeNodos, const Nodo* sucesores, std::uint32_t* cuencas) {
+  for (std::uint64_t k = 0; k < numeroDeNodos; ++k) {
+    Nodo v = static_cast<Nodo>(k);
+    while (cuencas[v] == CUENCA_SIN_ASIGNAR) {
+      v = sucesores[v];
+    }
+    const std::uint32_t cuenca = cuencas[v];
+    for (v = static_cast<Nodo>(k); cuencas[v] == CUENCA_SIN_ASIGNAR; v = sucesores[v]) {
+      cuencas[v] = cuenca;
+    }
+  }
+}
+
 }  // namespace atractores

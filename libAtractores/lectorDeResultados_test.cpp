@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pruebas/soporte.h"
+#include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores {
@@ -286,6 +287,14 @@ TEST(LectorDeResultados, NivelDanadoSeNombraEnElPrimerRegistroQueDifiere) {
                       "; debería ser " + std::to_string(buenos.niveles[k]) + ", ";
         EXPECT_TRUE(salida.starts_with(esperado)) << celdas << " cells, attempt " << intento << "\n" << salida;
         EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 1) << salida;
+        // Captured on this thread, the same line goes to the capture and none is printed.
+        std::string capturada;
+        const std::string impresa = capturarSalida([&] {
+          CapturaDeFallas captura(&capturada);
+          liberarResultadosDeAtractores(leerResultadosDeAtractores(ruta.c_str()));
+        });
+        EXPECT_EQ(impresa, "");
+        EXPECT_EQ(capturada, salida);
       }
     }
   }

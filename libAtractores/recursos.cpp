@@ -1,9 +1,14 @@
 #include "libAtractores/recursos.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace atractores {
 
@@ -35,6 +40,57 @@ std::uint64_t memoriaFisica() {
   const long tamanoDePagina = sysconf(_SC_PAGESIZE);
   if (paginas <= 0 || tamanoDePagina <= 0) return 0;
   return static_cast<std::uint64_t>(paginas) * static_cast<std::uint64_t>(tamanoDePagina);
+}
+
+namespace {
+
+// The first number of the file, or 0 when it cannot be read (or says "max").
+std::uint64_t leerNumeroDeArchivo(const char* ruta) {
+  std::FILE* archivo = std::fopen(ruta, "r");
+  if (archivo == nullptr) return 0;
+  unsigned long long valor = 0;
+  if (std::fscanf(archivo, "%llu", &valor) != 1) valor = 0;
+  std::fclose(archivo);
+  return valor;
+}
+
+// MemAvailable of /proc/meminfo in bytes, or 0.
+std::uint64_t leerMemoriaDisponibleDelNucleo() {
+  std::FILE* archivo = std::fopen("/proc/meminfo", "r");
+  if (archivo == nullptr) return 0;
+  char linea[256];
+  std::uint64_t bytes = 0;
+  while (std::fgets(linea, sizeof linea, archivo) != nullptr) {
+    unsigned long long kib = 0;
+    if (std::sscanf(linea, "MemAvailable: %llu kB", &kib) == 1) {
+      bytes = static_cast<std::uint64_t>(kib) * 1024;
+      break;
+    }
+  }
+  std::fclose(archivo);
+  return bytes;
+}
+
+}  // namespace
+
+std::uint64_t memoriaDisponible() {
+  std::uint64_t disponible = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t delNucleo = leerMemoriaDisponibleDelNucleo();
+  if (delNucleo != 0) disponible = delNucleo;
+  const std::uint64_t limiteDelGrupo = leerNumeroDeArchivo("/sys/fs/cgroup/memory.max");
+  if (limiteDelGrupo != 0) {
+    const std::uint64_t usada = leerNumeroDeArchivo("/sys/fs/cgroup/memory.current");
+    disponible = std::min(disponible, limiteDelGrupo > usada ? limiteDelGrupo - usada : 0);
+  }
+  struct rlimit limite {};
+  if (getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY) {
+    // /proc/self/statm: the process's size in pages first.
+    const std::uint64_t paginas = leerNumeroDeArchivo("/proc/self/statm");
+    const std::uint64_t tamano = paginas * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const auto tope = static_cast<std::uint64_t>(limite.rlim_cur);
+    disponible = std::min(disponible, tope > tamano ? tope - tamano : 0);
+  }
+  return disponible == std::numeric_limits<std::uint64_t>::max() ? memoriaFisica() : disponible;
 }
 
 }  // namespace atractores

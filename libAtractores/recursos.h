@@ -17,4 +17,12 @@ std::uint32_t nucleosDisponibles();
 // The machine's physical memory in bytes, or 0 when it cannot be read.
 std::uint64_t memoriaFisica();
 
+// The bytes this process may still allocate and touch: the least of the
+// memory the kernel reports available (MemAvailable), what the cgroup's
+// limit leaves (memory.max less memory.current, cgroup v2) and what the
+// address-space limit (RLIMIT_AS) leaves above the process's present size.
+// Each bound that cannot be read is left out; with none, memoriaFisica().
+// Cannot fail.
+std::uint64_t memoriaDisponible();
+
 }  // namespace atractores

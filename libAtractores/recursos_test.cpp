@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace atractores {
 namespace {
@@ -36,6 +40,36 @@ TEST(Recursos, NucleosDisponiblesSiguenLaMascaraDeAfinidad) {
 TEST(Recursos, MemoriaFisicaLeida) {
   // Every machine this runs on has more than 64 MiB; 0 would mean unread.
   EXPECT_GT(memoriaFisica(), std::uint64_t{64} << 20);
+}
+
+// The process's size in bytes, from the first field of /proc/self/statm.
+std::uint64_t tamanoDelProceso() {
+  std::FILE* archivo = std::fopen("/proc/self/statm", "r");
+  unsigned long long paginas = 0;
+  if (archivo != nullptr) {
+    if (std::fscanf(archivo, "%llu", &paginas) != 1) paginas = 0;
+    std::fclose(archivo);
+  }
+  return paginas * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// An address-space limit 256 MiB above the process's size leaves at most
+// those 256 MiB (the kernel's and the cgroup's figures are larger on any
+// machine this runs on); with the limit given back, more than that again.
+TEST(Recursos, MemoriaDisponibleSigueElLimiteDelEspacioDeDirecciones) {
+  constexpr std::uint64_t holgura = std::uint64_t{256} << 20;
+  struct rlimit original {};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
+  ASSERT_EQ(original.rlim_cur, RLIM_INFINITY) << "the test needs an unlimited address space to start from";
+  EXPECT_GT(memoriaDisponible(), holgura);
+  struct rlimit limite = original;
+  limite.rlim_cur = static_cast<rlim_t>(tamanoDelProceso() + holgura);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limite), 0);
+  const std::uint64_t limitada = memoriaDisponible();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
+  EXPECT_LE(limitada, holgura);
+  EXPECT_GT(limitada, holgura / 2);
+  EXPECT_GT(memoriaDisponible(), holgura);
 }
 
 }  // namespace

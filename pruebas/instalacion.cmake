@@ -1,10 +1,14 @@
 # The installation as a user makes it: `cmake --install` into a scratch
 # prefix, every program there and nothing else, the installed
 # atractoresECA 3 printing and writing, byte for byte, what the build tree's
-# one does, and the installed resumenDeAtractores reading what it wrote.
+# one does, and the installed resumenDeAtractores reading what it wrote. When
+# the Python module is built (PYTHON, its interpreter), the package
+# atractores is installed too, and the installed package, imported by that
+# interpreter, gives rule 110 at n = 20 as the installed programs do
+# (instalacionDePython.py).
 #
 #   cmake -DCONSTRUCCION=<build dir> -DTEMPORAL=<scratch dir> -DDIRECTORIO_DE_PROGRAMAS=bin
-#         -DPROGRAMAS=a,b,c -DATRACTORES_ECA=<build tree program> -P instalacion.cmake
+#         -DPROGRAMAS=a,b,c -DATRACTORES_ECA=<build tree program> [-DPYTHON=<interpreter>] -P instalacion.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(fallar mensaje)
@@ -30,6 +34,25 @@ if(NOT instalados STREQUAL esperados)
   fallar("installed in ${prefijo}/${DIRECTORIO_DE_PROGRAMAS}: '${instalados}', expected '${esperados}'")
 endif()
 file(GLOB_RECURSE todo RELATIVE ${prefijo} ${prefijo}/*)
+if(PYTHON)
+  # The package: its Python files and the module, in one directory.
+  list(FILTER todo EXCLUDE REGEX "/atractores/(__init__|distribuido|_construccion)\\.py$|/atractores/_nucleo\\..*\\.so$")
+  file(GLOB_RECURSE paquete ${prefijo}/*.py)
+  list(FILTER paquete INCLUDE REGEX "/atractores/__init__\\.py$")
+  list(LENGTH paquete cuantosPaquetes)
+  if(NOT cuantosPaquetes EQUAL 1)
+    fallar("expected one package atractores under ${prefijo}, found '${paquete}'")
+  endif()
+  get_filename_component(directorioDelPaquete ${paquete} DIRECTORY)
+  get_filename_component(rutaDePython ${directorioDelPaquete} DIRECTORY)
+  file(MAKE_DIRECTORY ${TEMPORAL}/python)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${rutaDePython} PYTHONDONTWRITEBYTECODE=1
+                          ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/instalacionDePython.py ${prefijo}/${DIRECTORIO_DE_PROGRAMAS}
+                  WORKING_DIRECTORY ${TEMPORAL}/python RESULT_VARIABLE estado OUTPUT_VARIABLE salida ERROR_VARIABLE salida)
+  if(NOT estado EQUAL 0)
+    fallar("the installed package atractores, from ${rutaDePython}, failed (${estado}):\n${salida}")
+  endif()
+endif()
 list(LENGTH todo cuantos)
 list(LENGTH programas cuantosProgramas)
 if(NOT cuantos EQUAL cuantosProgramas)

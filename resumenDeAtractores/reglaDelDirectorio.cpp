@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
 #include "nucleo/reglaTotalistica.h"
@@ -57,7 +58,7 @@ int compararSucesor(const std::string& ruta, std::uint64_t nodo, std::uint64_t d
   if (delArchivo == deLaRegla) {
     return 1;
   }
-  std::printf("%s, registro %llu: el sucesor del nodo %llu es %llu; la regla %s da %llu.\n", ruta.c_str(), ull(nodo),
+  informarFalla("%s, registro %llu: el sucesor del nodo %llu es %llu; la regla %s da %llu.\n", ruta.c_str(), ull(nodo),
               ull(nodo), ull(delArchivo), nombreDeRegla.c_str(), ull(deLaRegla));
   return 0;
 }
@@ -177,12 +178,12 @@ int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio
   const std::uint32_t delArchivo = static_cast<std::uint32_t>(std::countr_zero(registros));
   const std::uint64_t celdas = regla.tipo == TipoDeRegla::LIFE ? std::uint64_t{regla.tamano} * regla.tamano : regla.tamano;
   if (celdas != delArchivo) {
-    std::printf("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(), ull(tamano),
+    informarFalla("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(), ull(tamano),
                 delArchivo);
     if (regla.tipo == TipoDeRegla::LIFE) {
-      std::printf("n%u/rLIFE es de %u x %u = %llu celdas.\n", regla.tamano, regla.tamano, regla.tamano, ull(celdas));
+      informarFalla("n%u/rLIFE es de %u x %u = %llu celdas.\n", regla.tamano, regla.tamano, regla.tamano, ull(celdas));
     } else {
-      std::printf("n%u/r%u es de %llu celdas.\n", regla.tamano, regla.numero, ull(celdas));
+      informarFalla("n%u/r%u es de %llu celdas.\n", regla.tamano, regla.numero, ull(celdas));
     }
     return 0;
   }

@@ -1,0 +1,160 @@
+"""Attractor diagrams of small cellular automata, from the C++ core.
+
+    import atractores
+    fila = atractores.censo(110, 20)              # the row of espacioDeReglas 20 --reglas 110
+    d = atractores.diagrama(110, 16)              # the whole diagram as numpy arrays
+    r = atractores.leer_resultados("resultados/n16/r110")   # the four files, checked
+    t = atractores.censo_tabla(12, clases=True)  # espacioDeReglas's CSV as a DataFrame
+
+Rules of the ring are numbers from 0 to 255; on the torus (toro=True) they
+are Life-like rules in B/S notation ("B3/S23"), and n is the side L. Bad
+input raises ValueError with espacioDeReglas's own line; a size whose
+estimated memory this process cannot take raises MemoryError before any of
+it is allocated. The core runs without the interpreter's lock, so threads
+compute rules side by side.
+"""
+import concurrent.futures
+import dataclasses
+import io
+import sys
+import threading
+
+try:
+    import numpy as np
+    from atractores import _nucleo
+except ImportError as error:
+    from atractores import _construccion
+
+    raise ImportError(
+        f"atractores está construido para {_construccion.PYTHON} (Python {_construccion.VERSION}); "
+        f"este intérprete es {sys.executable} (Python {sys.version_info.major}.{sys.version_info.minor}) "
+        f"y no lo puede cargar ({error})."
+    ) from None
+
+__all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "COLUMNAS"]
+
+# The columns of espacioDeReglas's CSV, in order.
+COLUMNAS = tuple(_nucleo.encabezado_csv().split(","))
+
+
+@dataclasses.dataclass(frozen=True)
+class FilaDeCenso:
+    """One row of espacioDeReglas's table; the fields are the CSV's columns."""
+
+    n: int
+    regla: int | str  # the number on the ring, the B/S text on the torus, as pandas reads the CSV
+    clase: int | str
+    tamano_clase: int
+    atractores: int
+    orbitas: int
+    nodos_en_atractores: int
+    jardin_eden: int
+    nivel_maximo: int
+    cuenca_mayor: int
+    fraccion_cuenca_mayor: float
+    grado_entrada_maximo: int
+    segundos: float
+    espectro: str
+    csv: str  # the row's line of the CSV, without newline
+
+    def periodos(self):
+        """The spectrum as a dict {period: attractors}."""
+        return {int(p): int(a) for p, a in (par.split(":") for par in self.espectro.split())}
+
+
+@dataclasses.dataclass(frozen=True)
+class Diagrama:
+    """A whole diagram: per node its successor, level and basin (the index
+    of its attractor); per attractor its period and the index in
+    nodos_en_atractores of its first node; the attractors' nodes back to
+    back, as atractores.atr holds them. Attractors are in file order."""
+
+    celdas: int
+    siguientes: np.ndarray
+    niveles: np.ndarray
+    cuencas: np.ndarray
+    periodos: np.ndarray
+    inicios: np.ndarray
+    nodos_en_atractores: np.ndarray
+    regla_comprobada: bool = True  # read from a directory: its successors checked against the named rule
+
+    @property
+    def primeros(self):
+        """The first node of every attractor."""
+        return self.nodos_en_atractores[self.inicios]
+
+    def atractor(self, i):
+        """The nodes of attractor i, in successor order from its first one."""
+        inicio = int(self.inicios[i])
+        return self.nodos_en_atractores[inicio : inicio + int(self.periodos[i])]
+
+    def tamanos_de_cuenca(self):
+        """The nodes of every attractor's basin."""
+        return np.bincount(self.cuencas, minlength=len(self.periodos))
+
+
+def _reticula(toro):
+    return "toro" if toro else "anillo"
+
+
+def censo(regla, n, *, toro=False):
+    """The row of espacioDeReglas for one rule and size, as a FilaDeCenso."""
+    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, str(regla))
+    if not toro:
+        fila["regla"], fila["clase"] = int(fila["regla"]), int(fila["clase"])
+    return FilaDeCenso(**fila)
+
+
+def diagrama(regla, n, *, toro=False):
+    """The whole diagram of one rule and size (n from 3 to 24, L from 3 to 5)
+    as numpy arrays that share the core's memory."""
+    return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, str(regla)))
+
+
+def leer_resultados(directorio):
+    """The four files of a result directory as a Diagrama (32-bit arrays),
+    with resumenDeAtractores's checks: a damaged directory raises ValueError
+    with the report's line that names the file, the record and the fault."""
+    return Diagrama(**_nucleo.leer_resultados(str(directorio)))
+
+
+def argumentos_de_censo(n, reglas=None, *, clases=False, toro=False):
+    """espacioDeReglas's arguments for a size (or "8-16", or a pair) and a rule
+    list (numbers, B/S rules, or the tool's own text "30,90-110")."""
+    if isinstance(n, (tuple, list)):
+        n = f"{n[0]}-{n[1]}"
+    argumentos = ["--toro", str(n)] if toro else [str(n)]
+    if reglas is not None:
+        texto = reglas if isinstance(reglas, str) else ",".join(str(r) for r in reglas)
+        argumentos += ["--regla" if toro else "--reglas", texto]
+    if clases:
+        argumentos.append("--clases")
+    return argumentos
+
+
+def leer_csv(lineas):
+    """A DataFrame from the CSV's lines (header first), as pandas reads the file."""
+    import pandas as pd
+
+    return pd.read_csv(io.StringIO("".join(linea + "\n" for linea in lineas)))
+
+
+def censo_tabla(n, reglas=None, *, clases=False, toro=False, hilos=None):
+    """espacioDeReglas's table for the same arguments as a pandas DataFrame
+    with exactly the CSV's columns and rows: the jobs handed out costliest
+    first to `hilos` threads (by default as many as espacioDeReglas would
+    use), the rows in the tool's order."""
+    argumentos = argumentos_de_censo(n, reglas, clases=clases, toro=toro)
+    trabajos, reparto = _nucleo.planificar(argumentos)
+    hilos = _nucleo.elegir_hilos(argumentos, [t["bytes"] for t in trabajos], hilos or 0)
+    locales = threading.local()
+
+    def calcular(trabajo):
+        if not hasattr(locales, "trabajador"):
+            locales.trabajador = _nucleo.Trabajador()
+        return locales.trabajador.calcular_fila(trabajo["reticula"], trabajo["tamano"], trabajo["regla"])["csv"]
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=hilos) as grupo:
+        futuros = {j: grupo.submit(calcular, trabajos[j]) for j in reparto}
+        lineas = [futuros[j].result() for j in range(len(trabajos))]
+    return leer_csv([_nucleo.encabezado_csv()] + lineas)

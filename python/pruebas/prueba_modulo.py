@@ -1,0 +1,324 @@
+"""The Python module against the programs: its rows against espacioDeReglas's
+CSV, its diagrams against the four files of atractoresECA and atractoresLife,
+its reader against resumenDeAtractores's lines, and the figures of a row
+recomputed from the arrays of every rule of a small ring.
+
+Run by ctest with the interpreter the module is built for, PYTHONPATH on the
+build tree's package and the programs' paths in RUTA_DE_*.
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import numpy as np
+
+import atractores
+
+try:
+    import pandas  # noqa: F401
+
+    HAY_PANDAS = True
+except ImportError:
+    HAY_PANDAS = False
+
+ESPACIO = os.environ["RUTA_DE_ESPACIO_DE_REGLAS"]
+ECA = os.environ["RUTA_DE_ATRACTORES_ECA"]
+LIFE = os.environ["RUTA_DE_ATRACTORES_LIFE"]
+RESUMEN = os.environ["RUTA_DE_RESUMEN"]
+REGLAS_DE_ECA = (0, 15, 22, 30, 54, 73, 90, 110, 126, 184)
+
+
+def correr(programa, *argumentos, cwd=None):
+    return subprocess.run([programa, *map(str, argumentos)], cwd=cwd, capture_output=True, timeout=300)
+
+
+class Temporal(unittest.TestCase):
+    def setUp(self):
+        self.directorio = tempfile.mkdtemp(prefix="atractores-")
+        self.addCleanup(shutil.rmtree, self.directorio)
+
+
+def csv_de_espacio(directorio, *argumentos):
+    """espacioDeReglas's CSV for the arguments, read by pandas."""
+    import pandas as pd
+
+    ruta = os.path.join(directorio, "t.csv")
+    r = correr(ESPACIO, *argumentos, "--csv", ruta)
+    assert r.returncode == 0, r.stderr
+    return pd.read_csv(ruta)
+
+
+@unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) no hay tabla que comparar")
+class CensoIgualAlDeEspacioDeReglas(Temporal):
+    def comparar(self, tabla, esperada):
+        self.assertEqual(list(tabla.columns), list(esperada.columns))
+        self.assertEqual(list(tabla.columns), list(atractores.COLUMNAS))
+        sin_tiempo = [c for c in esperada.columns if c != "segundos"]
+        self.assertTrue(tabla[sin_tiempo].equals(esperada[sin_tiempo]))
+
+    def test_todas_las_reglas_de_tres_anillos(self):
+        self.comparar(atractores.censo_tabla("8-10"), csv_de_espacio(self.directorio, "8-10"))
+
+    def test_clases_con_dos_hilos_y_reglas_en_texto(self):
+        self.comparar(
+            atractores.censo_tabla((9, 10), "0-127", clases=True, hilos=2),
+            csv_de_espacio(self.directorio, "9-10", "--reglas", "0-127", "--clases"),
+        )
+
+    def test_toro(self):
+        reglas = ["B3/S23", "B36/S23", "B2/S", "B/S012345678"]
+        self.comparar(
+            atractores.censo_tabla(3, reglas, toro=True),
+            csv_de_espacio(self.directorio, "--toro", "3", "--regla", ",".join(reglas)),
+        )
+
+    def test_una_fila_a_n_20(self):
+        esperada = csv_de_espacio(self.directorio, "20", "--reglas", "110").iloc[0]
+        fila = atractores.censo(110, 20)
+        for columna in atractores.COLUMNAS:
+            if columna not in ("segundos", "fraccion_cuenca_mayor"):
+                self.assertEqual(getattr(fila, columna), esperada[columna], columna)
+        self.assertEqual(round(fila.fraccion_cuenca_mayor, 6), esperada["fraccion_cuenca_mayor"])
+        with open(os.path.join(self.directorio, "t.csv")) as archivo:
+            linea = archivo.read().split("\n")[1].split(",")
+        self.assertEqual(fila.csv.split(",")[:12] + fila.csv.split(",")[13:], linea[:12] + linea[13:])
+
+
+def leer_archivos(directorio):
+    """The four files as numpy reads them."""
+    leer = lambda nombre: np.fromfile(os.path.join(directorio, nombre), dtype="<u8")
+    met = leer("atractores.met")
+    return leer("nodosSiguientes.nod"), leer("niveles.niv"), met, leer("atractores.atr")
+
+
+def cuencas_por_saltos(siguientes, niveles, periodos, nodos):
+    """Every node's attractor by repeated squaring of the successor map."""
+    cuenca = np.empty(len(siguientes), dtype=np.int64)
+    cuenca[nodos] = np.repeat(np.arange(len(periodos)), periodos.astype(np.int64))
+    destino = siguientes.astype(np.int64)
+    for _ in range(int(niveles.max()).bit_length()):
+        destino = destino[destino]
+    return cuenca[destino]
+
+
+class DiagramaIgualALosArchivos(Temporal):
+    def comparar(self, d, directorio):
+        siguientes, niveles, met, atr = leer_archivos(directorio)
+        self.assertTrue(np.array_equal(d.siguientes, siguientes))
+        self.assertTrue(np.array_equal(d.niveles, niveles))
+        self.assertEqual(met[0], len(d.periodos))
+        self.assertTrue(np.array_equal(met[1::2], d.periodos))
+        self.assertTrue(np.array_equal(met[2::2], 8 * np.asarray(d.inicios, dtype=np.uint64)))
+        self.assertTrue(np.array_equal(atr, d.nodos_en_atractores))
+        self.assertTrue(np.array_equal(d.cuencas, cuencas_por_saltos(siguientes, niveles, met[1::2], atr)))
+        for i in range(len(d.periodos)):
+            ciclo = d.atractor(i)
+            self.assertTrue(np.array_equal(d.siguientes[ciclo], np.roll(ciclo, -1)), i)
+
+    def test_anillo_y_lector(self):
+        n = 12
+        self.assertEqual(correr(ECA, n, cwd=self.directorio).returncode, 0)
+        for regla in REGLAS_DE_ECA:
+            directorio = os.path.join(self.directorio, "resultados", f"n{n}", f"r{regla}")
+            d = atractores.diagrama(regla, n)
+            self.assertEqual(d.celdas, n)
+            # The core's own arrays, handed over: numpy owns none of them.
+            for arreglo in (d.siguientes, d.niveles, d.nodos_en_atractores):
+                self.assertFalse(arreglo.flags.owndata)
+                self.assertEqual(arreglo.dtype, np.uint64)
+            self.comparar(d, directorio)
+            leido = atractores.leer_resultados(directorio)
+            self.assertTrue(leido.regla_comprobada)
+            self.comparar(leido, directorio)
+
+    def test_life(self):
+        self.assertEqual(correr(LIFE, 3, cwd=self.directorio).returncode, 0)
+        directorio = os.path.join(self.directorio, "resultados", "n3", "rLIFE")
+        self.comparar(atractores.diagrama("B3/S23", 3, toro=True), directorio)
+        self.comparar(atractores.leer_resultados(directorio), directorio)
+
+
+def rotar(nodos, n, k):
+    """Every node of the array rotated by k cells on a ring of n."""
+    mascara = (1 << n) - 1
+    return ((nodos << k) | (nodos >> (n - k))) & mascara if k else nodos
+
+
+class CifrasDesdeLosArreglos(unittest.TestCase):
+    """The figures of every rule's row, recomputed from its diagram's arrays."""
+
+    def test_todas_las_reglas_a_n_8(self):
+        n = 8
+        for regla in range(256):
+            d = atractores.diagrama(regla, n)
+            fila = atractores.censo(regla, n)
+            grados = np.bincount(d.siguientes.astype(np.int64), minlength=1 << n)
+            cuencas = d.tamanos_de_cuenca()
+            periodos, cuantos = np.unique(d.periodos, return_counts=True)
+            nombres = set()
+            for i in range(len(d.periodos)):
+                ciclo = d.atractor(i).astype(np.int64)
+                nombres.add(min(tuple(sorted(rotar(ciclo, n, k))) for k in range(n)))
+            obtenidas = (
+                len(d.periodos),
+                len(nombres),
+                int(d.periodos.sum()),
+                int((grados == 0).sum()),
+                int(d.niveles.max()),
+                int(cuencas.max()),
+                f"{cuencas.max() / (1 << n):.6f}",
+                int(grados.max()),
+                " ".join(f"{p}:{c}" for p, c in zip(periodos, cuantos)),
+            )
+            esperadas = (
+                fila.atractores,
+                fila.orbitas,
+                fila.nodos_en_atractores,
+                fila.jardin_eden,
+                fila.nivel_maximo,
+                fila.cuenca_mayor,
+                f"{fila.fraccion_cuenca_mayor:.6f}",
+                fila.grado_entrada_maximo,
+                fila.espectro,
+            )
+            self.assertEqual(obtenidas, esperadas, regla)
+
+
+class EntradasRechazadas(unittest.TestCase):
+    """A bad rule or size raises ValueError with the line espacioDeReglas
+    prints for the same command line."""
+
+    CASOS = [
+        (lambda: atractores.censo(256, 12), ["12", "--reglas", "256"]),
+        (lambda: atractores.censo(-1, 12), ["12", "--reglas", "-1"]),
+        (lambda: atractores.censo(30, 2), ["2", "--reglas", "30"]),
+        (lambda: atractores.diagrama(30, 25), ["25", "--reglas", "30"]),
+        (lambda: atractores.diagrama("B9/S", 3, toro=True), ["--toro", "3", "--regla", "B9/S"]),
+        (lambda: atractores.censo("B3/S23", 6, toro=True), ["--toro", "6", "--regla", "B3/S23"]),
+        (lambda: atractores.diagrama(30, 12, toro=True), ["--toro", "12", "--regla", "30"]),
+        (lambda: atractores.censo_tabla(12, "30,", clases=True), ["12", "--reglas", "30,", "--clases"]),
+    ]
+
+    def test_mismas_lineas_que_espacio_de_reglas(self):
+        for llamada, argumentos in self.CASOS:
+            r = correr(ESPACIO, *argumentos)
+            self.assertEqual(r.returncode, 1, argumentos)
+            with self.assertRaises(ValueError, msg=argumentos) as error:
+                llamada()
+            self.assertEqual(str(error.exception), r.stderr.decode().rstrip("\n"), argumentos)
+
+
+class DirectorioDanado(Temporal):
+    """leer_resultados raises the line with which resumenDeAtractores
+    refuses the same directory."""
+
+    def escribir_registro(self, ruta, registro, valor):
+        with open(ruta, "r+b") as archivo:
+            archivo.seek(8 * registro)
+            archivo.write(int(valor).to_bytes(8, "little"))
+
+    def test_danos(self):
+        n = 6
+        self.assertEqual(correr(ECA, n, cwd=self.directorio).returncode, 0)
+        original = os.path.join(self.directorio, "resultados", f"n{n}", "r110")
+        danos = {
+            "nivel": lambda d: self.escribir_registro(os.path.join(d, "niveles.niv"), 3, 5),
+            "sucesor": lambda d: self.escribir_registro(os.path.join(d, "nodosSiguientes.nod"), 7, 8),
+            "corto": lambda d: os.truncate(os.path.join(d, "niveles.niv"), 8 * 10),
+            "sin_atractores": lambda d: os.remove(os.path.join(d, "atractores.atr")),
+            "cuenta": lambda d: self.escribir_registro(os.path.join(d, "atractores.met"), 0, 99),
+        }
+        for nombre, danar in danos.items():
+            directorio = os.path.join(self.directorio, nombre, f"n{n}", "r110")
+            shutil.copytree(original, directorio)
+            danar(directorio)
+            informe = correr(RESUMEN, directorio)
+            self.assertEqual(informe.returncode, 1, nombre)
+            with self.assertRaises(ValueError, msg=nombre) as error:
+                atractores.leer_resultados(directorio)
+            self.assertEqual(str(error.exception), informe.stdout.decode().split("\n")[0], nombre)
+        # The same files under another name: every check but the rule's.
+        otro = os.path.join(self.directorio, "otro")
+        shutil.copytree(original, otro)
+        self.assertFalse(atractores.leer_resultados(otro).regla_comprobada)
+        # Under the name of another size, the cells give it away.
+        ajeno = os.path.join(self.directorio, "ajeno", "n7", "r110")
+        shutil.copytree(original, ajeno)
+        with self.assertRaises(ValueError) as error:
+            atractores.leer_resultados(ajeno)
+        self.assertEqual(str(error.exception), correr(RESUMEN, ajeno).stdout.decode().split("\n")[0])
+
+
+class MemoriaInsuficiente(Temporal):
+    """With an address-space limit 400 MiB above the interpreter's size, the
+    calls whose memory does not fit raise MemoryError, and the interpreter
+    goes on: the core, which would end the process on a failed allocation,
+    is never reached."""
+
+    PROGRAMA = """
+import os, resource, sys
+import numpy as np
+import atractores
+tamano = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGESIZE")
+resource.setrlimit(resource.RLIMIT_AS, (tamano + (400 << 20), resource.RLIM_INFINITY))
+for llamada in (lambda: atractores.censo(204, 24), lambda: atractores.diagrama(30, 24),
+                lambda: atractores.leer_resultados(sys.argv[1])):
+    try:
+        llamada()
+        print("calculado")
+    except MemoryError as error:
+        print(str(error).split(":")[0])
+print(atractores.censo(110, 16).atractores)
+"""
+
+    def test_se_rechaza_y_el_interprete_sigue(self):
+        # A result directory of 2^27 nodes, holes on disk.
+        directorio = os.path.join(self.directorio, "grande")
+        os.mkdir(directorio)
+        for nombre, tamano in (("nodosSiguientes.nod", 8 << 27), ("niveles.niv", 8 << 27), ("atractores.met", 8), ("atractores.atr", 0)):
+            with open(os.path.join(directorio, nombre), "wb") as archivo:
+                archivo.truncate(tamano)
+        r = subprocess.run([sys.executable, "-c", self.PROGRAMA, directorio], capture_output=True, timeout=300)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertEqual(r.stdout.decode(), "No hay memoria suficiente\n" * 3 + f"{atractores.censo(110, 16).atractores}\n")
+
+
+class SinElCerrojoDelInterprete(unittest.TestCase):
+    """While the core computes, another Python thread runs. The switch
+    interval is set far above the call, so that the caller never hands the
+    lock over by itself: the other thread counts during the call only if the
+    call released it."""
+
+    def test_otro_hilo_corre_durante_el_calculo(self):
+        intervalo = sys.getswitchinterval()
+        sys.setswitchinterval(1000)
+        self.addCleanup(sys.setswitchinterval, intervalo)
+        estado = {"en_curso": False, "fin": False, "vueltas_durante": 0}
+
+        def contar():
+            while not estado["fin"]:
+                if estado["en_curso"]:
+                    estado["vueltas_durante"] += 1
+                time.sleep(0)  # gives the lock back, so that the caller resumes when its call returns
+
+        for llamada in (lambda: atractores.censo(30, 20), lambda: atractores.diagrama(30, 20)):
+            estado["vueltas_durante"] = 0
+            estado["fin"] = False
+            hilo = threading.Thread(target=contar)
+            hilo.start()
+            estado["en_curso"] = True
+            llamada()
+            estado["en_curso"] = False
+            estado["fin"] = True
+            hilo.join()
+            self.assertGreater(estado["vueltas_durante"], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
