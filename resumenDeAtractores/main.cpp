@@ -6,7 +6,8 @@
 //   resumenDeAtractores --help
 //
 // Exit status 1 when the arguments are rejected, the directory does not hold
-// a sound diagram, or a file asked for is refused or cannot be written; 2
+// a sound diagram, a file asked for is refused or cannot be written, or the
+// report itself cannot be written (one line on standard error); 2
 // when memory runs out; 0 otherwise (also for --help). A damaged directory
 // gives one line and no report; a refused file gives its line after the
 // report.
@@ -18,8 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "resumenDeAtractores/dibujo.h"
+#include "libAtractores/consola.h"
+#include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lectorDeResultados.h"
+#include "resumenDeAtractores/archivoDeSalida.h"
+#include "resumenDeAtractores/dibujo.h"
 #include "resumenDeAtractores/reglaDelDirectorio.h"
 #include "resumenDeAtractores/resumen.h"
 #include "libAtractores/utilidades.h"
@@ -255,18 +259,23 @@ int dibujarEspacioTiempo(const Opciones* o, const ResultadosDeAtractores* r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  prepararConsola();
   Opciones opciones;
   if (leerOpciones(argc, argv, &opciones) != 1) {
     return 1;
   }
   if (opciones.ayuda) {
     imprimirAyuda();
-    return 0;
+    return comprobarSalidaEstandar() == 1 ? 0 : 1;
   }
   const ReglaDelDirectorio regla = leerReglaDelDirectorio(opciones.directorio);
   ResultadosDeAtractores* resultados = leerResultadosComprobados(opciones.directorio, regla);
   if (resultados == nullptr) {
+    comprobarSalidaEstandar();
     return 1;
+  }
+  for (const char* nombre : {NOMBRE_DE_NODOS_SIGUIENTES, NOMBRE_DE_NIVELES, NOMBRE_DE_METADATOS, NOMBRE_DE_VALORES}) {
+    protegerArchivoDeEntrada(rutaEnDirectorio(opciones.directorio, nombre).c_str());
   }
   ResumenDeCuencas* resumen = calcularResumenDeCuencas(resultados);
   // The report first, whatever becomes of the pictures.
@@ -302,5 +311,9 @@ int main(int argc, char** argv) {
   }
   liberarResumenDeCuencas(resumen);
   liberarResultadosDeAtractores(resultados);
+  // The report itself is what the user asked for first.
+  if (comprobarSalidaEstandar() != 1) {
+    estado = 1;
+  }
   return estado;
 }

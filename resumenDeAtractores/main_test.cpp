@@ -1,7 +1,10 @@
 // The program as a user runs it on directories that atractoresECA writes:
 // reports whose figures are worked out by hand, damaged copies of a real
 // directory, the pictures and the arguments.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -810,6 +813,113 @@ TEST_F(ProgramaResumen, DibujosQueNoSePuedenEscribir) {
   EXPECT_TRUE(fs::is_directory(trabajo() / "un directorio"));
   EXPECT_FALSE(fs::exists(trabajo() / "no"));
   fs::remove(trabajo() / "un directorio");
+}
+
+// Every output (a picture, the basin file) over a file that is already
+// there: a write that fails leaves the old file as it was, through a
+// symbolic link too, which stays a link; a write that succeeds puts through
+// the link the bytes that a fresh file gets. An output that is one of the
+// four files being read is refused in one line, whatever path names it, and
+// the file is left as it was. A FIFO whose reader leaves at once gets one
+// line and status 1, never SIGPIPE.
+TEST_F(ProgramaResumen, SalidasQueNoDestruyenLoQueHabia) {
+  std::vector<std::vector<std::string>> opciones{{"--svg"}, {"--dot"}, {"--cuencas"}};
+  if (atractores::resumen::HAY_CAIRO) {
+    opciones.push_back({"--png"});
+    opciones.push_back({"--espacioTiempo", "3"});
+  }
+  const fs::path dir = trabajo() / "salidas";
+  for (const auto& opcion : opciones) {
+    const auto correrCon = [&](const std::string& destino, std::optional<rlim_t> bytes) {
+      std::vector<std::string> argumentos{"../resultados/n11/r110"};
+      argumentos.insert(argumentos.end(), opcion.begin(), opcion.end());
+      argumentos.push_back(destino);
+      pruebas::Limites limites;
+      limites.tamanoDeArchivo = bytes;
+      return ejecutar(programa, argumentos, dir, limites);
+    };
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(correrCon("fresco", std::nullopt).estado, 0) << opcion[0];
+    const std::string nuevo = pruebas::leerBytes(dir / "fresco");
+    ASSERT_GT(nuevo.size(), 4096u) << opcion[0];
+    std::ofstream(dir / "real") << "old\n";
+    fs::create_symlink("real", dir / "enlace");
+    for (const char* destino : {"real", "enlace"}) {
+      const auto cortada = correrCon(destino, 4096);
+      EXPECT_EQ(cortada.estado, 1) << opcion[0] << " " << destino;
+      EXPECT_TRUE(cortada.salida.ends_with(std::string("\n\nNo se pudo escribir el archivo ") + destino + ".\n"))
+          << cortada.salida;
+      EXPECT_EQ(pruebas::leerBytes(dir / "real"), "old\n") << opcion[0] << " " << destino;
+      EXPECT_TRUE(fs::is_symlink(dir / "enlace")) << opcion[0] << " " << destino;
+    }
+    EXPECT_EQ(correrCon("enlace", std::nullopt).estado, 0) << opcion[0];
+    EXPECT_TRUE(fs::is_symlink(dir / "enlace")) << opcion[0];
+    EXPECT_EQ(pruebas::leerBytes(dir / "real"), nuevo) << opcion[0];
+    // Nothing but the outputs is left beside them.
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(dir)) {
+      nombres.push_back(entrada.path().filename().string());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"enlace", "fresco", "real"})) << opcion[0];
+
+    for (const char* entrada : {"../resultados/n11/r110/niveles.niv", "../resultados/n11/r110/atractores.met",
+                                "../resultados/n11/r110/../r110/nodosSiguientes.nod", "atr"}) {
+      fs::create_symlink("../resultados/n11/r110/atractores.atr", dir / "atr");
+      const std::string antes = pruebas::leerBytes(dir / entrada);
+      const auto rechazada = correrCon(entrada, std::nullopt);
+      EXPECT_EQ(rechazada.estado, 1) << opcion[0] << " " << entrada;
+      EXPECT_TRUE(rechazada.salida.starts_with("-----RESUMEN DE ATRACTORES-----\n")) << rechazada.salida;
+      EXPECT_TRUE(rechazada.salida.ends_with(std::string("\n\nNo se escribe el archivo ") + entrada +
+                                             ": es uno de los archivos del directorio que se lee.\n"))
+          << rechazada.salida;
+      EXPECT_EQ(pruebas::leerBytes(dir / entrada), antes) << opcion[0] << " " << entrada;
+      fs::remove(dir / "atr");
+    }
+
+    // A reader that leaves after the first byte (of a pipe that holds 4 KiB):
+    // the rest of the output goes nowhere, and the program says so.
+    ASSERT_EQ(mkfifo((dir / "tubo").c_str(), 0666), 0);
+    const int lector = open((dir / "tubo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lector, 0);
+    fcntl(lector, F_SETPIPE_SZ, 4096);
+    std::vector<std::string> argumentos{"-c", "exec \"$0\" \"$@\" >salida.txt", programa, "../resultados/n11/r110"};
+    argumentos.insert(argumentos.end(), opcion.begin(), opcion.end());
+    argumentos.push_back("tubo");
+    const pid_t escritor = pruebas::lanzar("/bin/sh", argumentos, dir);
+    char byte = 0;
+    siginfo_t fin{};
+    for (int espera = 0; espera < 20000 && read(lector, &byte, 1) != 1; ++espera) {
+      if (waitid(P_PID, static_cast<id_t>(escritor), &fin, WEXITED | WNOHANG | WNOWAIT) == 0 && fin.si_pid != 0) {
+        break;
+      }
+      usleep(500);
+    }
+    close(lector);
+    const pruebas::Resultado tubo = pruebas::esperar(escritor);
+    const std::string salida = pruebas::leerBytes(dir / "salida.txt");
+    EXPECT_EQ(tubo.senal, 0) << opcion[0];
+    EXPECT_EQ(tubo.estado, 1) << opcion[0];
+    EXPECT_TRUE(salida.ends_with("\n\nNo se pudo escribir el archivo tubo.\n")) << opcion[0] << "\n" << salida;
+  }
+  fs::remove_all(dir);
+}
+
+// The report is what the user asked for first: when standard output cannot
+// take it (a full disk, a closed descriptor), one line on standard error
+// and status 1.
+TEST_F(ProgramaResumen, InformeQueNoSePuedeEscribir) {
+  for (const char* redireccion : {">/dev/full", ">&-"}) {
+    pruebas::DirectorioTemporal aparte;
+    const fs::path errores = aparte.ruta() / "errores";
+    const auto r = ejecutar("/bin/sh",
+                            {"-c", std::string("exec \"$0\" resultados/n4/r110 2>\"$1\" ") + redireccion, programa,
+                             errores.string()},
+                            trabajo());
+    EXPECT_EQ(r.estado, 1) << redireccion;
+    EXPECT_EQ(pruebas::leerBytes(errores), "No se pudo escribir entera la salida estándar.\n") << redireccion;
+  }
 }
 
 // A field of 2^17 nodes in one chain (node k goes to k + 1, the last one to
