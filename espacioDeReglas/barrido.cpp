@@ -236,6 +236,7 @@ struct EstadoDeBarrido {
   std::size_t siguiente = 0;       // the next entry of `reparto` to hand out
   std::vector<FilaDeTabla> filas;  // entry j = row of job j, once hecho[j]
   std::vector<char> hecho;
+  std::size_t terminadas = 0;     // jobs done, in whatever order
   std::uint64_t nodosHechos = 0;  // nodes of the jobs done, for the estimate of the time left
   bool detenido = false;          // a result file failed: no more jobs are handed out
   std::string error;              // the line that says which
@@ -260,6 +261,7 @@ void trabajar(EstadoDeBarrido* e) {
     std::lock_guard<std::mutex> guarda(e->cerrojo);
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
+    ++e->terminadas;
     e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
     if (correcto == 0 && !e->detenido) {
       e->detenido = true;
@@ -359,6 +361,12 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   std::unique_lock<std::mutex> guarda(e.cerrojo);
   while (true) {
     e.avance.wait_for(guarda, std::chrono::milliseconds(250));
+    // On a terminal that shows both, the rows must not land on the line.
+    if (progreso && anchoDeProgreso > 0 && impresas < trabajos.size() && e.hecho[impresas] != 0) {
+      std::fprintf(stderr, "\r%*s\r", static_cast<int>(anchoDeProgreso), "");
+      std::fflush(stderr);
+      anchoDeProgreso = 0;
+    }
     while (impresas < trabajos.size() && e.hecho[impresas] != 0) {
       std::fputs(escribirFilaDeConsola(anchos, e.filas[impresas]).c_str(), consola);
       if (csv != nullptr) {
@@ -369,7 +377,7 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
     std::fflush(consola);
     if (progreso) {
       std::string linea =
-          componerProgreso(impresas, trabajos.size(), segundosDesde(inicio), e.nodosHechos, nodosTotales);
+          componerProgreso(e.terminadas, trabajos.size(), segundosDesde(inicio), e.nodosHechos, nodosTotales);
       const std::size_t ancho = linea.size();
       linea.append(anchoDeProgreso > ancho ? anchoDeProgreso - ancho : 0, ' ');
       anchoDeProgreso = ancho;

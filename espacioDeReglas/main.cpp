@@ -4,8 +4,11 @@
 // and tabla.h for the columns.
 //
 // Exit status: 0 after the whole table; 1 when the command line is rejected
-// (one line on standard error, nothing written) or when the CSV or a result
-// file cannot be written; 2 when memory runs out.
+// (one line on standard error, nothing written) or when the CSV, a result
+// file or the table on standard output cannot be written (one line on
+// standard error); 2 when memory runs out (the line on standard error).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,12 +17,18 @@
 
 #include "espacioDeReglas/barrido.h"
 #include "espacioDeReglas/opciones.h"
+#include "libAtractores/consola.h"
 #include "libAtractores/recursos.h"
+#include "libAtractores/utilidades.h"
 
 using namespace atractores;
 using namespace atractores::espacio;
 
 int main(int argc, char** argv) {
+  // Standard output holds the table alone; a pipe closed early still ends
+  // the run at once, by SIGPIPE, as it does any filter's.
+  ocuparDescriptoresEstandarCerrados();
+  avisarDeMemoriaAgotadaEnError();
   OpcionesDeEspacio opciones;
   std::string error;
   if (leerOpciones(argc, argv, &opciones, &error) != 1) {
@@ -28,12 +37,18 @@ int main(int argc, char** argv) {
   }
   if (opciones.ayuda) {
     std::fputs(textoDeUso(), stdout);
-    return 0;
+    return comprobarSalidaEstandar() == 1 ? 0 : 1;
   }
   std::FILE* csv = nullptr;
   if (!opciones.archivoCsv.empty()) {
-    csv = std::fopen(opciones.archivoCsv.c_str(), "w");
+    // Never a wait on a FIFO that nobody reads.
+    struct stat estado {};
+    const int descriptor = abrirSinEsperar(opciones.archivoCsv.c_str(), O_WRONLY | O_CREAT | O_TRUNC, &estado);
+    csv = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
     if (csv == nullptr) {
+      if (descriptor >= 0) {
+        close(descriptor);
+      }
       std::fprintf(stderr, "No se pudo crear el archivo CSV %s.\n", opciones.archivoCsv.c_str());
       return 1;
     }
@@ -50,7 +65,7 @@ int main(int argc, char** argv) {
       correcto = 0;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+  if (comprobarSalidaEstandar() != 1) {
     correcto = 0;
   }
   return correcto == 1 ? 0 : 1;

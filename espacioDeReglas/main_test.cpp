@@ -1,6 +1,9 @@
 // The program as a user runs it: rejected command lines, the table on the
 // console and in CSV, and the result files against those of atractoresECA
 // and atractoresLife.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,14 +27,28 @@ struct Corrida {
 
 // Runs espacioDeReglas in `directorio` with its standard error kept in a
 // file of a directory of its own.
-Corrida correr(const std::vector<std::string>& argumentos, const fs::path& directorio) {
+// `redireccion` is appended to the command, for a standard output of its own.
+Corrida correr(const std::vector<std::string>& argumentos, const fs::path& directorio,
+               const pruebas::Limites& limites = {}, const std::string& redireccion = "") {
   pruebas::DirectorioTemporal aparte;
   const fs::path errores = aparte.ruta() / "errores";
-  std::vector<std::string> completos = {"-c", "exec \"$0\" \"$@\" 2>\"" + errores.string() + "\"",
+  std::vector<std::string> completos = {"-c", "exec \"$0\" \"$@\" 2>\"" + errores.string() + "\" " + redireccion,
                                         RUTA_DE_ESPACIO_DE_REGLAS};
   completos.insert(completos.end(), argumentos.begin(), argumentos.end());
-  const pruebas::Resultado r = pruebas::ejecutar("/bin/sh", completos, directorio);
+  const pruebas::Resultado r = pruebas::ejecutar("/bin/sh", completos, directorio, limites);
   return {r.estado, r.salida, fs::exists(errores) ? pruebas::leerBytes(errores) : ""};
+}
+
+// A row of the table with its time, the column before the spectrum, left
+// out.
+std::string sinTiempo(const std::string& fila) {
+  std::istringstream campos(fila);
+  std::string campo, resto;
+  for (int c = 0; c < 14 && campos >> campo; ++c) {
+    resto += c == 12 ? std::string("-") : campo;
+    resto += ' ';
+  }
+  return resto;
 }
 
 std::vector<std::string> lineas(const std::string& texto) {
@@ -225,6 +242,38 @@ TEST(ProgramaEspacio, ArchivoDeResultadosQueNoSePuedeEscribir) {
   EXPECT_EQ(c.errores, "No se pudo escribir entero el archivo de ID de nodos siguientes en resultados/n4/r30.\n");
 }
 
+// Outputs that cannot be written, each with its one line on standard error
+// and status 1: the table on a full disk or a closed standard output, the
+// CSV on a FIFO that nobody reads (never waited on).
+TEST(ProgramaEspacio, SalidasQueNoSePuedenEscribirDanUnaLinea) {
+  pruebas::DirectorioTemporal directorio;
+  ASSERT_EQ(mkfifo((directorio.ruta() / "t.csv").c_str(), 0666), 0);
+  const struct {
+    std::vector<std::string> argumentos;
+    const char* redireccion;
+    const char* linea;
+  } casos[] = {
+      {{"3"}, ">/dev/full", "No se pudo escribir entera la salida estándar.\n"},
+      {{"3"}, ">&-", "No se pudo escribir entera la salida estándar.\n"},
+      {{"--help"}, ">/dev/full", "No se pudo escribir entera la salida estándar.\n"},
+      {{"3", "--csv", "t.csv"}, "", "No se pudo crear el archivo CSV t.csv.\n"},
+  };
+  for (const auto& caso : casos) {
+    pruebas::Limites limites;
+    limites.segundos = 60;
+    const Corrida c = correr(caso.argumentos, directorio.ruta(), limites, caso.redireccion);
+    EXPECT_EQ(c.estado, 1) << caso.argumentos.back() << " " << caso.redireccion;
+    EXPECT_EQ(c.errores, caso.linea) << caso.argumentos.back() << " " << caso.redireccion;
+  }
+  // A closed standard output is never taken by the CSV.
+  const Corrida cerrada = correr({"3", "--csv", "c.csv"}, directorio.ruta(), {}, ">&-");
+  EXPECT_EQ(cerrada.estado, 1);
+  const std::vector<std::string> filas = lineas(pruebas::leerBytes(directorio.ruta() / "c.csv"));
+  ASSERT_FALSE(filas.empty());
+  EXPECT_EQ(filas[0].rfind("n,regla,", 0), 0u) << filas[0];
+  EXPECT_EQ(filas.size(), 257u);
+}
+
 // With standard error on a terminal the progress is drawn there, line over
 // line with carriage returns, up to the last rule, and wiped at the end;
 // standard output holds the same table as without a terminal.
@@ -247,44 +296,66 @@ TEST(ProgramaEspacio, ProgresoSoloEnUnTerminal) {
   ASSERT_EQ(enTubo.size(), 257u);
   EXPECT_EQ(conTerminal[0], enTubo[0]);
   for (std::size_t i = 1; i < enTubo.size(); ++i) {
-    // Every column but the time, which comes before the spectrum.
-    const auto sinTiempo = [](const std::string& fila) {
-      std::istringstream campos(fila);
-      std::string campo, resto;
-      for (int c = 0; c < 14 && campos >> campo; ++c) {
-        resto += c == 12 ? std::string("-") : campo;
-        resto += ' ';
-      }
-      return resto;
-    };
     EXPECT_EQ(sinTiempo(conTerminal[i]), sinTiempo(enTubo[i])) << i;
   }
+}
+
+// Standard output and standard error on one terminal, as a user runs it:
+// the progress line is wiped before rows are printed and drawn again after
+// them, so that every row starts at the start of its line. Its counter
+// counts the rules finished, whatever their order: one worker does rule 0,
+// the first row, last of the 88 classes, and the line climbs meanwhile.
+TEST(ProgramaEspacio, ProgresoYTablaEnUnMismoTerminal) {
+  pruebas::DirectorioTemporal directorio;
+  const std::vector<std::string> argumentos{"14", "--clases", "--hilos", "1"};
+  pruebas::TerminalDePrueba terminal;
+  const int error = dup(terminal.esclavo());  // a descriptor of its own for standard error
+  const pid_t hijo = pruebas::lanzar(RUTA_DE_ESPACIO_DE_REGLAS, argumentos, directorio.ruta(), terminal.esclavo(), error);
+  close(error);
+  ASSERT_EQ(pruebas::esperar(hijo).estado, 0);
+  const std::string texto = terminal.terminar();
+  const std::vector<std::string> enTubo = lineas(correr(argumentos, directorio.ruta()).salida);
+  ASSERT_EQ(enTubo.size(), 89u);
+  const std::vector<std::string> enTerminal = lineas(texto);
+  ASSERT_EQ(enTerminal.size(), enTubo.size() + 1) << texto;  // and the wiped line after the last
+  for (std::size_t i = 0; i < enTubo.size(); ++i) {
+    // What is drawn over the line before the row's own text.
+    const std::string& linea = enTerminal[i];
+    const std::string fila = linea.substr(linea.find_last_of('\r') == std::string::npos ? 0 : linea.find_last_of('\r') + 1);
+    EXPECT_EQ(sinTiempo(fila), sinTiempo(enTubo[i])) << i << ": " << linea;
+  }
+  bool subio = false;
+  const std::string antesDeLasFilas = texto.substr(0, texto.find('\n', texto.find('\n') + 1));
+  for (int k = 1; k < 88 && !subio; ++k) {
+    subio = antesDeLasFilas.find("\rregla " + std::to_string(k) + " de 88 · ") != std::string::npos;
+  }
+  EXPECT_TRUE(subio) << texto;
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Under address-space limits too small for a sweep, wherever an allocation
 // fails (a diagram, the figures' arrays, a vector, a worker's stack), the
 // program ends with status 2 and the one line of memory that ran out as the
-// last line of its output, never with a signal. (The sanitizers' runtime
-// reserves far more address space than these limits.)
+// last line of its standard error, never with a signal; standard output
+// holds nothing but rows of the table. (The sanitizers' runtime reserves far
+// more address space than these limits.)
 TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
   int sinMemoria = 0;
   for (rlim_t mib = 16; mib <= 160; mib += 8) {
     pruebas::DirectorioTemporal directorio;
     pruebas::Limites limites;
     limites.memoria = mib << 20;
-    const pruebas::Resultado r = pruebas::ejecutar(
-        RUTA_DE_ESPACIO_DE_REGLAS, {"16-18", "--reglas", "0-40,204", "--hilos", "4"}, directorio.ruta(), limites);
-    EXPECT_EQ(r.senal, 0) << mib << " MiB\n" << r.salida;
+    const Corrida r = correr({"16-18", "--reglas", "0-40,204", "--hilos", "4"}, directorio.ruta(), limites);
     if (r.estado == 127) {  // the program could not even be loaded
       continue;
     }
-    ASSERT_TRUE(r.estado == 0 || r.estado == 2) << mib << " MiB: " << r.estado << "\n" << r.salida;
+    ASSERT_TRUE(r.estado == 0 || r.estado == 2) << mib << " MiB: " << r.estado << "\n" << r.salida << r.errores;
     if (r.estado == 2) {
-      const std::vector<std::string> todas = lineas(r.salida);
+      const std::vector<std::string> todas = lineas(r.errores);
       ASSERT_FALSE(todas.empty()) << mib << " MiB";
       EXPECT_EQ(todas.back().rfind("No hay memoria suficiente: no se pudieron reservar ", 0), 0u) << mib << " MiB\n"
-                                                                                                  << r.salida;
+                                                                                                  << r.errores;
+      EXPECT_EQ(r.salida.find("No hay memoria"), std::string::npos) << mib << " MiB\n" << r.salida;
       ++sinMemoria;
     }
   }

@@ -9,8 +9,22 @@
 
 namespace atractores {
 
+namespace {
+
+bool avisoEnError = false;
+
+}  // namespace
+
 void prepararConsola() {
+  ocuparDescriptoresEstandarCerrados();
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+void avisarDeMemoriaAgotadaEnError() { avisoEnError = true; }
+
+std::FILE* salidaDelAvisoDeMemoria() { return avisoEnError ? stderr : stdout; }
+
+void ocuparDescriptoresEstandarCerrados() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
       // The lowest free number: this one, the lower ones being open.

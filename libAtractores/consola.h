@@ -8,13 +8,30 @@
 // result files never look at the console's failures.
 #pragma once
 
+#include <cstdio>
+
 namespace atractores {
 
-// Ignores SIGPIPE for the rest of the run, and holds each of the standard
-// descriptors 0, 1 and 2 that is closed with /dev/null opened for reading
-// only, so that every write to it fails as a write to a closed descriptor
-// does. Called first in main. Cannot fail.
+// Holds each of the standard descriptors 0, 1 and 2 that is closed with
+// /dev/null opened for reading only, so that no file the program opens
+// takes its number and every write to it fails as a write to a closed
+// descriptor does. Cannot fail.
+void ocuparDescriptoresEstandarCerrados();
+
+// ocuparDescriptoresEstandarCerrados, and SIGPIPE ignored for the rest of
+// the run: a write to a pipe with no reader fails (EPIPE) instead of ending
+// the process. Called first in main by the programs whose files matter more
+// than their console. Cannot fail.
 void prepararConsola();
+
+// From now on the line of memory that ran out (reservarMemoria) goes to
+// standard error, for a tool whose standard output holds only its table;
+// otherwise it goes to standard output, the three programs' console. Called
+// before any thread starts. Cannot fail.
+void avisarDeMemoriaAgotadaEnError();
+
+// Where that line goes: stderr after avisarDeMemoriaAgotadaEnError, else stdout.
+std::FILE* salidaDelAvisoDeMemoria();
 
 // Puts out what standard output still buffers and says whether everything
 // written to it arrived. When it did not (a full disk, a closed descriptor,

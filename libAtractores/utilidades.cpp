@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "libAtractores/consola.h"
 #include "libAtractores/progreso.h"
 
 namespace atractores {
@@ -119,10 +120,13 @@ namespace {
       pause();
     }
   }
+  std::FILE* salida = salidaDelAvisoDeMemoria();
   flockfile(stdout);
+  flockfile(stderr);
   borrarProgreso();
-  std::printf("No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
+  std::fprintf(salida, "No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
   std::fflush(stdout);
+  std::fflush(stderr);
   std::_Exit(ESTADO_SIN_MEMORIA);
 }
 
