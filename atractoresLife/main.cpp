@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "atractoresLife/diagramaDeAtractores.h"
+#include "libAtractores/argumentos.h"
 #include "libAtractores/consola.h"
 
 using namespace atractores;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (opciones.ayuda) {
-    std::fputs(textoDeUso(), stdout);
+    std::fputs(textoDeAyuda().c_str(), stdout);
     return comprobarSalidaEstandar() == 1 ? 0 : 1;
   }
   std::FILE* csv = nullptr;

@@ -1,7 +1,9 @@
 #include "espacioDeReglas/opciones.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "libAtractores/argumentos.h"
+#include "libAtractores/opciones.h"
 
 #include "nucleo/reglasPrimas.h"
 
@@ -9,19 +11,15 @@ namespace atractores::espacio {
 
 namespace {
 
-// Decimal digits only, at most 9 of them (no sign, no spaces).
+// Sizes and rule numbers: decimal digits only.
+constexpr std::uint64_t NUMERO_MAXIMO_LEIDO = 999999999;
+
 bool leerNumero(const std::string& texto, std::uint32_t* valor) {
-  if (texto.empty() || texto.size() > 9) {
+  std::uint64_t v = 0;
+  if (leerDecimal(texto, NUMERO_MAXIMO_LEIDO, &v) != 1) {
     return false;
   }
-  std::uint32_t v = 0;
-  for (const char c : texto) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  *valor = v;
+  *valor = static_cast<std::uint32_t>(v);
   return true;
 }
 
@@ -116,94 +114,71 @@ void quedarseConClases(OpcionesDeEspacio* o) {
   o->reglasTotalisticas = totalisticas;
 }
 
-}  // namespace
-
-const char* textoDeUso() {
-  return "Uso: espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]\n"
-         "     espacioDeReglas --toro L [--regla B3/S23,...] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]\n"
-         "\n"
-         "Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
-         "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
-         "máximo y tiempo.\n"
-         "\n"
-         "  N               células del anillo, de 3 a 24, o un intervalo como 8-16\n"
-         "  --reglas LISTA  números y intervalos de reglas elementales, de 0 a 255 (30,45,90-110);\n"
-         "                  por omisión las 256\n"
-         "  --toro L        autómata tipo Life en un toro de L x L, L de 3 a 5 o un intervalo\n"
-         "  --regla LISTA   reglas B/S separadas por comas (B3/S23,B36/S23); por omisión B3/S23\n"
-         "  --clases        una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
-         "                  la menor de su clase\n"
-         "  --csv ARCHIVO   también escribe la tabla en ARCHIVO, en CSV\n"
-         "  --archivos      también escribe los cuatro archivos de resultados de cada regla en\n"
-         "                  resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla)\n"
-         "  --hilos K       K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
-         "                  estimada pasa de la mitad de la física\n"
-         "  --help          esta ayuda\n";
-}
-
-int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::string* error) {
-  *o = OpcionesDeEspacio{};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      o->ayuda = true;
-      return 1;
-    }
-  }
-  const char* tamano = nullptr;
+// The values of the options as the scanner leaves them.
+struct TextosDeOpciones {
   const char* toro = nullptr;
   const char* reglas = nullptr;
   const char* reglasTotalisticas = nullptr;
   const char* csv = nullptr;
-  const char* hilos = nullptr;
+  std::uint64_t hilos = 0;
   bool clases = false;
   bool archivos = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string opcion = argv[i];
-    const char** destino = nullptr;
-    bool* marca = nullptr;
-    if (opcion == "--reglas") {
-      destino = &reglas;
-    } else if (opcion == "--regla") {
-      destino = &reglasTotalisticas;
-    } else if (opcion == "--toro") {
-      destino = &toro;
-    } else if (opcion == "--csv") {
-      destino = &csv;
-    } else if (opcion == "--hilos") {
-      destino = &hilos;
-    } else if (opcion == "--clases") {
-      marca = &clases;
-    } else if (opcion == "--archivos") {
-      marca = &archivos;
-    } else if (opcion.size() > 1 && opcion[0] == '-') {
-      *error = "Opción desconocida: " + opcion + " (--help muestra el uso).";
-      return 0;
-    } else if (tamano == nullptr) {
-      tamano = argv[i];
-      continue;
-    } else {
-      *error = "Sobra el argumento " + opcion + ": el tamaño ya es " + tamano + ".";
-      return 0;
-    }
-    if (marca != nullptr) {
-      if (*marca) {
-        *error = "La opción " + opcion + " está repetida.";
-        return 0;
-      }
-      *marca = true;
-      continue;
-    }
-    if (*destino != nullptr) {
-      *error = "La opción " + opcion + " está repetida.";
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      *error = "Falta el valor de la opción " + opcion + ".";
-      return 0;
-    }
-    *destino = argv[++i];
-  }
+};
 
+// The table of espacioDeReglas's options, storing into `t`.
+LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
+  constexpr unsigned ANILLO = 1U << 0;
+  constexpr unsigned TORO = 1U << 1;
+  return {"espacioDeReglas",
+          "N",
+          "el tamaño N del anillo",
+          "células del anillo, de 3 a 24, o un intervalo como 8-16",
+          {"N", "--toro L"},
+          "Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
+          "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
+          "máximo y tiempo.",
+          {
+              soloEnLasFormas(opcionTexto("--reglas", "LISTA", &t->reglas,
+                                          "números y intervalos de reglas elementales, de 0 a 255 (30,45,90-110);\n"
+                                          "por omisión las 256"),
+                              ANILLO),
+              soloEnLasFormas(opcionTexto("--toro", "L", &t->toro,
+                                          "autómata tipo Life en un toro de L x L, L de 3 a 5 o un intervalo"),
+                              0),
+              soloEnLasFormas(opcionTexto("--regla", "LISTA", &t->reglasTotalisticas,
+                                          "reglas B/S separadas por comas (B3/S23,B36/S23); por omisión B3/S23"),
+                              TORO),
+              opcionMarca("--clases", &t->clases,
+                          "una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
+                          "la menor de su clase"),
+              opcionTexto("--csv", "ARCHIVO", &t->csv, "también escribe la tabla en ARCHIVO, en CSV"),
+              opcionMarca("--archivos", &t->archivos,
+                          "también escribe los cuatro archivos de resultados de cada regla en\n"
+                          "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla)"),
+              opcionNumero("--hilos", "K", &t->hilos, 1, HILOS_MAXIMOS,
+                           "K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
+                           "estimada pasa de la mitad de la física"),
+          }};
+}
+
+}  // namespace
+
+std::string textoDeAyuda() {
+  TextosDeOpciones t;
+  return componerAyuda(describirLineaDeOrdenes(&t));
+}
+
+int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::string* error) {
+  *o = OpcionesDeEspacio{};
+  TextosDeOpciones t;
+  const LineaDeOrdenes linea = describirLineaDeOrdenes(&t);
+  const char* tamano = nullptr;
+  if (leerLineaDeOrdenes(linea, argc, argv, &tamano, &o->ayuda, error) != 1 || o->ayuda) {
+    return o->ayuda ? 1 : 0;
+  }
+  const char* toro = t.toro;
+  const char* reglas = t.reglas;
+  const char* reglasTotalisticas = t.reglasTotalisticas;
   if (toro != nullptr) {
     o->reticula = Reticula::toro;
     if (tamano != nullptr) {
@@ -231,7 +206,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       return 0;
     }
     if (tamano == nullptr) {
-      *error = "Falta el tamaño N del anillo (--help muestra el uso).";
+      *error = faltaElPosicional(linea);
       return 0;
     }
     if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA, o)) {
@@ -246,21 +221,13 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       return 0;
     }
   }
-  if (csv != nullptr) {
-    if (*csv == '\0') {
-      *error = "El nombre del archivo CSV está vacío.";
-      return 0;
-    }
-    o->archivoCsv = csv;
+  if (t.csv != nullptr) {
+    o->archivoCsv = t.csv;
   }
-  if (hilos != nullptr && (!leerNumero(hilos, &o->hilos) || o->hilos < 1 || o->hilos > HILOS_MAXIMOS)) {
-    *error = std::string("Número de hilos no válido: ") + hilos + " (se acepta de 1 a " +
-             std::to_string(HILOS_MAXIMOS) + ").";
-    return 0;
-  }
-  o->clases = clases;
-  o->archivos = archivos;
-  if (clases) {
+  o->hilos = static_cast<std::uint32_t>(t.hilos);
+  o->clases = t.clases;
+  o->archivos = t.archivos;
+  if (o->clases) {
     quedarseConClases(o);
   }
   return 1;

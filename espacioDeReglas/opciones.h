@@ -1,7 +1,7 @@
 // The command line of espacioDeReglas.
 //
 //   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
-//   espacioDeReglas --toro L [--regla B3/S23,...] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
+//   espacioDeReglas --toro L [--regla LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
 //
 // N is a ring size from 3 to 24 or a range "8-16"; L a torus side from 3 to
 // 5 or a range. LISTA holds rule numbers and ranges ("30,45,90-110") from 0
@@ -35,11 +35,12 @@ struct OpcionesDeEspacio {
   bool ayuda = false;                                // --help: print the usage, nothing else
 };
 
-// The usage text, several lines, UTF-8.
-const char* textoDeUso();
+// The help: the usage, what the table holds and every option, UTF-8.
+std::string textoDeAyuda();
 
-// Reads the command line into `o`. Returns 1, or 0 with `*error` set to one
-// line (UTF-8, no newline) that names the bad option or value. With --help
+// Reads the command line into `o`, on the option scanner of
+// libAtractores/opciones.h. Returns 1, or 0 with `*error` set to one line
+// (UTF-8, no newline) that names the bad option or value. With --help
 // anywhere it returns 1 with `ayuda` set and reads nothing else.
 int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::string* error);
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,47 +63,6 @@ std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, st
     }
   }
   return valor;
-}
-
-int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor) {
-  const auto* p = reinterpret_cast<const unsigned char*>(texto);
-  while (*p != '\0' && std::isspace(*p) != 0) {
-    ++p;
-  }
-  bool negativo = false;
-  if (*p == '+' || *p == '-') {
-    negativo = *p == '-';
-    ++p;
-  }
-  if (std::isdigit(*p) == 0) {
-    return 0;
-  }
-  constexpr std::uint64_t maximo = std::numeric_limits<std::uint32_t>::max();
-  std::uint64_t acumulado = 0;
-  for (; std::isdigit(*p) != 0; ++p) {
-    acumulado = acumulado * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (acumulado > maximo) {
-      acumulado = maximo + 1;  // saturate: the digits that follow cannot bring it back
-    }
-  }
-  if (acumulado > maximo || (negativo && acumulado != 0)) {
-    *valor = std::numeric_limits<std::uint32_t>::max();
-  } else {
-    *valor = static_cast<std::uint32_t>(acumulado);
-  }
-  return 1;
-}
-
-int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uint32_t* valor) {
-  if (argc != 2) {
-    std::printf("N%cmero de argumentos inv%clido. Ingrese solo un argumento.\n", 163, 160);
-    return 0;
-  }
-  if (leerArgumentoSinSigno(argv[1], valor) != 1) {
-    std::printf("Error en el argumento. Aseg%crese de ingresar solo un n%cmero entero.\n", 163, 163);
-    return 0;
-  }
-  return 1;
 }
 
 namespace {

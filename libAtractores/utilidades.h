@@ -1,6 +1,5 @@
-// Conversions between node numbers and cell strings, the argument reader of
-// the three programs, and the allocation helpers that end the run cleanly
-// when memory runs out.
+// Conversions between node numbers and cell strings, and the allocation
+// helpers that end the run cleanly when memory runs out.
 //
 // A node is an unsigned 64-bit number; its binary form, most significant bit
 // first, lists the cells. Cell strings hold '1' (live) and '0' (dead); every
@@ -40,19 +39,6 @@ std::uint64_t deArregloBooleanoAEntero(const char* texto, std::uint32_t longitud
 // cell (0, 0) most significant. Each row holds at least W characters.
 std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, std::uint32_t numeroDeFilas,
                                                     std::uint32_t numeroDeColumnas);
-
-// Reads one unsigned decimal number from a command-line argument the way the
-// "%u" conversion does: leading white space skipped, an optional sign, the
-// digits, anything after them ignored. Returns 1 and stores the value, or 0
-// when no digit follows. A value that does not fit in 32 bits, or any number
-// with a minus sign, is stored as UINT32_MAX, so that it fails every range
-// check instead of wrapping into range.
-int leerArgumentoSinSigno(const char* texto, std::uint32_t* valor);
-
-// The command line of every program of the system: exactly one argument,
-// read with leerArgumentoSinSigno. Returns 1 with the value stored, or 0
-// after printing the argument-count line or the argument-format line.
-int leerArgumentoDeLaLineaDeComandos(int argc, const char* const* argv, std::uint32_t* valor);
 
 // Opens `ruta` with `modo` (and mode 0666 for a file it creates) without
 // ever waiting on it, as an open of a FIFO with nobody at the other end

@@ -76,33 +76,6 @@ TEST(Conversiones, RejillaFilaTrasFila) {
   EXPECT_EQ(deArregloBooleanoBidimensionalAEntero(filas, 3, 4), deArregloBooleanoAEntero("1?0101101000", 12));
 }
 
-TEST(Argumento, LeeComoUnNumeroSinSigno) {
-  constexpr std::uint32_t maximo = std::numeric_limits<std::uint32_t>::max();
-  const struct {
-    const char* texto;
-    int leido;
-    std::uint32_t valor;
-  } casos[] = {
-      {"12", 1, 12},          {"  7", 1, 7},          {"\t\n3", 1, 3},       {"12abc", 1, 12},
-      {"+5", 1, 5},           {"007", 1, 7},          {"-0", 1, 0},          {"-1", 1, maximo},
-      {"-4294967293", 1, maximo}, {"4294967295", 1, maximo}, {"4294967296", 1, maximo},
-      {"4294967299", 1, maximo},  {"99999999999999999999999999", 1, maximo},
-      {"", 0, 0},             {"   ", 0, 0},          {"abc", 0, 0},         {"+", 0, 0},
-      {"-", 0, 0},            {"+-3", 0, 0},          {"\xC3\xB1", 0, 0},    {"x12", 0, 0},
-  };
-  for (const auto& caso : casos) {
-    std::uint32_t valor = 0;
-    EXPECT_EQ(leerArgumentoSinSigno(caso.texto, &valor), caso.leido) << '"' << caso.texto << '"';
-    if (caso.leido == 1) {
-      EXPECT_EQ(valor, caso.valor) << '"' << caso.texto << '"';
-    }
-  }
-  const std::string largo(10000, '9');
-  std::uint32_t valor = 0;
-  EXPECT_EQ(leerArgumentoSinSigno(largo.c_str(), &valor), 1);
-  EXPECT_EQ(valor, maximo);
-}
-
 // The contract of reservarMemoriaPorNodo: every byte of the array can be
 // written and read back (the sanitizers catch a short block), and an array
 // of a huge page or more starts on a huge page (2 MiB), so that the kernel

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/argumentos.h"
 
 namespace atractores {
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -128,6 +129,23 @@ Resultado ejecutarConErrorEn(const std::string& programa, const std::vector<std:
   close(tubo[0]);
   Resultado resultado = esperar(hijo);
   resultado.salida = std::move(salida);
+  return resultado;
+}
+
+ResultadoConErrores ejecutarGuardandoErrores(const std::string& programa, const std::vector<std::string>& argumentos,
+                                             const std::filesystem::path& directorio, const Limites& limites) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> errores(std::tmpfile(), std::fclose);
+  if (errores == nullptr) {
+    throw std::runtime_error("tmpfile failed");
+  }
+  ResultadoConErrores resultado;
+  static_cast<Resultado&>(resultado) = ejecutarConErrorEn(programa, argumentos, directorio, fileno(errores.get()), limites);
+  std::rewind(errores.get());
+  char bloque[4096];
+  std::size_t leidos;
+  while ((leidos = std::fread(bloque, 1, sizeof bloque, errores.get())) > 0) {
+    resultado.errores.append(bloque, leidos);
+  }
   return resultado;
 }
 

@@ -73,6 +73,13 @@ Resultado ejecutar(const std::string& programa, const std::vector<std::string>& 
 Resultado ejecutarConErrorEn(const std::string& programa, const std::vector<std::string>& argumentos,
                              const std::filesystem::path& directorio, int error, const Limites& limites = {});
 
+// Runs `programa` like ejecutar and keeps what it writes to standard error.
+struct ResultadoConErrores : Resultado {
+  std::string errores;  // everything it wrote to standard error
+};
+ResultadoConErrores ejecutarGuardandoErrores(const std::string& programa, const std::vector<std::string>& argumentos,
+                                             const std::filesystem::path& directorio, const Limites& limites = {});
+
 // A pseudo-terminal in raw mode: its far end, esclavo(), is given to a
 // program or dup2'ed over a descriptor, and a thread gathers everything
 // written there. textoHastaAhora() is what has come so far; terminar() closes

@@ -780,7 +780,8 @@ TEST_F(ProgramaResumen, DibujosQueNoSePuedenEscribir) {
   const auto enSvg = resumir({"resultados/n5/r30", "--espacioTiempo", "1", "no/existe/x.svg"});
   EXPECT_EQ(enSvg.estado, 1);
   EXPECT_TRUE(enSvg.salida.ends_with("\n\nNo se pudo escribir el archivo no/existe/x.svg.\n")) << enSvg.salida;
-  std::vector<std::string> destinos{"no/existe/x.pic", "", "un directorio"};
+  // (An empty name is refused with the command line: ArgumentosRechazados.)
+  std::vector<std::string> destinos{"no/existe/x.pic", "un directorio"};
   if (fs::exists("/dev/full")) {
     destinos.push_back("/dev/full");
   }
@@ -978,54 +979,73 @@ TEST_F(ProgramaResumen, DibujosRechazadosDespuesDelInforme) {
   fs::remove_all(cadena);
 }
 
+// A rejected command line: one line on standard error, nothing on standard
+// output, status 1, no file written.
 TEST_F(ProgramaResumen, ArgumentosRechazados) {
-  const std::string uso =
-      "Uso: resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO] "
-      "[--dot ARCHIVO] [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]\n";
+  const std::string indice = " (se acepta un número entero de 0 a 2147483647).\n";
   std::vector<std::pair<std::vector<std::string>, std::string>> casos{
-      {{}, uso},
-      {{"--dot", "x.dot", "resultados/n3/r0"}, uso},
-      {{"resultados/n3/r0", "--gif", "a.gif"}, "Opción desconocida: --gif.\n" + uso},
-      {{"resultados/n3/r0", "extra"}, "Opción desconocida: extra.\n" + uso},
-      {{"resultados/n3/r0", "--dot"}, "Falta el valor de --dot.\n"},
-      {{"resultados/n3/r0", "--espacioTiempo", "0"}, "Falta el valor de --espacioTiempo.\n"},
+      {{}, "Falta el directorio de resultados (--help muestra el uso).\n"},
+      {{"--dot", "a.dot"}, "Falta el directorio de resultados (--help muestra el uso).\n"},
+      {{"resultados/n3/r0", "--gif", "a.gif"}, "Opción desconocida: --gif (--help muestra el uso).\n"},
+      {{"resultados/n3/r0", "extra"}, "Sobra el argumento extra: el directorio de resultados ya es resultados/n3/r0.\n"},
+      {{"resultados/n3/r0", "--dot"}, "Falta el valor de la opción --dot.\n"},
+      {{"resultados/n3/r0", "--dot", ""}, "El valor de la opción --dot está vacío.\n"},
+      {{"resultados/n3/r0", "--svg", ""}, "El valor de la opción --svg está vacío.\n"},
+      {{"resultados/n3/r0", "--png", ""}, "El valor de la opción --png está vacío.\n"},
+      {{"resultados/n3/r0", "--cuencas", ""}, "El valor de la opción --cuencas está vacío.\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "1", ""}, "El valor de la opción --espacioTiempo está vacío.\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "0"}, "Falta el valor de la opción --espacioTiempo.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--dot", "b.dot"}, "La opción --dot aparece más de una vez.\n"},
       {{"resultados/n3/r0", "--svg", "a.svg", "--comprimir", "--comprimir"},
        "La opción --comprimir aparece más de una vez.\n"},
-      {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "1a"},
-       "El índice de cuenca debe ser un número entero sin signo: 1a.\n"},
-      {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "-1"},
-       "El índice de cuenca debe ser un número entero sin signo: -1.\n"},
+      {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "1a"}, "Valor no válido de la opción --cuenca: 1a" + indice},
+      {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "-1"}, "Valor no válido de la opción --cuenca: -1" + indice},
+      {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "2147483648"},
+       "Valor no válido de la opción --cuenca: 2147483648" + indice},
       {{"resultados/n3/r0", "--dot", "a.dot", "--cuenca", "99999999999999999999"},
-       "El índice de cuenca debe ser un número entero sin signo: 99999999999999999999.\n"},
+       "Valor no válido de la opción --cuenca: 99999999999999999999" + indice},
       {{"resultados/n3/r0", "--espacioTiempo", "x", "a.svg"},
-       "El índice de atractor debe ser un número entero sin signo: x.\n"},
+       "Valor no válido de la opción --espacioTiempo: x" + indice},
       {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --svg, --png o --dot.\n"},
       {{"resultados/n3/r0", "--comprimir"}, "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--comprimir"},
        "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
       {{"resultados/n3/r0", "--svg", "a.svg", "--cuenca", "0", "--comprimir"},
        "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
-      {{"--totales", "resultados/n3/r0"}, uso},
       {{"resultados/n3/r0", "--totales", "--totales"}, "La opción --totales aparece más de una vez.\n"},
-      {{"resultados/n3/r0", "--totales", "--cuencas"}, "Falta el valor de --cuencas.\n"},
+      {{"resultados/n3/r0", "--totales", "--cuencas"}, "Falta el valor de la opción --cuencas.\n"},
       {{"resultados/n3/r0", "--cuencas", "a.dot", "--cuencas", "b"}, "La opción --cuencas aparece más de una vez.\n"},
-      {{"resultados/n3/r0", "--ayuda"}, "Opción desconocida: --ayuda.\n" + uso},
-      {{"resultados/n3/r0", "-h"}, "Opción desconocida: -h.\n" + uso},
+      {{"resultados/n3/r0", "--ayuda"}, "Opción desconocida: --ayuda (--help muestra el uso).\n"},
+      {{"resultados/n3/r0", "-h"}, "Opción desconocida: -h (--help muestra el uso).\n"},
   };
   if (!atractores::resumen::HAY_CAIRO) {
     const std::string sinCairo = "Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).\n";
     casos.push_back({{"resultados/n3/r0", "--png", "a.png"}, sinCairo});
     casos.push_back({{"resultados/n3/r0", "--espacioTiempo", "0", "a.png"}, sinCairo});
   }
-  for (const auto& [argumentos, salida] : casos) {
-    const auto resultado = resumir(argumentos);
+  for (const auto& [argumentos, errores] : casos) {
+    const auto resultado = pruebas::ejecutarGuardandoErrores(programa, argumentos, trabajo());
     EXPECT_EQ(resultado.estado, 1) << (argumentos.empty() ? "(none)" : argumentos.back());
-    EXPECT_EQ(resultado.salida, salida);
+    EXPECT_EQ(resultado.salida, "");
+    EXPECT_EQ(resultado.errores, errores);
     for (const char* archivo : {"a.dot", "a.svg", "a.png", "a.gif"}) {
       EXPECT_FALSE(fs::exists(trabajo() / archivo));
     }
   }
+}
+
+// The options may come before the directory, in any order.
+TEST_F(ProgramaResumen, OpcionesAntesOTrasElDirectorio) {
+  const auto tras = resumir({"resultados/n4/r184", "--totales", "--cuencas", "c.bin"});
+  const std::string cuencasTras = pruebas::leerBytes(trabajo() / "c.bin");
+  fs::remove(trabajo() / "c.bin");
+  const auto antes = resumir({"--cuencas", "c.bin", "--totales", "resultados/n4/r184"});
+  EXPECT_EQ(tras.estado, 0);
+  EXPECT_EQ(antes.estado, 0);
+  EXPECT_EQ(antes.salida, tras.salida);
+  EXPECT_EQ(pruebas::leerBytes(trabajo() / "c.bin"), cuencasTras);
+  EXPECT_FALSE(cuencasTras.empty());
+  fs::remove(trabajo() / "c.bin");
 }
 
 // A directory cut short by a full disk can still hold a smaller diagram that

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "libAtractores/argumentos.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/utilidades.h"
@@ -28,18 +29,12 @@ constexpr std::uint32_t NUMERO_MAXIMO_DE_REGLA = 255;
 
 // `texto` as a decimal number written without leading zeros, at most `maximo`.
 bool leerNumero(std::string_view texto, std::uint32_t maximo, std::uint32_t* valor) {
-  if (texto.empty() || texto.size() > 6 || (texto.size() > 1 && texto[0] == '0')) {
+  std::uint64_t v = 0;
+  if ((texto.size() > 1 && texto[0] == '0') || leerDecimal(texto, maximo, &v) != 1) {
     return false;
   }
-  std::uint32_t v = 0;
-  for (char c : texto) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  *valor = v;
-  return v <= maximo;
+  *valor = static_cast<std::uint32_t>(v);
+  return true;
 }
 
 // The last part of `ruta` without it; `ruta` loses it and the '/' before it.
@@ -200,6 +195,24 @@ ResultadosDeAtractores* leerResultadosComprobados(const char* directorio, const 
     return nullptr;
   }
   return leerResultadosDeAtractores(directorio);
+}
+
+void anotarReglaSinComprobar(const ReglaDelDirectorio& regla) {
+  if (regla.tipo == TipoDeRegla::NINGUNA) {
+    std::printf("\nLos sucesores no se comprobaron con una regla: el directorio no se llama n<N>/r<0 a 255> ni "
+                "n<L>/rLIFE.\n");
+  } else if (!sePuedeComprobarLaRegla(regla)) {
+    // The name fits; it is the size that the rules are not recomputed at.
+    if (regla.tipo == TipoDeRegla::LIFE) {
+      std::printf("\nLos sucesores no se comprobaron con la regla del directorio: Life no se recalcula en un toro de "
+                  "%u x %u (solo de 3 x 3 a 5 x 5).\n",
+                  regla.tamano, regla.tamano);
+    } else {
+      std::printf("\nLos sucesores no se comprobaron con la regla del directorio: la regla %u no se recalcula en un "
+                  "anillo de %u celda%s (solo de 2 a %u).\n",
+                  regla.numero, regla.tamano, regla.tamano == 1 ? "" : "s", NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
+    }
+  }
 }
 
 }  // namespace atractores::resumen

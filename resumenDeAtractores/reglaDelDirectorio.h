@@ -56,4 +56,9 @@ int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio
 // record, or nullptr after the one line of the first fault.
 ResultadosDeAtractores* leerResultadosComprobados(const char* directorio, const ReglaDelDirectorio& regla);
 
+// After the report: a blank line and the line that says why the successors
+// were not checked against a rule (the name gives none, or a size that is
+// not recomputed); nothing when they were.
+void anotarReglaSinComprobar(const ReglaDelDirectorio& regla);
+
 }  // namespace atractores::resumen
