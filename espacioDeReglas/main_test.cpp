@@ -363,14 +363,13 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
 #endif
 
 // The README's pandas snippet loads the CSV of n = 12 and finds its 256
-// rows; skipped where python3 has no pandas.
+// rows, run by the python3 with pandas that the build found; skipped where
+// it found none.
 TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
+#ifndef RUTA_DE_PYTHON_CON_PANDAS
+  GTEST_SKIP() << "no python3 with pandas was found when the build was configured";
+#else
   pruebas::DirectorioTemporal directorio;
-  const std::string prueba = "import pandas";
-  if (pruebas::ejecutar("/bin/sh", {"-c", "exec python3 -c '" + prueba + "' 2>/dev/null"}, directorio.ruta()).estado !=
-      0) {
-    GTEST_SKIP() << "python3 with pandas is not available";
-  }
   const std::string readme = pruebas::leerBytes(RUTA_DEL_README);
   const std::size_t inicio = readme.find("```python\n", readme.find("## The rule space"));
   ASSERT_NE(inicio, std::string::npos);
@@ -378,10 +377,11 @@ TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
   ASSERT_NE(fin, std::string::npos);
   std::ofstream(directorio.ruta() / "fragmento.py") << readme.substr(inicio + 10, fin - inicio - 10);
   ASSERT_EQ(correr({"12", "--csv", "t.csv"}, directorio.ruta()).estado, 0);
-  const pruebas::Resultado r =
-      pruebas::ejecutar("/bin/sh", {"-c", "exec python3 fragmento.py 2>&1"}, directorio.ruta());
+  const pruebas::Resultado r = pruebas::ejecutar(
+      "/bin/sh", {"-c", "exec \"$0\" fragmento.py 2>&1", RUTA_DE_PYTHON_CON_PANDAS}, directorio.ruta());
   EXPECT_EQ(r.estado, 0) << r.salida;
   EXPECT_EQ(r.salida.rfind("256\n", 0), 0u) << r.salida;
+#endif
 }
 
 }  // namespace
