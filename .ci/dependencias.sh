@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever the build and the tests need that this
 # machine lacks. Does nothing when everything is there. The build and the
-# tests cannot do without the first list; without the second, the PNG basin
-# pictures (Cairo), Graphviz's `dot` command that the README uses on a DOT
-# picture, the valgrind test, the test of the README's numpy example, the
-# Python module (pybind11, the headers, numpy and pandas, for the system's
+# tests cannot do without the first list; without the second, the PNG and
+# PDF basin pictures (Cairo), the PDF test's `pdfinfo` (poppler-utils),
+# Graphviz's `dot` command that the README uses on a DOT picture, the
+# valgrind test, the test of the README's numpy example, the Python module
+# (pybind11, the headers, numpy and pandas, for the system's
 # /usr/bin/python3), the test of the README's pandas snippet (pandas, and
 # matplotlib, which pandas draws with) and the module's test on a Dask
 # cluster are left out, so a failure to install those is reported and does
@@ -12,7 +13,7 @@
 set -euo pipefail
 necesarios=(g++ cmake make libgtest-dev libgmock-dev)
 opcionales=(libcairo2-dev graphviz pkg-config valgrind python3-numpy python3-dev pybind11-dev python3-pybind11
-            python3-pandas python3-matplotlib python3-dask python3-distributed)
+            python3-pandas python3-matplotlib python3-dask python3-distributed poppler-utils)
 
 faltantes() {
   local paquete

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -17,14 +18,13 @@ namespace {
 
 // --- DOT -------------------------------------------------------------------
 
-// Colours: the cycle filled, the garden-of-Eden leaves pale, the rest white.
-constexpr const char* COLOR_DE_CICLO = "#e66101";
-constexpr const char* COLOR_DE_JARDIN = "#d9d9d9";
-constexpr const char* COLOR_DE_ARBOL = "#ffffff";
-
+// Colours: those of the SVG and PNG pictures' dots.
+struct ColoresDeDot {
+  std::string ciclo, jardin, arbol;
+};
 // Basin `i`, whose nodes are the `cuantos` of `nodos`, in ascending order.
 void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t i,
-                   const std::uint64_t* nodos, std::uint64_t cuantos, bool conNumeros) {
+                   const std::uint64_t* nodos, std::uint64_t cuantos, bool conNumeros, const ColoresDeDot& colores) {
   *texto += "  subgraph cluster_";
   *texto += std::to_string(i);
   *texto += " {\n    label=\"atractor ";
@@ -37,9 +37,9 @@ void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const Re
   for (std::uint64_t j = 0; j < cuantos; ++j) {
     const std::uint64_t k = nodos[j];
     char* celdas = deEnteroACadenaBinariaConRelleno(k, r->numeroDeCeldas);
-    const char* color = r->niveles[k] == 0           ? COLOR_DE_CICLO
-                        : s->gradosDeEntrada[k] == 0 ? COLOR_DE_JARDIN
-                                                     : COLOR_DE_ARBOL;
+    const std::string& color = r->niveles[k] == 0           ? colores.ciclo
+                               : s->gradosDeEntrada[k] == 0 ? colores.jardin
+                                                            : colores.arbol;
     *texto += "    n";
     *texto += std::to_string(k);
     *texto += " [fillcolor=\"";
@@ -69,75 +69,193 @@ void agregarCuenca(std::string* texto, const ResultadosDeAtractores* r, const Re
 
 // --- Captions --------------------------------------------------------------
 
-constexpr double MARGEN = 12;
-constexpr double ALTO_DE_CABECERA = 70;
-constexpr double ANCHO_MINIMO = 600;
-constexpr double TAMANO_DE_TITULO = 15;
-constexpr double TAMANO_DE_TEXTO = 11;
+constexpr double MARGEN = MARGEN_DEL_DIBUJO;
+constexpr double TAMANO_DE_TITULO = 9;
+constexpr double TAMANO_DE_TEXTO = 7;
+constexpr double INTERLINEA = 1.45;  // baseline to baseline, in sizes of the text
+static_assert(TAMANO_DE_TEXTO >= TAMANO_MINIMO_DE_LETRA && TAMANO_DE_ROTULO >= TAMANO_MINIMO_DE_LETRA);
 
 std::string formatear(const char* formato, unsigned long long a, unsigned long long b = 0, unsigned long long c = 0) {
-  char texto[160];
+  char texto[200];
   std::snprintf(texto, sizeof texto, formato, a, b, c);
   return texto;
 }
 
-// "Regla 110 en un anillo de 10 celdas", "Life en un toro de 3 × 3 celdas",
-// or the directory and its cells when the automaton is not known.
-std::string nombrarAutomata(const DescripcionDelCampo& campo, std::uint32_t celdas) {
+bool enIngles(Idioma idioma) { return idioma == Idioma::EN; }
+
+// "Regla 110 en un anillo de 10 celdas", "Life on a 3 × 3 torus", or the
+// directory and its cells when the automaton is not known.
+std::string nombrarAutomata(const DescripcionDelCampo& campo, std::uint32_t celdas, Idioma idioma) {
+  const std::string deCeldas = contar(idioma, celdas, Sustantivo::CELDA);
   switch (campo.tipo) {
     case TipoDeAutomata::ELEMENTAL:
-      return formatear("Regla %llu en un anillo de %llu celdas", campo.regla, celdas);
+      return formatear(enIngles(idioma) ? "Rule %llu on a ring of " : "Regla %llu en un anillo de ", campo.regla) +
+             deCeldas;
     case TipoDeAutomata::LIFE:
-      return formatear("Life en un toro de %llu × %llu celdas", campo.lado, campo.lado);
+      return formatear(enIngles(idioma) ? "Life on a %llu × %llu torus" : "Life en un toro de %llu × %llu celdas",
+                       campo.lado, campo.lado);
     case TipoDeAutomata::DESCONOCIDO:
       break;
   }
-  return campo.nombre + formatear(", %llu celdas", celdas);
+  return campo.nombre + ", " + deCeldas;
 }
 
-const char* nombrarSimetria(const DescripcionDelCampo& campo) {
-  return campo.tipo == TipoDeAutomata::LIFE ? "por traslación del toro" : "por rotación del anillo";
+// "rotación, reflexión y complemento" of the symmetries checked, or "".
+std::string nombrarSimetrias(const SimetriasComprobadas& g, bool toro, Idioma idioma) {
+  const bool en = enIngles(idioma);
+  std::vector<std::string> nombres;
+  if (g.traslacion) {
+    nombres.push_back(toro ? (en ? "translation" : "traslación") : (en ? "rotation" : "rotación"));
+  }
+  if (g.reflexion) {
+    nombres.push_back(en ? "reflection" : "reflexión");
+  }
+  if (g.complemento) {
+    nombres.push_back(en ? "complement" : "complemento");
+  }
+  std::string texto;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    texto += (i == 0 ? "" : i + 1 == nombres.size() ? (en ? " and " : " y ") : ", ") + nombres[i];
+  }
+  return texto;
 }
 
-// The legend: one dot of each kind of node and its meaning.
-void dibujarLeyenda(Lienzo* l, double x, double y) {
+// The lines under the title.
+std::vector<std::string> componerSubtitulo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o) {
+  const bool en = enIngles(o.idioma);
+  std::uint64_t atractoresDibujados = 0;
+  for (const CuencaDispuesta& c : d.cuencas) {
+    atractoresDibujados += c.multiplicidad;
+  }
+  if (atractoresDibujados < d.numeroDeAtractores) {
+    const CuencaDispuesta& c = d.cuencas.front();
+    return {formatear(en ? "The basin of attractor %llu: period %llu, " : "La cuenca del atractor %llu: período %llu, ",
+                      c.atractor, c.periodo) +
+            contar(o.idioma, c.nodos, Sustantivo::NODO) + "."};
+  }
+  if (!d.comprimida) {
+    return {en ? "The basins, largest first." : "Las cuencas de mayor a menor."};
+  }
+  std::vector<std::string> lineas{
+      formatear(en ? "Largest first; basins with the same trees drawn once (× k): %llu of %llu."
+                   : "De mayor a menor; las cuencas de árboles iguales, una vez (× k): %llu de %llu.",
+                d.cuencas.size(), d.numeroDeAtractores)};
+  const bool toro = d.campo.tipo == TipoDeAutomata::LIFE;
+  const std::string simetrias = nombrarSimetrias(o.simetrias, toro, o.idioma);
+  const char* reticula = toro ? (en ? "torus" : "toro") : (en ? "ring" : "anillo");
+  lineas.push_back(simetrias.empty()
+                       ? std::string(en ? "The successors obey no symmetry of the " : "Los sucesores no obedecen ninguna "
+                                                                                   "simetría del ") +
+                             reticula + "."
+                       : std::string(en ? "Checked on every successor: symmetric under " : "Comprobado en cada sucesor: "
+                                                                                          "simétrico por ") +
+                             simetrias + (en ? " of the " : " del ") + reticula + ".");
+  return lineas;
+}
+
+// The legend: one mark of each kind and its meaning, in lines no wider
+// than `ancho` from `x`; drawn when `l` is not nullptr. Returns its lines.
+int dibujarLeyenda(Lienzo* l, double x, double y, double ancho, bool conCunas, Idioma idioma) {
+  const bool en = enIngles(idioma);
   const struct {
     Trazo trazo;
     const char* texto;
   } entradas[] = {
-      {Trazo::NODO_CICLO, "ciclo (en sentido horario)"},
-      {Trazo::NODO_TRANSITORIO, "transitorio"},
-      {Trazo::NODO_JARDIN, "Jardín del Edén"},
+      {Trazo::NODO_CICLO, en ? "cycle (clockwise)" : "ciclo (en sentido horario)"},
+      {Trazo::NODO_TRANSITORIO, en ? "transient" : "transitorio"},
+      {Trazo::NODO_JARDIN, en ? "Garden of Eden" : "Jardín del Edén"},
+      {Trazo::CUNA, en ? "wedge: a subtree too dense to draw node by node" : "cuña: un subárbol demasiado denso para "
+                                                                          "dibujarlo nodo a nodo"},
   };
+  const double r = 0.45 * TAMANO_DE_TEXTO;
+  const double inicio = x;
+  int lineas = 1;
   for (const auto& e : entradas) {
-    comenzarTrazo(l, e.trazo, 1);
-    agregarCirculo(l, x + 5, y - 4, 5);
-    terminarTrazo(l);
+    if (e.trazo == Trazo::CUNA && !conCunas) {
+      continue;
+    }
     const std::string texto = e.texto;
-    escribirTexto(l, x + 14, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, texto);
-    x += 30 + 6.2 * static_cast<double>(texto.size());
+    const double largo = 2.5 * r + 1 + estimarAnchoDeTexto(texto, TAMANO_DE_TEXTO);
+    if (x > inicio && x + largo > inicio + ancho) {
+      x = inicio;
+      y += INTERLINEA * TAMANO_DE_TEXTO;
+      ++lineas;
+    }
+    if (l == nullptr) {
+      x += largo + 3 * r;
+      continue;
+    }
+    comenzarTrazo(l, e.trazo, GROSOR_MINIMO * 2);
+    if (e.trazo == Trazo::CUNA) {
+      agregarSector(l, x, y + r, 0.2 * r, 3 * r, -0.5 * std::numbers::pi - 0.5, -0.5 * std::numbers::pi + 0.5);
+    } else {
+      agregarCirculo(l, x + r, y - r * 0.8, r);
+    }
+    terminarTrazo(l);
+    escribirTexto(l, x + 2.5 * r + 1, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, texto);
+    x += largo + 3 * r;
   }
+  return lineas;
+}
+
+// Height of the caption block above the grid of a picture `ancho` wide.
+double calcularAltoDeCabecera(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double ancho) {
+  if (!o.leyenda) {
+    return MARGEN;
+  }
+  const double lineas = static_cast<double>(componerSubtitulo(d, o).size()) +
+                        dibujarLeyenda(nullptr, MARGEN, 0, ancho - 2 * MARGEN, !d.cunas.empty(), o.idioma);
+  return MARGEN + TAMANO_DE_TITULO + INTERLINEA * TAMANO_DE_TEXTO * lineas + TAMANO_DE_TEXTO;
 }
 
 // --- The basin field -------------------------------------------------------
 
 void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispuesta& c, double dx, double dy,
-                   bool conNumeros) {
+                   Idioma idioma) {
   const NodoDispuesto* nodos = d.nodos.data() + c.primero;
-  const double rn = c.radioDeNodo;
-  const double grosor = std::clamp(0.3 * rn, 0.25, 1.2);
+  const double rn = d.radioDeNodo;
+  const double grosor = std::max(GROSOR_MINIMO, 0.3 * rn);
   auto x = [&](const NodoDispuesto& n) { return n.x + dx; };
   auto y = [&](const NodoDispuesto& n) { return n.y + dy; };
+  if (c.cuantasCunas > 0) {
+    comenzarTrazo(l, Trazo::CUNA, GROSOR_MINIMO);
+    for (std::uint64_t w = c.primeraCuna; w < c.primeraCuna + c.cuantasCunas; ++w) {
+      const CunaDispuesta& cuna = d.cunas[w];
+      agregarSector(l, c.cx + dx, c.cy + dy, cuna.radioInterior, cuna.radioExterior, cuna.desde, cuna.hasta,
+                    cuna.nodos);
+    }
+    terminarTrazo(l);
+  }
+  // The trees first, the cycle over them: a fixed point's loop and dot are
+  // never hidden by the edges that come in.
   comenzarTrazo(l, Trazo::ARISTA, grosor);
   for (std::uint64_t e = c.periodo; e < c.cuantos; ++e) {
     const NodoDispuesto& sucesor = d.nodos[nodos[e].sucesor];
-    agregarLinea(l, x(nodos[e]), y(nodos[e]), x(sucesor), y(sucesor));
+    if (!sucesor.enCuna) {
+      agregarLinea(l, x(nodos[e]), y(nodos[e]), x(sucesor), y(sucesor));
+    }
   }
   terminarTrazo(l);
+  const double borde = std::max(GROSOR_MINIMO, std::min(0.22 * rn, 0.8));
+  auto dibujarPuntos = [&](ClaseDeNodo clase) {
+    comenzarTrazo(l,
+                  clase == ClaseDeNodo::CICLO         ? Trazo::NODO_CICLO
+                  : clase == ClaseDeNodo::TRANSITORIO ? Trazo::NODO_TRANSITORIO
+                                                      : Trazo::NODO_JARDIN,
+                  borde);
+    for (std::uint64_t e = 0; e < c.cuantos; ++e) {
+      if (nodos[e].clase == clase && !nodos[e].enCuna) {
+        agregarCirculo(l, x(nodos[e]), y(nodos[e]), rn);
+      }
+    }
+    terminarTrazo(l);
+  };
+  dibujarPuntos(ClaseDeNodo::TRANSITORIO);
+  dibujarPuntos(ClaseDeNodo::JARDIN);
   if (c.periodo == 1) {
     comenzarTrazo(l, Trazo::LAZO, 1.5 * grosor);
-    // Below the fixed point: its tree is turned towards the top.
-    agregarCirculo(l, x(nodos[0]), y(nodos[0]) + 1.9 * rn, 1.3 * rn);
+    agregarCirculo(l, x(nodos[0]) + 1.9 * rn * std::cos(c.anguloDelLazo),
+                   y(nodos[0]) + 1.9 * rn * std::sin(c.anguloDelLazo), 1.3 * rn);
     terminarTrazo(l);
   } else {
     comenzarTrazo(l, Trazo::ARISTA_DE_CICLO, 1.8 * grosor);
@@ -152,7 +270,7 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
       const NodoDispuesto& sucesor = d.nodos[nodos[j].sucesor];
       const double vx = x(sucesor) - x(nodos[j]), vy = y(sucesor) - y(nodos[j]);
       const double largo = std::hypot(vx, vy);
-      const double punta = std::max(1.6 * rn, 3.0);
+      const double punta = std::max(1.6 * rn, 2.0);
       if (largo < 2 * rn + 2 * punta) {
         continue;
       }
@@ -164,39 +282,51 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
     }
     terminarTrazo(l);
   }
-  // Dots too small to show an outline are filled only.
-  const double borde = rn < 1.5 ? 0 : std::clamp(0.22 * rn, 0.3, 1.0);
-  for (const ClaseDeNodo clase : {ClaseDeNodo::TRANSITORIO, ClaseDeNodo::JARDIN, ClaseDeNodo::CICLO}) {
-    comenzarTrazo(l,
-                  clase == ClaseDeNodo::CICLO         ? Trazo::NODO_CICLO
-                  : clase == ClaseDeNodo::TRANSITORIO ? Trazo::NODO_TRANSITORIO
-                                                      : Trazo::NODO_JARDIN,
-                  borde);
-    for (std::uint64_t e = 0; e < c.cuantos; ++e) {
-      if (nodos[e].clase == clase) {
-        agregarCirculo(l, x(nodos[e]), y(nodos[e]), rn);
-      }
-    }
-    terminarTrazo(l);
-  }
-  if (conNumeros) {
-    const double tamano = std::min(rn, 9.0);
+  dibujarPuntos(ClaseDeNodo::CICLO);
+  if (d.conNumeros) {
+    const double digitos = std::max(1.0, static_cast<double>(std::to_string(d.numeroDeNodos - 1).size()));
+    const double tamano = std::clamp((2 * rn - 1.6) / (0.6 * digitos), TAMANO_MINIMO_DE_LETRA, 9.0);
     for (std::uint64_t e = 0; e < c.cuantos; ++e) {
       escribirTexto(l, x(nodos[e]), y(nodos[e]) + 0.36 * tamano, tamano, Alineacion::CENTRO,
                     std::to_string(nodos[e].nodo));
     }
   }
-  std::string rotulo = c.multiplicidad > 1 ? formatear("× %llu   ", c.multiplicidad) : std::string();
-  rotulo += formatear("atractor %llu · p = %llu · %llu nodos", c.atractor, c.periodo, c.nodos);
-  const double tamano = std::min(10.0, c.lado / (0.58 * static_cast<double>(rotulo.size())));
-  escribirTexto(l, c.x + dx + c.lado / 2, c.y + dy + c.lado - 5, tamano, Alineacion::CENTRO, rotulo);
+  escribirTexto(l, c.x + dx + c.ancho / 2, c.y + dy + c.alto - 3, TAMANO_DE_ROTULO, Alineacion::CENTRO,
+                rotularCuenca(idioma, c.atractor, c.periodo, c.nodos, c.multiplicidad));
 }
 
 // --- Space-time ------------------------------------------------------------
 
-constexpr double ANCHO_DE_FILA = 900;
-constexpr double ALTO_MAXIMO_DE_ESPACIO_TIEMPO = 16000;
-constexpr std::uint32_t GRILLAS_POR_FILA = 16;
+constexpr double LADO_MAXIMO_DE_CELDA = 10;
+constexpr double LADO_MINIMO_DE_CELDA = 0.5;
+constexpr double LADO_DE_CELDA_DE_LIFE = 4;
+// A PNG side may not pass Cairo's 32767 pixels.
+constexpr double ALTO_MAXIMO_DE_ESPACIO_TIEMPO = 32000 / PIXELES_POR_PUNTO;
+constexpr double ANCHO_MINIMO_DE_ESPACIO_TIEMPO = 240;
+
+// `texto` cut at its spaces into lines no wider than `ancho`.
+std::vector<std::string> partirEnLineas(const std::string& texto, double ancho, double tamano) {
+  std::vector<std::string> lineas;
+  std::string linea;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t fin = texto.find(' ', i);
+    fin = fin == std::string::npos ? texto.size() : fin;
+    const std::string palabra = texto.substr(i, fin - i);
+    const std::string probada = linea.empty() ? palabra : linea + ' ' + palabra;
+    if (!linea.empty() && estimarAnchoDeTexto(probada, tamano) > ancho) {
+      lineas.push_back(linea);
+      linea = palabra;
+    } else {
+      linea = probada;
+    }
+    i = fin + 1;
+  }
+  if (!linea.empty()) {
+    lineas.push_back(linea);
+  }
+  return lineas;
+}
 
 }  // namespace
 
@@ -228,9 +358,11 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
       nodos[siguiente[r->cuencas[k] - primera]++] = k;
     }
   }
+  const ColoresDeDot colores{nombrarColor(Trazo::NODO_CICLO), nombrarColor(Trazo::NODO_JARDIN),
+                             nombrarColor(Trazo::NODO_TRANSITORIO)};
   for (std::uint64_t i = primera; i < ultima; ++i) {
     agregarCuenca(&texto, r, s, i, nodos.data() + inicio[i - primera], inicio[i - primera + 1] - inicio[i - primera],
-                  conNumeros);
+                  conNumeros, colores);
   }
   texto += "}\n";
   return texto;
@@ -238,113 +370,151 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
 
 int escribirDot(const char* ruta, const std::string& texto) { return escribirArchivoDeDibujo(ruta, texto, "Grafo"); }
 
-void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, double* ancho, double* alto) {
-  *ancho = std::max(ANCHO_MINIMO, std::ceil(d.ancho + 2 * MARGEN));
-  *alto = std::ceil(d.alto + ALTO_DE_CABECERA + MARGEN);
+void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double* ancho, double* alto) {
+  *ancho = std::min(d.anchoDelDibujo, std::max(ANCHO_MINIMO_DE_DIBUJO, std::ceil(d.ancho + 2 * MARGEN)));
+  if (o.leyenda) {
+    // The caption's lines and the legend, as far as the printed width goes.
+    const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);
+    double texto = estimarAnchoDeTexto(nombrarAutomata(d.campo, celdas, o.idioma), TAMANO_DE_TITULO) + 120;
+    for (const std::string& linea : componerSubtitulo(d, o)) {
+      texto = std::max(texto, estimarAnchoDeTexto(linea, TAMANO_DE_TEXTO));
+    }
+    *ancho = std::min(d.anchoDelDibujo, std::max(*ancho, std::ceil(texto + 2 * MARGEN)));
+  }
+  *alto = std::ceil(d.alto + calcularAltoDeCabecera(d, o, *ancho) + MARGEN);
 }
 
-int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, std::string* bytes) {
+int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, const OpcionesDeDibujo& o,
+                            std::string* bytes) {
   double ancho = 0, alto = 0;
-  calcularTamanoDeDibujo(d, &ancho, &alto);
+  calcularTamanoDeDibujo(d, o, &ancho, &alto);
   std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, ancho, alto), liberarLienzo);
-  std::uint64_t atractoresDibujados = 0;
-  for (const CuencaDispuesta& c : d.cuencas) {
-    atractoresDibujados += c.multiplicidad;
+  if (o.leyenda) {
+    const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);  // 2^celdas nodes
+    double y = MARGEN + TAMANO_DE_TITULO;
+    escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
+                  nombrarAutomata(d.campo, celdas, o.idioma) + ": " +
+                      contar(o.idioma, d.numeroDeNodos, Sustantivo::NODO) + ", " +
+                      contar(o.idioma, d.numeroDeAtractores, Sustantivo::ATRACTOR));
+    for (const std::string& linea : componerSubtitulo(d, o)) {
+      y += INTERLINEA * TAMANO_DE_TEXTO;
+      escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, linea);
+    }
+    dibujarLeyenda(l.get(), MARGEN, y + INTERLINEA * TAMANO_DE_TEXTO, ancho - 2 * MARGEN, !d.cunas.empty(), o.idioma);
   }
-  const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);  // 2^celdas nodes
-  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
-                nombrarAutomata(d.campo, celdas) +
-                    formatear(": %llu nodos, %llu atractores", d.numeroDeNodos, d.numeroDeAtractores));
-  std::string subtitulo;
-  if (atractoresDibujados < d.numeroDeAtractores) {
-    const CuencaDispuesta& c = d.cuencas.front();
-    subtitulo = formatear("La cuenca del atractor %llu: período %llu, %llu nodos.", c.atractor, c.periodo, c.nodos);
-  } else if (d.comprimida) {
-    subtitulo = formatear("De mayor a menor; las cuencas iguales ", 0) + nombrarSimetria(d.campo) +
-                formatear(", una vez (× k): %llu de %llu.", d.cuencas.size(), d.numeroDeAtractores);
-  } else {
-    subtitulo = "Las cuencas de mayor a menor.";
-  }
-  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 18, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, subtitulo);
-  dibujarLeyenda(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 38);
-  std::uint64_t nodosDibujados = d.nodos.size();
+  const double arriba = calcularAltoDeCabecera(d, o, ancho);
   for (const CuencaDispuesta& c : d.cuencas) {
-    const bool conNumeros = nodosDibujados <= NODOS_MAXIMOS_CON_NUMERO && c.radioDeNodo >= 5;
-    dibujarCuenca(l.get(), d, c, MARGEN, ALTO_DE_CABECERA, conNumeros);
+    dibujarCuenca(l.get(), d, c, MARGEN, arriba, o.idioma);
   }
   return terminarLienzo(l.get(), bytes);
 }
 
-int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const DisposicionDeCuencas& d) {
+int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const DisposicionDeCuencas& d,
+                            const OpcionesDeDibujo& o) {
   std::string bytes;
-  if (componerDibujoDeCuencas(d, formato, &bytes) != 1) {
+  if (componerDibujoDeCuencas(d, formato, o, &bytes) != 1) {
     return 0;
   }
   return escribirArchivoDeDibujo(ruta, bytes, "Dibujo");
 }
 
 int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
-                          const DescripcionDelCampo& campo, std::uint64_t atractor) {
-  std::uint64_t menor = 0;
-  while (r->cuencas[menor] != atractor) {
-    ++menor;
+                          const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido) {
+  const bool en = enIngles(pedido.idioma);
+  std::uint64_t inicio = pedido.inicio;
+  if (inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
+    inicio = 0;
+    while (r->cuencas[inicio] != pedido.atractor) {
+      ++inicio;
+    }
   }
-  const std::uint64_t transitorio = r->niveles[menor];
+  const std::uint64_t atractor = r->cuencas[inicio];
+  const std::uint64_t transitorio = r->niveles[inicio];
   const std::uint64_t periodo = r->longitudesDeAtractores[atractor];
-  const std::uint64_t pasos = transitorio + periodo;
+  const std::uint64_t pasos = pedido.pasos > 0 ? pedido.pasos : transitorio + periodo;
   if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
-    std::printf(
-        "El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
-        "dibujan.\n",
-        static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
-        static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    if (pedido.pasos > 0) {
+      std::printf("%llu pasos: más de los %llu que se dibujan.\n", static_cast<unsigned long long>(pasos),
+                  static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    } else {
+      std::printf(
+          "El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
+          "dibujan.\n",
+          static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
+          static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    }
     return 0;
   }
   const std::uint32_t n = r->numeroDeCeldas;
   const bool life = campo.tipo == TipoDeAutomata::LIFE;
   const std::uint32_t lado = life ? campo.lado : n;
-  // Geometry: one row of n cells per step, or one L x L grid per step,
-  // GRILLAS_POR_FILA grids to a row.
+  const double util = pedido.ancho - 2 * MARGEN;
+  // Geometry: one row of n cells per step, or one L x L grid per step, as
+  // many grids to a row as the width holds. The picture is as wide as the
+  // diagram, its caption cut into lines of that width.
   double celda = 0, ancho = 0, alto = 0, separacion = 0;
   std::uint64_t columnas = 1;
   if (life) {
-    celda = 10;
-    separacion = 10;
-    columnas = std::min<std::uint64_t>(pasos, GRILLAS_POR_FILA);
+    celda = LADO_DE_CELDA_DE_LIFE;
+    separacion = celda;
+    const auto caben = static_cast<std::uint64_t>(std::max(1.0, std::floor(util / (lado * celda + separacion))));
+    columnas = std::min<std::uint64_t>(pasos, caben);
     const std::uint64_t filas = (pasos + columnas - 1) / columnas;
     ancho = static_cast<double>(columnas) * (lado * celda + separacion);
     alto = static_cast<double>(filas) * (lado * celda + separacion);
   } else {
-    celda = std::clamp(std::floor(ANCHO_DE_FILA / n), 2.0, 16.0);
-    celda = std::max(1.0, std::min(celda, std::floor(ALTO_MAXIMO_DE_ESPACIO_TIEMPO / static_cast<double>(pasos))));
+    celda = std::clamp(util / n, LADO_MINIMO_DE_CELDA, LADO_MAXIMO_DE_CELDA);
+    celda = std::max(LADO_MINIMO_DE_CELDA,
+                     std::min(celda, ALTO_MAXIMO_DE_ESPACIO_TIEMPO / static_cast<double>(pasos + 20)));
     ancho = n * celda;
     alto = static_cast<double>(pasos) * celda;
   }
-  const double izquierda = MARGEN + (life ? 0 : 10);
-  const double arriba = 70;
-  const double anchoTotal = std::max(ANCHO_MINIMO, std::ceil(izquierda + ancho + MARGEN));
+  const double izquierda = MARGEN + (life ? 0 : 6);
+  const double anchoTotal = std::ceil(izquierda + std::max(ancho, ANCHO_MINIMO_DE_ESPACIO_TIEMPO) + MARGEN);
+  const double anchoDeTexto = anchoTotal - 2 * MARGEN;
+  std::string desde;
+  if (pedido.inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
+    desde = formatear(en ? "from node %llu, the smallest of its basin, " : "desde el nodo %llu, el menor de su cuenca, ",
+                      inicio);
+  } else {
+    desde = formatear(en ? "from node %llu, " : "desde el nodo %llu, ", inicio);
+  }
+  const std::string explicacion =
+      contar(pedido.idioma, transitorio, Sustantivo::PASO) + (en ? " of transient " : " de transitorio ") + desde +
+      (en ? "then the cycle, in orange; " : "luego el ciclo, en naranja; ") +
+      contar(pedido.idioma, pasos, Sustantivo::PASO) + (en ? " drawn; time runs " : " dibujados; el tiempo ") +
+      (life ? (en ? "from left to right." : "avanza de izquierda a derecha.") : (en ? "downwards." : "corre hacia abajo."));
+  std::vector<std::string> lineas = partirEnLineas(
+      nombrarAutomata(campo, n, pedido.idioma) +
+          formatear(en ? ": attractor %llu, period %llu" : ": atractor %llu, período %llu", atractor, periodo),
+      anchoDeTexto, TAMANO_DE_TITULO);
+  const std::size_t lineasDeTitulo = lineas.size();
+  for (const std::string& linea : partirEnLineas(explicacion, anchoDeTexto, TAMANO_DE_TEXTO)) {
+    lineas.push_back(linea);
+  }
+  const double arriba = MARGEN + TAMANO_DE_TITULO * INTERLINEA * static_cast<double>(lineasDeTitulo) +
+                        TAMANO_DE_TEXTO * INTERLINEA * static_cast<double>(lineas.size() - lineasDeTitulo) + 4;
   const double altoTotal = std::ceil(arriba + alto + MARGEN);
   std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, anchoTotal, altoTotal), liberarLienzo);
-  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
-                nombrarAutomata(campo, n) + formatear(": atractor %llu, período %llu", atractor, periodo));
-  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 18, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
-                formatear("%llu pasos de transitorio desde el nodo %llu, el menor de su cuenca,", transitorio, menor));
-  escribirTexto(l.get(), MARGEN, MARGEN + TAMANO_DE_TITULO + 33, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
-                std::string("y una vuelta del ciclo, en naranja; el tiempo ") +
-                    (life ? "avanza de izquierda a derecha." : "corre hacia abajo."));
+  double y = MARGEN;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const double tamano = i < lineasDeTitulo ? TAMANO_DE_TITULO : TAMANO_DE_TEXTO;
+    y += i == 0 ? tamano : INTERLINEA * tamano;
+    escribirTexto(l.get(), MARGEN, y, tamano, Alineacion::IZQUIERDA, lineas[i]);
+  }
 
   std::vector<std::uint64_t> estados(pasos);
-  estados[0] = menor;
+  estados[0] = inicio;
   for (std::uint64_t t = 1; t < pasos; ++t) {
     estados[t] = r->idDeNodosSiguientes[estados[t - 1]];
   }
-  auto origen = [&](std::uint64_t t, double* x, double* y) {
+  auto origen = [&](std::uint64_t t, double* x, double* y0) {
     if (life) {
       *x = izquierda + static_cast<double>(t % columnas) * (lado * celda + separacion);
-      *y = arriba + static_cast<double>(t / columnas) * (lado * celda + separacion);
+      *y0 = arriba + static_cast<double>(t / columnas) * (lado * celda + separacion);
     } else {
       *x = izquierda;
-      *y = arriba + static_cast<double>(t) * celda;
+      *y0 = arriba + static_cast<double>(t) * celda;
     }
   };
   comenzarTrazo(l.get(), Trazo::CELDA_VIVA, 0);
@@ -354,34 +524,35 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     for (std::uint32_t i = 0; i < n; ++i) {
       if ((estados[t] >> (n - 1 - i)) & 1) {  // cell 0 is the most significant bit
         const double x = life ? x0 + (i % lado) * celda : x0 + i * celda;
-        const double y = life ? y0 + (i / lado) * celda : y0;
-        agregarRectangulo(l.get(), x, y, celda, celda);
+        const double yc = life ? y0 + (i / lado) * celda : y0;
+        agregarRectangulo(l.get(), x, yc, celda, celda);
       }
     }
   }
   terminarTrazo(l.get());
   // Outlines: each Life grid framed, grey on the transient and orange on the
   // cycle; the rows of a ring marked the same way at the left.
+  const std::uint64_t enElCiclo = std::min(transitorio, pasos);
   for (const Trazo trazo : {Trazo::MARCO_DE_TRANSITORIO, Trazo::MARCO_DE_CICLO}) {
-    const std::uint64_t desde = trazo == Trazo::MARCO_DE_CICLO ? transitorio : 0;
-    const std::uint64_t hasta = trazo == Trazo::MARCO_DE_CICLO ? pasos : transitorio;
-    if (desde == hasta) {
+    const std::uint64_t desdePaso = trazo == Trazo::MARCO_DE_CICLO ? enElCiclo : 0;
+    const std::uint64_t hasta = trazo == Trazo::MARCO_DE_CICLO ? pasos : enElCiclo;
+    if (desdePaso == hasta) {
       continue;
     }
-    comenzarTrazo(l.get(), trazo, life ? 2 : 4);
+    comenzarTrazo(l.get(), trazo, life ? 1 : 2);
     if (life) {
-      for (std::uint64_t t = desde; t < hasta; ++t) {
+      for (std::uint64_t t = desdePaso; t < hasta; ++t) {
         double x0 = 0, y0 = 0;
         origen(t, &x0, &y0);
-        agregarRectangulo(l.get(), x0 - 1, y0 - 1, lado * celda + 2, lado * celda + 2);
+        agregarRectangulo(l.get(), x0 - 0.5, y0 - 0.5, lado * celda + 1, lado * celda + 1);
       }
     } else {
-      agregarLinea(l.get(), izquierda - 6, arriba + desde * celda, izquierda - 6, arriba + hasta * celda);
+      agregarLinea(l.get(), izquierda - 3, arriba + desdePaso * celda, izquierda - 3, arriba + hasta * celda);
     }
     terminarTrazo(l.get());
   }
   if (!life) {
-    comenzarTrazo(l.get(), Trazo::MARCO_DE_TRANSITORIO, 0.5);
+    comenzarTrazo(l.get(), Trazo::MARCO_DE_TRANSITORIO, GROSOR_MINIMO);
     agregarRectangulo(l.get(), izquierda, arriba, ancho, alto);
     terminarTrazo(l.get());
   }

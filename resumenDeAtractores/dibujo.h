@@ -1,20 +1,22 @@
 // Pictures of a basin field and of one trajectory.
 //
 // The basin field is laid out by disposicion.h (cycles as clockwise
-// polygons, trees radiating out, basins on a grid largest first) and drawn
-// on a lienzo.h surface as SVG or PNG, with a caption (automaton, size,
-// rule, counts) and a legend (cycle, transient, garden of Eden); nodes carry
-// their number when the picture is small enough to read it. The field can
-// also be written as a Graphviz graph in the DOT language, for users who lay
-// it out with Graphviz themselves.
+// polygons, trees radiating out, basins on a grid largest first, one dot
+// size for all) and drawn on a lienzo.h surface as SVG, PNG or PDF, with a
+// caption (automaton, size, rule, counts) and a legend (cycle, transient,
+// garden of Eden, wedge), in Spanish or English; nodes carry their number
+// when the picture is small enough to read it at the printed size. The
+// field can also be written as a Graphviz graph in the DOT language, with
+// the same colours, for users who lay it out with Graphviz themselves.
 //
-// The space-time picture shows one attractor: the transient from the
-// smallest node of its basin, then one turn of its cycle, one configuration
+// The space-time picture shows one trajectory: from the smallest node of a
+// basin (or any node), its transient and then its cycle, one configuration
 // per row (per grid, side by side, for Life), time running down.
 //
 // Bounds (checked by the caller with contarNodosEnDibujo): a whole field of
 // up to NODOS_MAXIMOS_EN_CAMPO nodes, one basin of up to
-// NODOS_MAXIMOS_EN_CUENCA as PNG; SVG and DOT, whose size grows with every
+// NODOS_MAXIMOS_EN_CUENCA (in SVG and PDF too: what is too dense for dots
+// becomes wedges, so the marks stay few); DOT, whose size grows with every
 // node, up to NODOS_MAXIMOS_EN_CAMPO.
 #pragma once
 
@@ -30,8 +32,6 @@ namespace atractores::resumen {
 
 inline constexpr std::uint64_t NODOS_MAXIMOS_EN_CAMPO = std::uint64_t{1} << 16;
 inline constexpr std::uint64_t NODOS_MAXIMOS_EN_CUENCA = std::uint64_t{1} << 20;
-// Nodes up to this many in a picture carry their number; more are drawn as dots.
-inline constexpr std::uint64_t NODOS_MAXIMOS_CON_NUMERO = 256;
 // Rows (or Life grids) of a space-time picture.
 inline constexpr std::uint64_t PASOS_MAXIMOS_EN_ESPACIO_TIEMPO = 8192;
 
@@ -43,22 +43,40 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
 // or 0 after the line of escribirArchivoDeDibujo.
 int escribirDot(const char* ruta, const std::string& texto);
 
+struct OpcionesDeDibujo {
+  Idioma idioma = Idioma::ES;       // of every text of the picture
+  bool leyenda = true;              // the caption and the legend above the grid
+  SimetriasComprobadas simetrias{};  // named in a folded picture's caption
+};
+
 // The picture of the layout `d` as a whole file in `formato`, into `*bytes`.
 // Returns 1, or 0 after a line when it cannot be composed.
-int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, std::string* bytes);
+int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, const OpcionesDeDibujo& o,
+                            std::string* bytes);
 
-// The picture's size in pixels, caption and legend included.
-void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, double* ancho, double* alto);
+// The picture's size in points, caption and legend included.
+void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double* ancho, double* alto);
 
 // Draws the layout into `ruta`. Returns 1 after a confirmation line, or 0
 // after the line that says what failed (nothing is left at `ruta`).
-int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const DisposicionDeCuencas& d);
+int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const DisposicionDeCuencas& d,
+                            const OpcionesDeDibujo& o);
 
-// Draws the space-time picture of attractor `atractor` (below
-// numeroDeAtractores) into `ruta`. Returns 1 after a confirmation line, or
-// 0 after the line that says why not (more than
+// Stands for "the smallest node of the attractor's basin" as a start.
+inline constexpr std::uint64_t DESDE_EL_MENOR_DE_LA_CUENCA = UINT64_MAX;
+
+struct PedidoDeEspacioTiempo {
+  std::uint64_t atractor = 0;                         // below numeroDeAtractores
+  std::uint64_t inicio = DESDE_EL_MENOR_DE_LA_CUENCA;  // or a node below numeroDeNodos, whose basin is drawn
+  std::uint64_t pasos = 0;                            // rows; 0: the transient and one turn of the cycle
+  Idioma idioma = Idioma::ES;
+  double ancho = ANCHO_POR_DEFECTO;                   // the widest the picture may be, points
+};
+
+// Draws the space-time picture asked for into `ruta`. Returns 1 after a
+// confirmation line, or 0 after the line that says why not (more than
 // PASOS_MAXIMOS_EN_ESPACIO_TIEMPO steps, or a failed write).
 int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
-                          const DescripcionDelCampo& campo, std::uint64_t atractor);
+                          const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido);
 
 }  // namespace atractores::resumen

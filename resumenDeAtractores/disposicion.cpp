@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 
@@ -13,122 +14,316 @@ namespace atractores::resumen {
 
 namespace {
 
-// Cell sides: a cell grows with the square root of its nodes, so that its
-// area follows the basin's size; small fields get more room per node, so
-// that their numbers can be read. No picture side goes past LADO_MAXIMO.
-constexpr std::uint64_t NODOS_DE_UN_CAMPO_PEQUENO = 256;
-constexpr double PIXELES_POR_RAIZ_EN_CAMPO_PEQUENO = 60;
-constexpr double PIXELES_POR_RAIZ = 20;
-constexpr double LADO_MINIMO = 120;
-constexpr double LADO_MAXIMO = 4096;
-constexpr double MARGEN_DE_CELDA = 6;
 constexpr double PI = std::numbers::pi;
 // The widest angle past the bisector of a side for which the polygon shrinks
 // so that a first-level node sees its root; a tree with more than half the
 // leaves can reach past it, and its first edges then cross the polygon.
 constexpr double ANGULO_MAXIMO_TRAS_EL_LADO = 0.45 * PI;
+// A dot's radius is this fraction of the closest spacing of two nodes.
+constexpr double FRACCION_DEL_ESPACIO = 0.35;
+// The radius of a basin without trees to lay out, in dots.
+constexpr double RADIO_MINIMO_EN_NODOS = 3;
+// The field fits, when it can, a page of this height per width (A4).
+constexpr double ALTO_DE_PAGINA_POR_ANCHO = 1.41;
+// With numbers the dots grow; the field may then take up to this many pages.
+constexpr double PAGINAS_CON_NUMEROS = 2.5;
+// The largest basins shrink for the page down to this many to a row.
+constexpr double CELDAS_GRANDES_POR_FILA = 3;
+// A wedge of fewer nodes is drawn as its dots, even if they touch.
+constexpr std::uint64_t NODOS_MINIMOS_EN_CUNA = 6;
+// Each try at a smaller dot takes this fraction of the one before.
+constexpr double PASO_DEL_RADIO = 0.92;
 
-// Whether every node's successor commutes with the lattice's translations.
-bool comprobarSimetria(const ResultadosDeAtractores* r, const Simetria& g) {
+// --- Symmetries ------------------------------------------------------------
+
+// The lattice's symmetries as maps of nodes. Cell i of a ring of n cells is
+// bit n-1-i; cell (fila, columna) of the L x L torus is bit
+// n-1-(fila * L + columna), with n = L * L.
+struct Grupo {
+  Simetria traslaciones;
+  bool toro;
+  std::uint32_t celdas;
+  std::uint64_t todas;  // every cell's bit
+  SimetriasComprobadas usadas;
+};
+
+Grupo formarGrupo(const ResultadosDeAtractores* r, const DescripcionDelCampo& campo) {
+  const bool toro = campo.tipo == TipoDeAutomata::LIFE;
+  const std::uint32_t n = r->numeroDeCeldas;
+  return {toro ? Simetria{Reticula::toro, campo.lado} : Simetria{Reticula::anillo, n}, toro, n,
+          n >= 64 ? UINT64_MAX : (std::uint64_t{1} << n) - 1, {false, false, false}};
+}
+
+// Cell i to cell n-1-i on the ring; on the torus, column j to L-1-j in every row.
+std::uint64_t reflejarNodo(const Grupo& g, std::uint64_t x) {
+  const std::uint32_t lado = g.toro ? g.traslaciones.lado : g.celdas;
+  const std::uint32_t filas = g.toro ? lado : 1;
+  std::uint64_t y = 0;
+  for (std::uint32_t f = 0; f < filas; ++f) {
+    const std::uint64_t fila = (x >> (f * lado)) & ((std::uint64_t{1} << lado) - 1);
+    std::uint64_t reflejada = 0;
+    for (std::uint32_t j = 0; j < lado; ++j) {
+      reflejada |= ((fila >> j) & 1) << (lado - 1 - j);
+    }
+    y |= reflejada << (f * lado);
+  }
+  return y;
+}
+
+// Whether every node's successor commutes with the map `f`.
+template <typename F>
+bool conmutaConLosSucesores(const ResultadosDeAtractores* r, F&& f) {
   for (std::uint64_t x = 0; x < r->numeroDeNodos; ++x) {
-    const std::uint64_t y = r->idDeNodosSiguientes[x];
-    for (std::uint32_t k = 0; k < numeroDeGeneradores(g); ++k) {
-      if (r->idDeNodosSiguientes[trasladarNodo(g, k, x)] != trasladarNodo(g, k, y)) {
-        return false;
-      }
+    if (r->idDeNodosSiguientes[f(x)] != f(r->idDeNodosSiguientes[x])) {
+      return false;
     }
   }
   return true;
 }
 
-// The smallest image of `x` under the translations: every product of
-// powers of the generators, each of order `lado`.
-std::uint64_t calcularFormaCanonica(std::uint64_t x, const Simetria& g) {
+// The smallest image of `x` under the group that the checked symmetries
+// generate: every product of powers of the translations, each of order
+// `lado`, with or without the reflection and the complement.
+std::uint64_t calcularFormaCanonica(std::uint64_t x, const Grupo& g) {
   std::uint64_t menor = x;
-  std::uint64_t fila = x;
-  for (std::uint32_t a = 0; a < (numeroDeGeneradores(g) == 2 ? g.lado : 1); ++a) {
-    std::uint64_t y = fila;
-    for (std::uint32_t b = 0; b < g.lado; ++b) {
-      menor = std::min(menor, y);
-      y = trasladarNodo(g, 0, y);
-    }
-    if (numeroDeGeneradores(g) == 2) {
-      fila = trasladarNodo(g, 1, fila);
+  const Simetria& t = g.traslaciones;
+  for (int reflejado = 0; reflejado <= (g.usadas.reflexion ? 1 : 0); ++reflejado) {
+    for (int complementado = 0; complementado <= (g.usadas.complemento ? 1 : 0); ++complementado) {
+      std::uint64_t fila = reflejado ? reflejarNodo(g, x) : x;
+      fila ^= complementado ? g.todas : 0;
+      const std::uint32_t vueltas = g.usadas.traslacion ? t.lado : 1;
+      for (std::uint32_t a = 0; a < (numeroDeGeneradores(t) == 2 ? vueltas : 1); ++a) {
+        std::uint64_t y = fila;
+        for (std::uint32_t b = 0; b < vueltas; ++b) {
+          menor = std::min(menor, y);
+          y = trasladarNodo(t, 0, y);
+        }
+        if (numeroDeGeneradores(t) == 2) {
+          fila = trasladarNodo(t, 1, fila);
+        }
+      }
     }
   }
   return menor;
 }
 
-// Lays out the basin of attractor `a` in the cell `c` (whose geometry is
-// set), appending its nodes to `d->nodos`: the cycle first in its order,
-// then the trees level by level. `inicioDeHijos`/`hijos` list, for every
-// node, its predecessors that are not on a cycle, in ascending order.
-void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const ResultadosDeAtractores* r,
-                    const std::vector<std::uint32_t>& inicioDeHijos, const std::vector<std::uint32_t>& hijos,
-                    std::uint32_t nivelMaximo) {
-  const std::uint64_t base = d->nodos.size();
-  const std::uint32_t p = c->periodo;
-  c->primero = base;
-  for (std::uint32_t j = 0; j < p; ++j) {
-    const std::uint32_t nodo = r->nodosEnAtractores[r->iniciosDeAtractores[c->atractor] + j];
-    d->nodos.push_back({nodo, static_cast<std::uint32_t>(base + (j + 1) % p), 0, 0, ClaseDeNodo::CICLO});
-  }
-  // Breadth first: every node after its successor, the levels in order.
-  for (std::uint64_t e = base; e < d->nodos.size(); ++e) {
-    const std::uint32_t nodo = d->nodos[e].nodo;
-    for (std::uint32_t h = inicioDeHijos[nodo]; h < inicioDeHijos[nodo + 1]; ++h) {
-      const std::uint32_t hijo = hijos[h];
-      const ClaseDeNodo clase =
-          inicioDeHijos[hijo] == inicioDeHijos[hijo + 1] ? ClaseDeNodo::JARDIN : ClaseDeNodo::TRANSITORIO;
-      d->nodos.push_back({hijo, static_cast<std::uint32_t>(e), 0, 0, clase});
-    }
-  }
-  const std::uint64_t cuantos = d->nodos.size() - base;
-  c->cuantos = cuantos;
-  NodoDispuesto* nodos = d->nodos.data() + base;
+// --- Identical trees -------------------------------------------------------
 
-  // Leaves below every entry, children before parents.
-  std::vector<std::uint32_t> hojas(cuantos, 0);
-  for (std::uint64_t e = cuantos; e-- > p;) {
-    if (nodos[e].clase == ClaseDeNodo::JARDIN) {
-      hojas[e] = 1;
+// One entry of a basin walked breadth first: the cycle first in successor
+// order from the attractor's first node, then every node after its
+// successor, the children of an entry side by side.
+struct Entrada {
+  std::uint32_t nodo;
+  std::uint32_t padre;       // entry of the successor (for the cycle, the next on it)
+  std::uint32_t primerHijo;  // its children off the cycle: entries primerHijo to
+  std::uint32_t hijos;       // primerHijo + hijos
+  std::uint32_t numero;      // of its subtree (off the cycle): equal numbers, identical trees
+  std::uint32_t hojas;       // garden-of-Eden states below it, itself included
+  std::uint32_t altura;      // levels below it
+};
+
+struct HashDeHijos {
+  std::size_t operator()(const std::vector<std::uint32_t>& v) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ v.size();
+    for (const std::uint32_t x : v) {
+      h = (h ^ x) * 0x100000001B3ull;
+      h ^= h >> 29;
     }
-    hojas[nodos[e].sucesor - base] += hojas[e];
+    return static_cast<std::size_t>(h);
   }
+};
+
+// The numbers of the distinct subtrees met so far: a subtree is known by the
+// sorted numbers of its children's subtrees, a leaf by none.
+using TablaDeArboles = std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, HashDeHijos>;
+
+// The predecessors off the cycles of every node of the basins marked in
+// `dibujada`, in ascending order: the children of k are
+// hijos[inicioDeHijos[k]] to hijos[inicioDeHijos[k + 1] - 1].
+void listarHijos(const ResultadosDeAtractores* r, const std::vector<bool>& dibujada,
+                 std::vector<std::uint32_t>* inicioDeHijos, std::vector<std::uint32_t>* hijos) {
+  inicioDeHijos->assign(r->numeroDeNodos + 1, 0);
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    if (r->niveles[k] > 0 && dibujada[r->cuencas[k]]) {
+      ++(*inicioDeHijos)[r->idDeNodosSiguientes[k] + 1];
+    }
+  }
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    (*inicioDeHijos)[k + 1] += (*inicioDeHijos)[k];
+  }
+  hijos->assign((*inicioDeHijos)[r->numeroDeNodos], 0);
+  std::vector<std::uint32_t> siguiente(inicioDeHijos->begin(), inicioDeHijos->end() - 1);
+  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
+    if (r->niveles[k] > 0 && dibujada[r->cuencas[k]]) {
+      (*hijos)[siguiente[r->idDeNodosSiguientes[k]]++] = static_cast<std::uint32_t>(k);
+    }
+  }
+}
+
+// Walks the basin of attractor `a` into `e` (its former content dropped) and
+// numbers its subtrees in `tabla`, children before parents.
+void recorrerCuenca(const ResultadosDeAtractores* r, const std::vector<std::uint32_t>& inicioDeHijos,
+                    const std::vector<std::uint32_t>& hijos, std::uint64_t a, TablaDeArboles* tabla,
+                    std::vector<Entrada>* e) {
+  e->clear();
+  const std::uint32_t p = r->longitudesDeAtractores[a];
+  for (std::uint32_t j = 0; j < p; ++j) {
+    e->push_back({r->nodosEnAtractores[r->iniciosDeAtractores[a] + j], (j + 1) % p, 0, 0, 0, 0, 0});
+  }
+  for (std::uint32_t k = 0; k < e->size(); ++k) {
+    const std::uint32_t nodo = (*e)[k].nodo;
+    (*e)[k].primerHijo = static_cast<std::uint32_t>(e->size());
+    (*e)[k].hijos = inicioDeHijos[nodo + 1] - inicioDeHijos[nodo];
+    for (std::uint32_t h = inicioDeHijos[nodo]; h < inicioDeHijos[nodo + 1]; ++h) {
+      e->push_back({hijos[h], k, 0, 0, 0, 0, 0});
+    }
+  }
+  std::vector<std::uint32_t> clave;
+  for (std::size_t k = e->size(); k-- > 0;) {
+    Entrada& x = (*e)[k];
+    clave.clear();
+    x.hojas = x.hijos == 0 && k >= p ? 1 : 0;
+    for (std::uint32_t h = x.primerHijo; h < x.primerHijo + x.hijos; ++h) {
+      clave.push_back((*e)[h].numero);
+      x.hojas += (*e)[h].hojas;
+      x.altura = std::max(x.altura, (*e)[h].altura + 1);
+    }
+    std::sort(clave.begin(), clave.end());
+    x.numero = tabla->try_emplace(clave, static_cast<std::uint32_t>(tabla->size())).first->second;
+  }
+}
+
+// The start of the least rotation of the cycle's tree numbers (Booth's
+// algorithm, linear in the period): the same for two cycles with the same
+// trees in the same order, whatever node the attractor's list starts at.
+std::uint32_t calcularInicioCanonico(const std::vector<Entrada>& e, std::uint32_t p) {
+  auto valor = [&](std::uint64_t i) { return e[i % p].numero; };
+  std::vector<std::int64_t> fallo(2 * std::uint64_t{p}, -1);
+  std::uint64_t k = 0;
+  for (std::uint64_t j = 1; j < 2 * std::uint64_t{p}; ++j) {
+    std::int64_t i = fallo[j - k - 1];
+    while (i != -1 && valor(j) != valor(k + static_cast<std::uint64_t>(i) + 1)) {
+      if (valor(j) < valor(k + static_cast<std::uint64_t>(i) + 1)) {
+        k = j - static_cast<std::uint64_t>(i) - 1;
+      }
+      i = fallo[static_cast<std::uint64_t>(i)];
+    }
+    if (i == -1 && valor(j) != valor(k + static_cast<std::uint64_t>(i) + 1)) {
+      if (valor(j) < valor(k)) {
+        k = j;
+      }
+      fallo[j - k] = -1;
+    } else {
+      fallo[j - k] = i + 1;
+    }
+  }
+  return static_cast<std::uint32_t>(k % p);
+}
+
+// --- One basin in the unit circle ------------------------------------------
+
+// Where an entry lies, around its basin's centre, the outer ring at radius 1.
+struct Geometria {
+  double radio, angulo;  // polar position
+  double desde, hasta;   // its slice of angles
+};
+
+struct CuencaEnUnidades {
+  std::vector<Entrada> entradas;
+  std::vector<Geometria> geometria;
+  std::vector<std::uint32_t> nivel;  // of each entry
+  double radioDelCiclo, primerAnillo, paso;
+  double espacio;  // the closest two nodes, in units of the outer radius (infinite for one node)
+  double unidad;   // the angle of one leaf
+};
+
+// The radius of level `v` (0: the cycle).
+double calcularRadioDeNivel(const CuencaEnUnidades& u, std::uint32_t v) {
+  return v == 0 ? u.radioDelCiclo : u.primerAnillo + u.paso * (v - 1);
+}
+
+// The angle of [desde, hasta] (desde <= hasta < desde + 2 pi) nearest to the
+// direction `a`, in the interval's own turn.
+double acercarAngulo(double a, double desde, double hasta) {
+  const double dentro = desde + std::fmod(std::fmod(a - desde, 2 * PI) + 2 * PI, 2 * PI);
+  if (dentro <= hasta) {
+    return dentro;
+  }
+  return dentro - hasta <= desde + 2 * PI - dentro ? hasta : desde;
+}
+
+// Lays out the walked basin `u.entradas` (period `p`, highest level
+// `nivelMaximo`) in the unit circle. Cannot fail.
+void disponerEnUnidades(CuencaEnUnidades* u, std::uint32_t p, std::uint32_t nivelMaximo) {
+  const std::vector<Entrada>& e = u->entradas;
+  const std::size_t cuantos = e.size();
+  u->geometria.assign(cuantos, {0, 0, 0, 0});
+  u->nivel.assign(cuantos, 0);
+  std::vector<Geometria>& g = u->geometria;
   std::uint64_t hojasTotales = 0;
   for (std::uint32_t j = 0; j < p; ++j) {
-    hojasTotales += hojas[j];
+    hojasTotales += e[j].hojas;
   }
+  const std::uint32_t inicio = calcularInicioCanonico(e, p);
 
   // Angles: the cycle clockwise from the top (the picture's y axis points
-  // down); the trees in the cycle's order, each centred as near its root as
-  // the slices allow (the turn is the mean, by leaves, of the differences);
-  // every node at the middle of its slice, its children sharing the slice.
-  std::vector<double> angulos(cuantos, 0);
-  std::vector<double> cursor(cuantos, 0);
+  // down), from its canonical start; the trees in the cycle's order, each
+  // centred as near its root as the slices allow (the turn is the mean, by
+  // leaves, of the differences).
   const double unidad = hojasTotales > 0 ? 2 * PI / static_cast<double>(hojasTotales) : 0;
+  u->unidad = unidad;
+  std::vector<double> cursor(cuantos, 0);
   double giroX = 0, giroY = 0, acumulado = 0;
-  for (std::uint32_t j = 0; j < p; ++j) {
-    angulos[j] = -PI / 2 + 2 * PI * j / p;
-    const double centro = unidad * (acumulado + hojas[j] / 2.0);
-    giroX += hojas[j] * std::cos(angulos[j] - centro);
-    giroY += hojas[j] * std::sin(angulos[j] - centro);
+  for (std::uint32_t i = 0; i < p; ++i) {
+    const std::uint32_t j = (inicio + i) % p;
+    g[j].angulo = -PI / 2 + 2 * PI * i / p;
+    const double centro = unidad * (acumulado + e[j].hojas / 2.0);
+    giroX += e[j].hojas * std::cos(g[j].angulo - centro);
+    giroY += e[j].hojas * std::sin(g[j].angulo - centro);
     cursor[j] = unidad * acumulado;
-    acumulado += hojas[j];
+    acumulado += e[j].hojas;
   }
   const double giro = hojasTotales > 0 ? std::atan2(giroY, giroX) : 0;
   for (std::uint32_t j = 0; j < p; ++j) {
     cursor[j] += giro;
+    g[j].desde = cursor[j];
+    g[j].hasta = cursor[j] + unidad * e[j].hojas;
   }
+  // Each node's children from the heaviest (most leaves, then deepest) to
+  // the lightest; each child as near its parent's direction as its own slice
+  // allows, half a leaf's angle in from its edges, so that two nodes of a
+  // ring stay a leaf's angle apart. The heaviest child's slice starts at the
+  // parent's, so a trunk keeps its direction from ring to ring. (Measured on
+  // rule 110 at n = 12, this leaves 14.7 % of the tree edges more than 60
+  // degrees off radial, 30 % of the edge length, where slices in node order
+  // with each node at its slice's middle left 18 % and 50 %.)
   double desvio = 0;  // the widest angle between a first-level node and its root
-  for (std::uint64_t e = p; e < cuantos; ++e) {
-    const std::uint64_t padre = nodos[e].sucesor - base;
-    const double ancho = unidad * hojas[e];
-    angulos[e] = cursor[padre] + ancho / 2;
-    cursor[e] = cursor[padre];
-    cursor[padre] += ancho;
-    if (padre < p) {
-      desvio = std::max(desvio, std::abs(std::remainder(angulos[e] - angulos[padre], 2 * PI)));
+  std::vector<std::uint32_t> orden;
+  for (std::uint32_t k = 0; k < cuantos; ++k) {
+    if (e[k].hijos == 0) {
+      continue;
+    }
+    orden.resize(e[k].hijos);
+    for (std::uint32_t h = 0; h < e[k].hijos; ++h) {
+      orden[h] = e[k].primerHijo + h;
+    }
+    std::sort(orden.begin(), orden.end(), [&](std::uint32_t a, std::uint32_t b) {
+      if (e[a].hojas != e[b].hojas) return e[a].hojas > e[b].hojas;
+      if (e[a].altura != e[b].altura) return e[a].altura > e[b].altura;
+      return e[a].numero < e[b].numero;
+    });
+    for (const std::uint32_t h : orden) {
+      const double ancho = unidad * e[h].hojas;
+      g[h].desde = cursor[k];
+      g[h].hasta = cursor[k] + ancho;
+      cursor[h] = cursor[k];
+      cursor[k] += ancho;
+      const double margen = std::min(unidad / 2, ancho / 2);
+      g[h].angulo = acercarAngulo(g[k].angulo, g[h].desde + margen, g[h].hasta - margen);
+      u->nivel[h] = u->nivel[k] + 1;
+      if (k < p) {
+        desvio = std::max(desvio, std::abs(std::remainder(g[h].angulo - g[k].angulo, 2 * PI)));
+      }
     }
   }
 
@@ -140,7 +335,7 @@ void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const Resultado
   // first ring moves out (to half way at most), then the polygon shrinks.
   // Past a right angle no radius helps; the polygon is kept readable there.
   const double h = nivelMaximo;
-  double radioDelCiclo = 1, primerAnillo = 1;
+  double radioDelCiclo = p == 1 ? 0 : 1, primerAnillo = 1;
   if (nivelMaximo > 0) {
     radioDelCiclo = p == 1 ? 0 : std::clamp(p / (p + 6.0 * h), 1 / (h + 1), 0.6);
     primerAnillo = radioDelCiclo + (1 - radioDelCiclo) / h;
@@ -153,32 +348,184 @@ void disponerCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const Resultado
       radioDelCiclo = std::min(radioDelCiclo, cociente * primerAnillo);
     }
   }
-  const double paso = nivelMaximo > 1 ? (1 - primerAnillo) / (h - 1) : 0;
-  double sumaDeRadiosDeHojas = 0;
-  for (std::uint64_t e = 0; e < cuantos; ++e) {
-    const double radio = e < p ? radioDelCiclo : primerAnillo + paso * (r->niveles[nodos[e].nodo] - 1);
-    nodos[e].x = static_cast<float>(c->cx + c->radio * radio * std::cos(angulos[e]));
-    nodos[e].y = static_cast<float>(c->cy + c->radio * radio * std::sin(angulos[e]));
-    if (nodos[e].clase == ClaseDeNodo::JARDIN) {
-      sumaDeRadiosDeHojas += radio;
-    }
+  u->radioDelCiclo = radioDelCiclo;
+  u->primerAnillo = primerAnillo;
+  u->paso = nivelMaximo > 1 ? (1 - primerAnillo) / (h - 1) : 0;
+  for (std::uint32_t k = 0; k < cuantos; ++k) {
+    g[k].radio = calcularRadioDeNivel(*u, u->nivel[k]);
   }
 
-  // The dots: a fraction of the closest spacing of rings, cycle or leaves.
-  double espacio = c->radio;
+  // The closest two nodes: rings apart, sides of the cycle, neighbours on a ring.
+  double espacio = std::numeric_limits<double>::infinity();
   if (nivelMaximo > 0) {
-    espacio = std::min(espacio, (primerAnillo - radioDelCiclo) * c->radio);
+    espacio = std::min(espacio, primerAnillo - radioDelCiclo);
   }
   if (nivelMaximo > 1) {
-    espacio = std::min(espacio, paso * c->radio);
+    espacio = std::min(espacio, u->paso);
   }
   if (p >= 2) {
-    espacio = std::min(espacio, 2 * c->radio * radioDelCiclo * std::sin(PI / p));
+    espacio = std::min(espacio, 2 * radioDelCiclo * std::sin(PI / p));
   }
-  if (hojasTotales > 0) {
-    espacio = std::min(espacio, unidad * c->radio * sumaDeRadiosDeHojas / static_cast<double>(hojasTotales));
+  std::vector<std::pair<std::uint32_t, double>> enAnillos;
+  enAnillos.reserve(cuantos - p);
+  for (std::uint32_t k = p; k < cuantos; ++k) {
+    enAnillos.emplace_back(u->nivel[k], std::remainder(g[k].angulo, 2 * PI));
   }
-  c->radioDeNodo = std::clamp(0.32 * espacio, 0.8, 9.0);
+  std::sort(enAnillos.begin(), enAnillos.end());
+  for (std::size_t i = 0; i < enAnillos.size();) {
+    std::size_t fin = i;
+    while (fin < enAnillos.size() && enAnillos[fin].first == enAnillos[i].first) {
+      ++fin;
+    }
+    const double radio = calcularRadioDeNivel(*u, enAnillos[i].first);
+    for (std::size_t j = i; j < fin && fin - i > 1; ++j) {
+      const double siguiente = j + 1 < fin ? enAnillos[j + 1].second : enAnillos[i].second + 2 * PI;
+      espacio = std::min(espacio, 2 * radio * std::sin(std::min(siguiente - enAnillos[j].second, PI) / 2));
+    }
+    i = fin;
+  }
+  u->espacio = espacio;
+}
+
+// --- The grid ----------------------------------------------------------------
+
+// Margin inside a cell around its drawing, for a dot of radius `rn`: room for
+// the dots of the outer ring and a fixed point's loop.
+double calcularMargenDeCelda(double rn) { return 4 * rn + 2; }
+
+// The radius of a basin whose closest nodes are `espacio` apart (unit
+// circle), for dots of radius `rn`, at most `maximo`.
+double calcularRadioDeCuenca(double espacio, double rn, double maximo) {
+  const double necesario = std::isinf(espacio) ? RADIO_MINIMO_EN_NODOS * rn : rn / (FRACCION_DEL_ESPACIO * espacio);
+  return std::min(maximo, std::max(necesario, RADIO_MINIMO_EN_NODOS * rn));
+}
+
+// The radius of a basin's drawing may not exceed this, for the width `util`.
+double calcularRadioMaximo(double util, double rn) { return std::max(1.0, util / 2 - calcularMargenDeCelda(rn)); }
+
+// Sizes the cells for dots of radius `rn`, no drawing's radius past `tope`,
+// and puts them in rows of width `util`, largest first. Returns the grid's
+// height.
+double empaquetarCeldas(DisposicionDeCuencas* d, const std::vector<double>& espacios,
+                        const std::vector<double>& anchosDeRotulo, double rn, double util, double tope) {
+  const double maximo = std::min(tope, calcularRadioMaximo(util, rn));
+  const double margen = calcularMargenDeCelda(rn);
+  double x = 0, y = 0, altoDeFila = 0;
+  d->ancho = 0;
+  for (std::size_t i = 0; i < d->cuencas.size(); ++i) {
+    CuencaDispuesta& c = d->cuencas[i];
+    c.radio = calcularRadioDeCuenca(espacios[i], rn, maximo);
+    c.ancho = std::min(util, std::max(2 * (c.radio + margen), anchosDeRotulo[i] + 4));
+    c.alto = 2 * (c.radio + margen) + ALTO_DE_ROTULO;
+    if (x > 0 && x + c.ancho > util) {
+      x = 0;
+      y += altoDeFila;
+      altoDeFila = 0;
+    }
+    c.x = x;
+    c.y = y;
+    c.cx = x + c.ancho / 2;
+    c.cy = y + margen + c.radio;
+    x += c.ancho;
+    altoDeFila = std::max(altoDeFila, c.alto);
+    d->ancho = std::max(d->ancho, x);
+  }
+  d->alto = y + altoDeFila;
+  return d->alto;
+}
+
+// The digits of the largest node drawn.
+std::uint32_t contarDigitos(std::uint64_t nodos) { return static_cast<std::uint32_t>(std::to_string(nodos - 1).size()); }
+
+// Places the unit layout `u` in cell `c` of `d`, dots of radius `rn`:
+// appends its nodes, its wedges where the cell is too small for its dots
+// (`conCunas`), and finds a fixed point's freest side for its loop.
+void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUnidades& u, double rn, bool conCunas,
+                   const std::vector<bool>& esJardin) {
+  const std::vector<Entrada>& e = u.entradas;
+  const std::vector<Geometria>& g = u.geometria;
+  const std::uint64_t base = d->nodos.size();
+  c->primero = base;
+  c->cuantos = e.size();
+  c->primeraCuna = d->cunas.size();
+  const double distanciaMinima = rn / FRACCION_DEL_ESPACIO;
+  // A node whose slice is too narrow for a dot, under a parent that has
+  // one, roots a wedge; the nodes below it belong to its wedge.
+  constexpr std::uint32_t SIN_CUNA = UINT32_MAX;
+  std::vector<std::uint32_t> cunaDe(conCunas ? e.size() : 0, SIN_CUNA);
+  std::vector<CunaDispuesta> cunas;
+  for (std::uint32_t k = 0; k < e.size(); ++k) {
+    const ClaseDeNodo clase = k < c->periodo ? ClaseDeNodo::CICLO
+                              : esJardin[k]  ? ClaseDeNodo::JARDIN
+                                             : ClaseDeNodo::TRANSITORIO;
+    if (conCunas && k >= c->periodo) {
+      cunaDe[k] = cunaDe[e[k].padre];
+      if (cunaDe[k] == SIN_CUNA && (g[k].hasta - g[k].desde) * g[k].radio * c->radio < distanciaMinima) {
+        cunaDe[k] = static_cast<std::uint32_t>(cunas.size());
+        cunas.push_back({g[k].radio * c->radio - rn,
+                         calcularRadioDeNivel(u, u.nivel[k] + e[k].altura) * c->radio + rn, g[k].desde, g[k].hasta,
+                         0});
+      }
+      if (cunaDe[k] != SIN_CUNA) {
+        ++cunas[cunaDe[k]].nodos;
+      }
+    }
+    const bool enCuna = conCunas && cunaDe[k] != SIN_CUNA;
+    d->nodos.push_back({e[k].nodo, static_cast<std::uint32_t>(base + e[k].padre),
+                        static_cast<float>(c->cx + c->radio * g[k].radio * std::cos(g[k].angulo)),
+                        static_cast<float>(c->cy + c->radio * g[k].radio * std::sin(g[k].angulo)), clase, enCuna});
+  }
+  // Neighbouring wedges that start on one ring drawn as one; a wedge of
+  // few nodes is no help, its nodes keep their dots.
+  std::vector<std::uint32_t> enOrden(cunas.size()), unida(cunas.size());
+  for (std::uint32_t w = 0; w < cunas.size(); ++w) {
+    enOrden[w] = w;
+  }
+  std::sort(enOrden.begin(), enOrden.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return cunas[a].radioInterior != cunas[b].radioInterior ? cunas[a].radioInterior < cunas[b].radioInterior
+                                                            : cunas[a].desde < cunas[b].desde;
+  });
+  std::vector<CunaDispuesta> unidas;
+  for (const std::uint32_t w : enOrden) {
+    CunaDispuesta* anterior = unidas.empty() ? nullptr : &unidas.back();
+    if (anterior != nullptr && std::abs(anterior->radioInterior - cunas[w].radioInterior) < 1e-6 &&
+        std::abs(anterior->hasta - cunas[w].desde) < 1e-9) {
+      anterior->hasta = cunas[w].hasta;
+      anterior->radioExterior = std::max(anterior->radioExterior, cunas[w].radioExterior);
+      anterior->nodos += cunas[w].nodos;
+    } else {
+      unidas.push_back(cunas[w]);
+    }
+    unida[w] = static_cast<std::uint32_t>(unidas.size() - 1);
+  }
+  std::vector<std::uint64_t> indice(unidas.size(), SIN_CUNA);
+  for (std::size_t w = 0; w < unidas.size(); ++w) {
+    if (unidas[w].nodos >= NODOS_MINIMOS_EN_CUNA) {
+      indice[w] = d->cunas.size();
+      d->cunas.push_back(unidas[w]);
+    }
+  }
+  for (std::uint32_t k = c->periodo; k < e.size() && conCunas; ++k) {
+    d->nodos[base + k].enCuna = cunaDe[k] != SIN_CUNA && indice[unida[cunaDe[k]]] != SIN_CUNA;
+  }
+  c->cuantasCunas = d->cunas.size() - c->primeraCuna;
+  // A fixed point's loop in the middle of the widest gap between its first-level nodes.
+  c->anguloDelLazo = PI / 2;
+  if (c->periodo == 1 && e[0].hijos > 0) {
+    std::vector<double> angulos;
+    for (std::uint32_t h = e[0].primerHijo; h < e[0].primerHijo + e[0].hijos; ++h) {
+      angulos.push_back(std::remainder(g[h].angulo, 2 * PI));
+    }
+    std::sort(angulos.begin(), angulos.end());
+    double mayor = -1;
+    for (std::size_t i = 0; i < angulos.size(); ++i) {
+      const double siguiente = i + 1 < angulos.size() ? angulos[i + 1] : angulos[0] + 2 * PI;
+      if (siguiente - angulos[i] > mayor) {
+        mayor = siguiente - angulos[i];
+        c->anguloDelLazo = angulos[i] + mayor / 2;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -196,16 +543,30 @@ DescripcionDelCampo describirCampo(const char* directorio, std::uint32_t numeroD
   return d;
 }
 
+SimetriasComprobadas comprobarSimetrias(const ResultadosDeAtractores* r, const DescripcionDelCampo& campo) {
+  const Grupo g = formarGrupo(r, campo);
+  SimetriasComprobadas s{false, false, false};
+  if (r->numeroDeCeldas < 2) {
+    return s;
+  }
+  s.traslacion = true;
+  for (std::uint32_t k = 0; k < numeroDeGeneradores(g.traslaciones) && s.traslacion; ++k) {
+    s.traslacion = conmutaConLosSucesores(r, [&](std::uint64_t x) { return trasladarNodo(g.traslaciones, k, x); });
+  }
+  s.reflexion = conmutaConLosSucesores(r, [&](std::uint64_t x) { return reflejarNodo(g, x); });
+  s.complemento = !g.toro && conmutaConLosSucesores(r, [&](std::uint64_t x) { return x ^ g.todas; });
+  return s;
+}
+
 std::vector<std::uint32_t> calcularPrototipos(const ResultadosDeAtractores* r, const DescripcionDelCampo& campo,
-                                              bool* haySimetria) {
+                                              const SimetriasComprobadas& simetrias) {
   std::vector<std::uint32_t> prototipos(r->numeroDeAtractores);
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     prototipos[i] = static_cast<std::uint32_t>(i);
   }
-  const Simetria g = campo.tipo == TipoDeAutomata::LIFE ? Simetria{Reticula::toro, campo.lado}
-                                                        : Simetria{Reticula::anillo, r->numeroDeCeldas};
-  *haySimetria = campo.tipo != TipoDeAutomata::DESCONOCIDO && r->numeroDeCeldas >= 2 && comprobarSimetria(r, g);
-  if (!*haySimetria) {
+  Grupo g = formarGrupo(r, campo);
+  g.usadas = simetrias;
+  if (!simetrias.traslacion && !simetrias.reflexion && !simetrias.complemento) {
     return prototipos;
   }
   // Two cycles are images of one another exactly when their smallest images
@@ -220,6 +581,27 @@ std::vector<std::uint32_t> calcularPrototipos(const ResultadosDeAtractores* r, c
     prototipos[i] = primero.try_emplace(forma, static_cast<std::uint32_t>(i)).first->second;
   }
   return prototipos;
+}
+
+std::vector<std::uint32_t> calcularCuencasIguales(const ResultadosDeAtractores* r) {
+  std::vector<std::uint32_t> iguales(r->numeroDeAtractores);
+  std::vector<std::uint32_t> inicioDeHijos, hijos;
+  listarHijos(r, std::vector<bool>(r->numeroDeAtractores, true), &inicioDeHijos, &hijos);
+  TablaDeArboles tabla;
+  std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, HashDeHijos> primera;
+  std::vector<Entrada> e;
+  std::vector<std::uint32_t> clave;
+  for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+    recorrerCuenca(r, inicioDeHijos, hijos, i, &tabla, &e);
+    const std::uint32_t p = r->longitudesDeAtractores[i];
+    const std::uint32_t inicio = calcularInicioCanonico(e, p);
+    clave.clear();
+    for (std::uint32_t j = 0; j < p; ++j) {
+      clave.push_back(e[(inicio + j) % p].numero);
+    }
+    iguales[i] = primera.try_emplace(clave, static_cast<std::uint32_t>(i)).first->second;
+  }
+  return iguales;
 }
 
 std::uint64_t contarNodosEnDibujo(const ResultadosDeAtractores* r, const ResumenDeCuencas* s, std::uint64_t cuenca,
@@ -241,8 +623,10 @@ std::uint64_t contarNodosEnDibujo(const ResultadosDeAtractores* r, const Resumen
 
 DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const ResumenDeCuencas* s,
                                          const DescripcionDelCampo& campo, std::uint64_t cuenca,
-                                         const std::vector<std::uint32_t>* prototipos) {
-  DisposicionDeCuencas d{campo, r->numeroDeNodos, r->numeroDeAtractores, false, {}, {}, 0, 0};
+                                         const std::vector<std::uint32_t>* prototipos,
+                                         const OpcionesDeDisposicion& opciones) {
+  DisposicionDeCuencas d{campo, r->numeroDeNodos, r->numeroDeAtractores, false, {}, {}, {}, 0, 0, opciones.ancho, 0,
+                         false};
   d.comprimida = cuenca == TODAS_LAS_CUENCAS && prototipos != nullptr;
   std::vector<std::uint32_t> multiplicidad(r->numeroDeAtractores, 0);
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
@@ -253,78 +637,88 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     if (multiplicidad[i] > 0) {
       d.cuencas.push_back({static_cast<std::uint32_t>(i), r->longitudesDeAtractores[i], s->tamanosDeCuencas[i],
-                           multiplicidad[i], 0, 0, 0, 0, 0, 0, 0, 0, 0});
+                           multiplicidad[i], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     }
   }
   std::stable_sort(d.cuencas.begin(), d.cuencas.end(),
                    [](const CuencaDispuesta& a, const CuencaDispuesta& b) { return a.nodos > b.nodos; });
 
-  // The grid: rows of cells, left to right and top to bottom, largest first.
-  std::uint64_t nodosDibujados = 0;
-  double area = 0;
-  for (const CuencaDispuesta& c : d.cuencas) {
-    nodosDibujados += c.nodos;
-  }
-  const double pixelesPorRaiz =
-      nodosDibujados <= NODOS_DE_UN_CAMPO_PEQUENO ? PIXELES_POR_RAIZ_EN_CAMPO_PEQUENO : PIXELES_POR_RAIZ;
-  for (CuencaDispuesta& c : d.cuencas) {
-    c.lado = std::max(LADO_MINIMO, pixelesPorRaiz * std::sqrt(static_cast<double>(c.nodos)));
-    area += c.lado * c.lado;
-  }
-  const double anchoDeFila = std::max(d.cuencas.front().lado, std::sqrt(2 * area));  // about 2:1
-  double x = 0, y = 0, altoDeFila = 0;
-  for (CuencaDispuesta& c : d.cuencas) {
-    if (x > 0 && x + c.lado > anchoDeFila) {
-      x = 0;
-      y += altoDeFila;
-      altoDeFila = 0;
-    }
-    c.x = x;
-    c.y = y;
-    x += c.lado;
-    altoDeFila = std::max(altoDeFila, c.lado);
-    d.ancho = std::max(d.ancho, x);
-  }
-  d.alto = y + altoDeFila;
-  const double escala = std::min(1.0, LADO_MAXIMO / std::max(d.ancho, d.alto));
-  d.ancho = std::ceil(d.ancho * escala);
-  d.alto = std::ceil(d.alto * escala);
-  for (CuencaDispuesta& c : d.cuencas) {
-    c.x *= escala;
-    c.y *= escala;
-    c.lado *= escala;
-    const double margen = std::min(MARGEN_DE_CELDA, c.lado / 10);
-    c.radio = std::max(0.0, (c.lado - 2 * margen - ALTO_DE_ROTULO) / 2);
-    c.cx = c.x + c.lado / 2;
-    c.cy = c.y + margen + c.radio;
-  }
-
-  // The predecessors off the cycles of every drawn basin, in ascending order.
+  // Every basin walked and laid out in the unit circle, one table of subtrees
+  // for all, so that identical trees get one number and one figure.
   std::vector<bool> dibujada(r->numeroDeAtractores, false);
   for (const CuencaDispuesta& c : d.cuencas) {
     dibujada[c.atractor] = true;
   }
-  std::vector<std::uint32_t> inicioDeHijos(r->numeroDeNodos + 1, 0);
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    if (r->niveles[k] > 0 && dibujada[r->cuencas[k]]) {
-      ++inicioDeHijos[r->idDeNodosSiguientes[k] + 1];
-    }
+  std::vector<std::uint32_t> inicioDeHijos, hijos;
+  listarHijos(r, dibujada, &inicioDeHijos, &hijos);
+  TablaDeArboles tabla;
+  std::vector<CuencaEnUnidades> unidades(d.cuencas.size());
+  std::vector<double> espacios(d.cuencas.size()), anchosDeRotulo(d.cuencas.size());
+  std::uint64_t nodosDibujados = 0;
+  for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
+    const CuencaDispuesta& c = d.cuencas[i];
+    recorrerCuenca(r, inicioDeHijos, hijos, c.atractor, &tabla, &unidades[i].entradas);
+    disponerEnUnidades(&unidades[i], c.periodo, s->nivelesMaximos[c.atractor]);
+    espacios[i] = unidades[i].espacio;
+    anchosDeRotulo[i] = estimarAnchoDeTexto(
+        rotularCuenca(opciones.idioma, c.atractor, c.periodo, c.nodos, c.multiplicidad), TAMANO_DE_ROTULO);
+    nodosDibujados += c.nodos;
   }
-  for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-    inicioDeHijos[k + 1] += inicioDeHijos[k];
-  }
-  std::vector<std::uint32_t> hijos(inicioDeHijos[r->numeroDeNodos]);
-  {
-    std::vector<std::uint32_t> siguiente(inicioDeHijos.begin(), inicioDeHijos.end() - 1);
-    for (std::uint64_t k = 0; k < r->numeroDeNodos; ++k) {
-      if (r->niveles[k] > 0 && dibujada[r->cuencas[k]]) {
-        hijos[siguiente[r->idDeNodosSiguientes[k]]++] = static_cast<std::uint32_t>(k);
+
+  // One dot for the whole picture: with numbers when they fit every basin
+  // within the width, else as large as lets the field fit a page.
+  const double util = std::max(1.0, opciones.ancho - 2 * MARGEN_DEL_DIBUJO);
+  const double pagina = ALTO_DE_PAGINA_POR_ANCHO * util;
+  auto cabe = [&](double rn) {
+    const double maximo = calcularRadioMaximo(util, rn);
+    for (const double espacio : espacios) {
+      if (!std::isinf(espacio) && rn / (FRACCION_DEL_ESPACIO * espacio) > maximo) {
+        return false;
       }
     }
+    return true;
+  };
+  double rn = RADIO_MAXIMO_DE_NODO;
+  if (opciones.numeros && nodosDibujados <= NODOS_MAXIMOS_CON_NUMERO) {
+    // A number of TAMANO_MINIMO_DE_LETRA inside its dot.
+    const double conNumero =
+        std::max(RADIO_MAXIMO_DE_NODO, estimarAnchoDeTexto(std::string(contarDigitos(r->numeroDeNodos), '0'),
+                                                           TAMANO_MINIMO_DE_LETRA) / 2 + 0.8);
+    if (cabe(conNumero) &&
+        empaquetarCeldas(&d, espacios, anchosDeRotulo, conNumero, util, INFINITY) <= PAGINAS_CON_NUMEROS * pagina) {
+      rn = conNumero;
+      d.conNumeros = true;
+    }
   }
+  // Past the smallest dot, the largest basins give up room (their densest
+  // subtrees become wedges), down to a few to a row.
+  double tope = INFINITY;
+  if (!d.conNumeros) {
+    while (rn * PASO_DEL_RADIO >= RADIO_MINIMO_DE_NODO &&
+           empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina) {
+      rn *= PASO_DEL_RADIO;
+    }
+    while (empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina &&
+           std::min(tope, calcularRadioMaximo(util, rn)) * PASO_DEL_RADIO > util / CELDAS_GRANDES_POR_FILA / 2) {
+      tope = std::min(tope, calcularRadioMaximo(util, rn)) * PASO_DEL_RADIO;
+    }
+  }
+  empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope);
+  d.radioDeNodo = rn;
+
   d.nodos.reserve(nodosDibujados);
-  for (CuencaDispuesta& c : d.cuencas) {
-    disponerCuenca(&d, &c, r, inicioDeHijos, hijos, s->nivelesMaximos[c.atractor]);
+  std::vector<bool> esJardin;
+  for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
+    CuencaDispuesta& c = d.cuencas[i];
+    const CuencaEnUnidades& u = unidades[i];
+    esJardin.assign(u.entradas.size(), false);
+    for (std::size_t k = c.periodo; k < u.entradas.size(); ++k) {
+      esJardin[k] = u.entradas[k].hijos == 0;
+    }
+    const bool conCunas = !d.conNumeros && !std::isinf(u.espacio) &&
+                          rn / (FRACCION_DEL_ESPACIO * u.espacio) > c.radio * 1.000001;
+    colocarCuenca(&d, &c, u, rn, conCunas, esJardin);
+    unidades[i] = CuencaEnUnidades{};  // its memory back before the next basin's nodes
   }
   return d;
 }

@@ -3,8 +3,9 @@
 // node drawn once with its successor, inside its basin's cell; every child
 // farther from the centre than its parent; the cycle on a regular polygon,
 // clockwise; no two nodes in one place; no two edges of a basin crossing.
-// The compression against a direct search for the rotations (translations)
-// that map one cycle onto another.
+// The symmetries against the rule's number and a direct search for the
+// images that map one cycle onto another; the basins of one orbit drawn as
+// one figure.
 #include "resumenDeAtractores/disposicion.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "atractoresECA/diagramaDeAtractores.h"
@@ -111,15 +113,15 @@ void comprobarInvariantes(const Campo& f, const DisposicionDeCuencas& d, std::ui
     const CuencaDispuesta& c = d.cuencas[i];
     EXPECT_GE(c.x, 0) << f.nombre;
     EXPECT_GE(c.y, 0) << f.nombre;
-    EXPECT_LE(c.x + c.lado, d.ancho + 1e-6) << f.nombre;
-    EXPECT_LE(c.y + c.lado, d.alto + 1e-6) << f.nombre;
+    EXPECT_LE(c.x + c.ancho, d.ancho + 1e-6) << f.nombre;
+    EXPECT_LE(c.y + c.alto, d.alto + 1e-6) << f.nombre;
     if (i > 0) {
       EXPECT_GE(d.cuencas[i - 1].nodos, c.nodos) << f.nombre;
     }
     for (std::size_t j = 0; j < i; ++j) {
       const CuencaDispuesta& o = d.cuencas[j];
-      const bool aparte = c.x >= o.x + o.lado - 1e-6 || o.x >= c.x + c.lado - 1e-6 || c.y >= o.y + o.lado - 1e-6 ||
-                          o.y >= c.y + c.lado - 1e-6;
+      const bool aparte = c.x >= o.x + o.ancho - 1e-6 || o.x >= c.x + c.ancho - 1e-6 ||
+                          c.y >= o.y + o.alto - 1e-6 || o.y >= c.y + c.alto - 1e-6;
       EXPECT_TRUE(aparte) << f.nombre << " celdas " << o.atractor << " y " << c.atractor;
     }
   }
@@ -136,9 +138,9 @@ void comprobarInvariantes(const Campo& f, const DisposicionDeCuencas& d, std::ui
       EXPECT_EQ(n.clase == ClaseDeNodo::CICLO, r->niveles[n.nodo] == 0) << donde;
       EXPECT_EQ(n.clase == ClaseDeNodo::JARDIN, f.s->gradosDeEntrada[n.nodo] == 0) << donde;
       EXPECT_GE(n.x, c.x) << donde;
-      EXPECT_LE(n.x, c.x + c.lado) << donde;
+      EXPECT_LE(n.x, c.x + c.ancho) << donde;
       EXPECT_GE(n.y, c.y) << donde;
-      EXPECT_LE(n.y, c.y + c.lado - ALTO_DE_ROTULO) << donde;
+      EXPECT_LE(n.y, c.y + c.alto - ALTO_DE_ROTULO) << donde;
       EXPECT_TRUE(posiciones.emplace(n.x, n.y).second) << donde;
       if (n.clase != ClaseDeNodo::CICLO) {
         const NodoDispuesto& padre = d.nodos[n.sucesor];
@@ -199,8 +201,74 @@ TEST_F(Disposicion, CadaNodoEnSuCeldaFueraDeSuPadreYSinCruces) {
   }
 }
 
-// The images of a set of nodes under the symmetry group of the field.
-std::vector<std::set<std::uint64_t>> imagenes(const std::set<std::uint64_t>& nodos, const Campo& f) {
+std::vector<std::set<std::uint64_t>> imagenesPorTraslacion(const std::set<std::uint64_t>& nodos, const Campo& f);
+
+// Whether the elementary rule `regla` is its own mirror image (the
+// neighbourhood abc gives what cba gives) and its own complement (abc gives
+// the opposite of what the complement of abc gives), from its number.
+bool esSuReflejo(std::uint32_t regla) {
+  for (std::uint32_t v = 0; v < 8; ++v) {
+    const std::uint32_t reflejo = ((v & 1) << 2) | (v & 2) | (v >> 2);
+    if (((regla >> v) & 1) != ((regla >> reflejo) & 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+bool esSuComplemento(std::uint32_t regla) {
+  for (std::uint32_t v = 0; v < 8; ++v) {
+    if (((regla >> v) & 1) == ((regla >> (7 - v)) & 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The symmetries that the field's rule has, from its number (Life: the
+// translations and the mirror, never the complement).
+SimetriasComprobadas simetriasDeLaRegla(const Campo& f) {
+  if (f.campo.tipo == TipoDeAutomata::LIFE) {
+    return {true, true, false};
+  }
+  return {true, esSuReflejo(f.campo.regla), esSuComplemento(f.campo.regla)};
+}
+
+// The images of a set of nodes under the translations of the field, each
+// also mirrored (cell i to cell n-1-i, on the torus column j to L-1-j) and
+// complemented when `g` says so.
+std::vector<std::set<std::uint64_t>> imagenes(const std::set<std::uint64_t>& nodos, const Campo& f,
+                                              const SimetriasComprobadas& g) {
+  std::vector<std::set<std::uint64_t>> todas = imagenesPorTraslacion(nodos, f);
+  const std::uint32_t n = f.r->numeroDeCeldas;
+  const std::uint32_t lado = f.campo.tipo == TipoDeAutomata::LIFE ? f.campo.lado : n;
+  const std::size_t traslaciones = todas.size();
+  for (std::size_t t = 0; t < traslaciones && g.reflexion; ++t) {
+    std::set<std::uint64_t> reflejada;
+    for (std::uint64_t x : todas[t]) {
+      std::uint64_t y = 0;
+      for (std::uint32_t i = 0; i < n; ++i) {  // cell i is bit n-1-i; its column i % lado
+        if ((x >> (n - 1 - i)) & 1) {
+          const std::uint32_t espejo = i - i % lado + (lado - 1 - i % lado);
+          y |= std::uint64_t{1} << (n - 1 - espejo);
+        }
+      }
+      reflejada.insert(y);
+    }
+    todas.push_back(reflejada);
+  }
+  const std::size_t sinComplemento = todas.size();
+  for (std::size_t t = 0; t < sinComplemento && g.complemento; ++t) {
+    std::set<std::uint64_t> complementada;
+    for (std::uint64_t x : todas[t]) {
+      complementada.insert(x ^ ((std::uint64_t{1} << n) - 1));
+    }
+    todas.push_back(complementada);
+  }
+  return todas;
+}
+
+// The images of a set of nodes under the translations of the field.
+std::vector<std::set<std::uint64_t>> imagenesPorTraslacion(const std::set<std::uint64_t>& nodos, const Campo& f) {
   const std::uint32_t n = f.r->numeroDeCeldas;
   std::vector<std::set<std::uint64_t>> todas;
   if (f.campo.tipo == TipoDeAutomata::LIFE) {
@@ -243,9 +311,12 @@ std::vector<std::set<std::uint64_t>> imagenes(const std::set<std::uint64_t>& nod
 TEST_F(Disposicion, LosPrototiposSonLasClasesDeCiclosYSumanElCampo) {
   for (const Campo& f : *campos_) {
     const ResultadosDeAtractores* r = f.r;
-    bool haySimetria = false;
-    const std::vector<std::uint32_t> prototipos = calcularPrototipos(r, f.campo, &haySimetria);
-    EXPECT_TRUE(haySimetria) << f.nombre;
+    const SimetriasComprobadas g = comprobarSimetrias(r, f.campo);
+    const SimetriasComprobadas esperadas = simetriasDeLaRegla(f);
+    EXPECT_EQ(g.traslacion, esperadas.traslacion) << f.nombre;
+    EXPECT_EQ(g.reflexion, esperadas.reflexion) << f.nombre;
+    EXPECT_EQ(g.complemento, esperadas.complemento) << f.nombre;
+    const std::vector<std::uint32_t> prototipos = calcularPrototipos(r, f.campo, g);
     std::vector<std::set<std::uint64_t>> ciclos(r->numeroDeAtractores);
     for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
       for (std::uint32_t j = 0; j < r->longitudesDeAtractores[i]; ++j) {
@@ -253,7 +324,7 @@ TEST_F(Disposicion, LosPrototiposSonLasClasesDeCiclosYSumanElCampo) {
       }
     }
     for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
-      const auto imagenesDeI = imagenes(ciclos[i], f);
+      const auto imagenesDeI = imagenes(ciclos[i], f, esperadas);
       std::uint64_t primero = i;
       for (std::uint64_t j = 0; j < i && primero == i; ++j) {
         if (std::find(imagenesDeI.begin(), imagenesDeI.end(), ciclos[j]) != imagenesDeI.end()) {
@@ -272,18 +343,29 @@ TEST_F(Disposicion, LosPrototiposSonLasClasesDeCiclosYSumanElCampo) {
     EXPECT_EQ(suma, r->numeroDeNodos) << f.nombre;
     EXPECT_EQ(multiplicidades, r->numeroDeAtractores) << f.nombre;
     EXPECT_EQ(d.nodos.size(), contarNodosEnDibujo(r, f.s, TODAS_LAS_CUENCAS, &prototipos)) << f.nombre;
+    // Identical trees take in every image, and a basin is only identical to
+    // one of its own size and period.
+    const std::vector<std::uint32_t> iguales = calcularCuencasIguales(r);
+    for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+      EXPECT_EQ(iguales[prototipos[i]], iguales[i]) << f.nombre << " atractor " << i;
+      EXPECT_LE(iguales[i], i) << f.nombre;
+      EXPECT_EQ(iguales[iguales[i]], iguales[i]) << f.nombre;
+      EXPECT_EQ(f.s->tamanosDeCuencas[iguales[i]], f.s->tamanosDeCuencas[i]) << f.nombre << " atractor " << i;
+      EXPECT_EQ(r->longitudesDeAtractores[iguales[i]], r->longitudesDeAtractores[i]) << f.nombre;
+    }
   }
 }
 
-// A symmetry that the successors do not obey is not used: a ring named as
-// nothing known, and a ring with one successor changed. (The Life torus of
-// 3 x 3 cells obeys even the rotation of its nine cells as a ring: there
-// every cell is a neighbour of every other.)
-TEST_F(Disposicion, SinSimetriaNoSeComprime) {
+// The symmetries are checked on the successors, whatever the name: a ring
+// named as nothing known has its rotation as a named one does, and a ring
+// with one successor changed has none. (The Life torus of 3 x 3 cells obeys
+// even the rotation of its nine cells as a ring: there every cell is a
+// neighbour of every other.)
+TEST_F(Disposicion, LasSimetriasSeCompruebanEnLosSucesores) {
   auto sinComprimir = [](const Campo& f, const DescripcionDelCampo& campo) {
-    bool haySimetria = true;
-    const auto prototipos = calcularPrototipos(f.r, campo, &haySimetria);
-    EXPECT_FALSE(haySimetria) << f.nombre;
+    const SimetriasComprobadas g = comprobarSimetrias(f.r, campo);
+    EXPECT_FALSE(g.traslacion || g.reflexion || g.complemento) << f.nombre;
+    const auto prototipos = calcularPrototipos(f.r, campo, g);
     for (std::uint64_t i = 0; i < f.r->numeroDeAtractores; ++i) {
       EXPECT_EQ(prototipos[i], i) << f.nombre;
     }
@@ -292,7 +374,9 @@ TEST_F(Disposicion, SinSimetriaNoSeComprime) {
     DescripcionDelCampo otro = f.campo;
     if (f.nombre == "resultados/n8/r110") {
       otro.tipo = TipoDeAutomata::DESCONOCIDO;
-      sinComprimir(f, otro);
+      const SimetriasComprobadas g = comprobarSimetrias(f.r, otro);
+      EXPECT_TRUE(g.traslacion);
+      EXPECT_EQ(calcularPrototipos(f.r, otro, g), calcularPrototipos(f.r, f.campo, g));
       // Node 3 sent to its successor's successor: rotation 3 -> 6 no longer commutes.
       const std::uint32_t antes = f.r->idDeNodosSiguientes[3];
       f.r->idDeNodosSiguientes[3] = f.r->idDeNodosSiguientes[antes];
@@ -300,6 +384,76 @@ TEST_F(Disposicion, SinSimetriaNoSeComprime) {
       sinComprimir(f, f.campo);
       f.r->idDeNodosSiguientes[3] = antes;
     }
+  }
+}
+
+// The basins of one rotation orbit, found here by rotating the cycles, are
+// drawn as one figure: the same outer radius, and every node's radius and
+// angle about the centre, by kind, the same up to one rotation of the whole.
+// Rule 110 at n = 9 (nine basins of 53 nodes) and n = 12 (four of 831).
+TEST(DisposicionDeUnaOrbita, LasCuencasDeUnaOrbitaSonCongruentes) {
+  pruebas::DirectorioTemporal directorio;
+  pruebas::CambioDeDirectorio cambio(directorio.ruta());
+  for (const std::uint32_t n : {9u, 12u}) {
+    eca::DiagramaDeAtractores* diagrama = eca::nuevoDiagramaDeAtractores(n);
+    eca::establecerRegla(diagrama, 110);
+    eca::calcularDiagramaDeAtractores(diagrama);
+    capturarSalida([&] { eca::crearArchivos(diagrama); });
+    eca::liberarDiagramaDeAtractores(diagrama);
+    const std::string ruta = "resultados/n" + std::to_string(n) + "/r110";
+    ResultadosDeAtractores* r = nullptr;
+    capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+    ASSERT_NE(r, nullptr);
+    ResumenDeCuencas* s = calcularResumenDeCuencas(r);
+    const Campo f{ruta, r, s, describirCampo(ruta.c_str(), r->numeroDeCeldas)};
+    const DisposicionDeCuencas d = calcularDisposicion(r, s, f.campo, TODAS_LAS_CUENCAS, nullptr);
+    std::map<std::uint32_t, const CuencaDispuesta*> celda;
+    for (const CuencaDispuesta& c : d.cuencas) {
+      celda[c.atractor] = &c;
+    }
+    // Polar form of a basin's nodes, by kind, sorted, turned by `giro`.
+    auto polares = [&](const CuencaDispuesta& c, double giro) {
+      std::vector<std::tuple<int, double, double>> v;
+      for (std::uint64_t e = c.primero; e < c.primero + c.cuantos; ++e) {
+        const NodoDispuesto& x = d.nodos[e];
+        const double radio = std::hypot(x.x - c.cx, x.y - c.cy);
+        const double angulo = radio < 1e-3 ? 0 : std::remainder(std::atan2(x.y - c.cy, x.x - c.cx) - giro, 2 * std::numbers::pi);
+        v.emplace_back(static_cast<int>(x.clase), std::round(radio * 20) / 20, std::round(angulo * 200) / 200);
+      }
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    auto angulo = [&](const CuencaDispuesta& c, std::uint64_t e) {
+      return std::atan2(d.nodos[e].y - c.cy, d.nodos[e].x - c.cx);
+    };
+    std::vector<std::set<std::uint64_t>> ciclos(r->numeroDeAtractores);
+    for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+      for (std::uint32_t j = 0; j < r->longitudesDeAtractores[i]; ++j) {
+        ciclos[i].insert(r->nodosEnAtractores[r->iniciosDeAtractores[i] + j]);
+      }
+    }
+    std::uint64_t comparadas = 0;
+    for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+      const auto orbita = imagenesPorTraslacion(ciclos[i], f);
+      const CuencaDispuesta& a = *celda.at(static_cast<std::uint32_t>(i));
+      const auto deA = polares(a, angulo(a, a.primero));
+      for (std::uint64_t j = i + 1; j < r->numeroDeAtractores; ++j) {
+        if (std::find(orbita.begin(), orbita.end(), ciclos[j]) == orbita.end()) {
+          continue;
+        }
+        const CuencaDispuesta& b = *celda.at(static_cast<std::uint32_t>(j));
+        EXPECT_NEAR(a.radio, b.radio, 1e-9) << ruta << " " << i << " " << j;
+        bool congruentes = false;
+        for (std::uint32_t k = 0; k < b.periodo && !congruentes; ++k) {  // which cycle node lines up with a's first
+          congruentes = polares(b, angulo(b, b.primero + k)) == deA;
+        }
+        EXPECT_TRUE(congruentes) << ruta << " atractores " << i << " y " << j;
+        ++comparadas;
+      }
+    }
+    EXPECT_GE(comparadas, n == 9 ? 8u : 3u) << ruta;
+    liberarResumenDeCuencas(s);
+    liberarResultadosDeAtractores(r);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #ifdef ATRACTORES_CON_CAIRO
+#include <cairo-pdf.h>
 #include <cairo.h>
 #endif
 
@@ -33,19 +34,23 @@ struct Estilo {
 
 constexpr Color gris(double v) { return {v, v, v}; }
 
-// One entry per Trazo, in its order.
+// One entry per Trazo, in its order. Dark enough to print: the edges mid
+// grey, a transient dot light grey in a dark outline. A fixed point's loop
+// is filled white, so that it stands out over the edges it lies on.
 constexpr Estilo ESTILOS[] = {
-    {"a", gris(0.55), false, false, {}},
+    {"a", gris(0.42), false, false, {}},
     {"ac", {0.70, 0.09, 0.17}, false, false, {}},
     {"f", {0.70, 0.09, 0.17}, true, false, {}},
-    {"l", {0.70, 0.09, 0.17}, false, false, {}},
+    {"l", gris(1), true, true, {0.70, 0.09, 0.17}},
     {"c", {0.90, 0.38, 0.00}, true, true, {0.50, 0.15, 0.02}},
-    {"t", gris(0.96), true, true, gris(0.25)},
+    {"t", gris(0.82), true, true, gris(0.20)},
     {"j", {0.63, 0.85, 0.61}, true, true, {0.19, 0.51, 0.33}},
     {"v", gris(0.15), true, false, {}},
     {"mc", {0.90, 0.38, 0.00}, false, false, {}},
     {"mt", gris(0.70), false, false, {}},
+    {"w", {0.80, 0.89, 0.79}, true, true, {0.19, 0.51, 0.33}},
 };
+static_assert(std::size(ESTILOS) == static_cast<std::size_t>(Trazo::CUNA) + 1, "one style per Trazo");
 
 const Estilo& estiloDe(Trazo t) { return ESTILOS[static_cast<int>(t)]; }
 
@@ -56,18 +61,20 @@ std::string deColorAHex(Color c) {
   return texto;
 }
 
-// A coordinate with one decimal, the SVG's resolution.
-void agregarNumero(std::string* s, double v) {
+// A coordinate with one decimal (a tenth of a point), the SVG's
+// resolution; widths, radii and sizes with two, so that a 0.25-point line
+// stays 0.25.
+void agregarNumero(std::string* s, double v, int decimales = 1) {
   char texto[32];
-  const auto fin = std::to_chars(texto, texto + sizeof texto, v, std::chars_format::fixed, 1).ptr;
+  const auto fin = std::to_chars(texto, texto + sizeof texto, v, std::chars_format::fixed, decimales).ptr;
   s->append(texto, fin);
 }
 
-void agregarAtributo(std::string* s, const char* nombre, double v) {
+void agregarAtributo(std::string* s, const char* nombre, double v, int decimales = 1) {
   *s += ' ';
   *s += nombre;
   *s += "=\"";
-  agregarNumero(s, v);
+  agregarNumero(s, v, decimales);
   *s += '"';
 }
 
@@ -141,7 +148,11 @@ void trazarLineaFina(Lienzo* l, double x1, double y1, double x2, double y2) {
   auto* superficie = static_cast<cairo_surface_t*>(l->superficie);
   auto* pixeles = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(superficie));
   const long paso = cairo_image_surface_get_stride(superficie) / 4;
-  const long ancho = static_cast<long>(l->ancho), alto = static_cast<long>(l->alto);
+  const long ancho = cairo_image_surface_get_width(superficie), alto = cairo_image_surface_get_height(superficie);
+  x1 *= PIXELES_POR_PUNTO;
+  y1 *= PIXELES_POR_PUNTO;
+  x2 *= PIXELES_POR_PUNTO;
+  y2 *= PIXELES_POR_PUNTO;
   const bool empinada = std::abs(y2 - y1) > std::abs(x2 - x1);
   if (empinada) {
     std::swap(x1, y1);
@@ -187,10 +198,11 @@ cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned 
 Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
   Lienzo* l = new Lienzo{formato, ancho, alto, {}, nullptr, nullptr, Trazo::ARISTA, 0, 0};
   if (formato == FormatoDeDibujo::SVG) {
-    l->svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    agregarAtributo(&l->svg, "width", ancho);
-    agregarAtributo(&l->svg, "height", alto);
-    l->svg += " viewBox=\"0 0 ";
+    l->svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    agregarNumero(&l->svg, ancho * MILIMETROS_POR_PUNTO);
+    l->svg += "mm\" height=\"";
+    agregarNumero(&l->svg, alto * MILIMETROS_POR_PUNTO);
+    l->svg += "mm\" viewBox=\"0 0 ";
     agregarNumero(&l->svg, ancho);
     l->svg += ' ';
     agregarNumero(&l->svg, alto);
@@ -203,24 +215,34 @@ Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
                           : "{fill:none;stroke:" + deColorAHex(e.color);
       l->svg += "}\n";
     }
-    l->svg += "text{font-family:sans-serif;fill:#202020}\n</style>\n"
-              "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    l->svg += "text{font-family:";
+    l->svg += FAMILIAS_DE_LETRA_EN_SVG;
+    l->svg += ";fill:#202020}\n</style>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     return l;
   }
 #ifdef ATRACTORES_CON_CAIRO
+  // A hair below a whole number of pixels is that number, not one more.
+  const double pixelesAncho = std::ceil(ancho * PIXELES_POR_PUNTO - 1e-6);
+  const double pixelesAlto = std::ceil(alto * PIXELES_POR_PUNTO - 1e-6);
   cairo_surface_t* superficie =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(ancho), static_cast<int>(alto));
+      formato == FormatoDeDibujo::PDF
+          ? cairo_pdf_surface_create_for_stream(agregarBytes, &l->svg, ancho, alto)
+          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pixelesAncho),
+                                       static_cast<int>(pixelesAlto));
   if (cairo_surface_status(superficie) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(superficie);
     delete l;
-    std::printf("No hay memoria suficiente para un dibujo de %.0f × %.0f píxeles.\n", ancho, alto);
+    std::printf("No hay memoria suficiente para un dibujo de %.0f × %.0f píxeles.\n", pixelesAncho, pixelesAlto);
     std::fflush(stdout);
     std::exit(ESTADO_SIN_MEMORIA);
   }
   cairo_t* cr = cairo_create(superficie);
+  if (formato == FormatoDeDibujo::PNG) {
+    cairo_scale(cr, PIXELES_POR_PUNTO, PIXELES_POR_PUNTO);
+  }
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, FAMILIA_DE_LETRA, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   l->superficie = superficie;
   l->contexto = cr;
 #endif
@@ -233,7 +255,7 @@ void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor) {
     l->svg += "<g class=\"";
     l->svg += estiloDe(trazo).clase;
     l->svg += '"';
-    agregarAtributo(&l->svg, "stroke-width", grosor);
+    agregarAtributo(&l->svg, "stroke-width", grosor, 2);
     l->svg += ">\n";
     return;
   }
@@ -243,8 +265,9 @@ void comenzarTrazo(Lienzo* l, Trazo trazo, double grosor) {
   cairo_set_line_width(cr, grosor);
   l->formasEnTanda = 0;
   l->grosorDeLineaFina = 0;
-  if ((trazo == Trazo::ARISTA || trazo == Trazo::ARISTA_DE_CICLO) && grosor <= 1) {
-    l->grosorDeLineaFina = grosor;
+  if (l->formato == FormatoDeDibujo::PNG && (trazo == Trazo::ARISTA || trazo == Trazo::ARISTA_DE_CICLO) &&
+      grosor * PIXELES_POR_PUNTO <= 1) {
+    l->grosorDeLineaFina = grosor * PIXELES_POR_PUNTO;
     cairo_surface_flush(static_cast<cairo_surface_t*>(l->superficie));
   }
 #endif
@@ -276,13 +299,14 @@ void agregarCirculo(Lienzo* l, double x, double y, double radio) {
     l->svg += "<circle";
     agregarAtributo(&l->svg, "cx", x);
     agregarAtributo(&l->svg, "cy", y);
-    agregarAtributo(&l->svg, "r", radio);
+    agregarAtributo(&l->svg, "r", radio, 2);
     l->svg += "/>\n";
     return;
   }
 #ifdef ATRACTORES_CON_CAIRO
   cairo_new_sub_path(contextoDe(l));
-  if (radio <= 1.25) {  // a square is as good a dot at this size, and far cheaper
+  if (l->formato == FormatoDeDibujo::PNG && radio * PIXELES_POR_PUNTO <= 1.25) {
+    // a square is as good a dot at this size, and far cheaper
     cairo_rectangle(contextoDe(l), x - radio, y - radio, 2 * radio, 2 * radio);
   } else {
     cairo_arc(contextoDe(l), x, y, radio, 0, 2 * std::numbers::pi);
@@ -334,6 +358,48 @@ void agregarTriangulo(Lienzo* l, double x1, double y1, double x2, double y2, dou
 #endif
 }
 
+void agregarSector(Lienzo* l, double x, double y, double interior, double exterior, double desde, double hasta,
+                   std::uint64_t nodos) {
+  hasta = std::min(hasta, desde + 2 * std::numbers::pi - 1e-3);
+  if (l->formato == FormatoDeDibujo::SVG) {
+    const int grande = hasta - desde > std::numbers::pi ? 1 : 0;
+    auto punto = [&](double radio, double angulo) {
+      agregarNumero(&l->svg, x + radio * std::cos(angulo));
+      l->svg += ' ';
+      agregarNumero(&l->svg, y + radio * std::sin(angulo));
+    };
+    auto arco = [&](double radio, int barrido, double hacia) {
+      l->svg += 'A';
+      agregarNumero(&l->svg, radio);
+      l->svg += ' ';
+      agregarNumero(&l->svg, radio);
+      l->svg += grande ? " 0 1 " : " 0 0 ";
+      l->svg += barrido ? "1 " : "0 ";
+      punto(radio, hacia);
+    };
+    l->svg += "<path";
+    if (nodos > 0) {
+      l->svg += " data-nodos=\"" + std::to_string(nodos) + '"';
+    }
+    l->svg += " d=\"M";
+    punto(exterior, desde);
+    arco(exterior, 1, hasta);
+    l->svg += 'L';
+    punto(interior, hasta);
+    arco(interior, 0, desde);
+    l->svg += "Z\"/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_t* cr = contextoDe(l);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, exterior, desde, hasta);
+  cairo_arc_negative(cr, x, y, std::max(0.0, interior), hasta, desde);
+  cairo_close_path(cr);
+  contarForma(l);
+#endif
+}
+
 void terminarTrazo(Lienzo* l) {
   if (l->formato == FormatoDeDibujo::SVG) {
     l->svg += "</g>\n";
@@ -354,7 +420,7 @@ void escribirTexto(Lienzo* l, double x, double y, double tamano, Alineacion alin
     l->svg += "<text";
     agregarAtributo(&l->svg, "x", x);
     agregarAtributo(&l->svg, "y", y);
-    agregarAtributo(&l->svg, "font-size", tamano);
+    agregarAtributo(&l->svg, "font-size", tamano, 2);
     if (alineacion == Alineacion::CENTRO) {
       l->svg += " text-anchor=\"middle\"";
     }
@@ -388,8 +454,20 @@ int terminarLienzo(Lienzo* l, std::string* bytes) {
   }
 #ifdef ATRACTORES_CON_CAIRO
   cairo_surface_t* superficie = static_cast<cairo_surface_t*>(l->superficie);
-  cairo_surface_flush(superficie);
   bytes->clear();
+  if (l->formato == FormatoDeDibujo::PDF) {
+    const bool bien = cairo_status(contextoDe(l)) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(contextoDe(l));
+    l->contexto = nullptr;
+    cairo_surface_finish(superficie);
+    if (!bien || cairo_surface_status(superficie) != CAIRO_STATUS_SUCCESS) {
+      std::printf("Cairo no pudo componer el PDF.\n");
+      return 0;
+    }
+    bytes->swap(l->svg);
+    return 1;
+  }
+  cairo_surface_flush(superficie);
   if (cairo_status(contextoDe(l)) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_write_to_png_stream(superficie, agregarBytes, bytes) != CAIRO_STATUS_SUCCESS) {
     std::printf("Cairo no pudo componer el PNG.\n");
@@ -416,6 +494,8 @@ void liberarLienzo(Lienzo* l) {
 #endif
   delete l;
 }
+
+std::string nombrarColor(Trazo trazo) { return deColorAHex(estiloDe(trazo).color); }
 
 int escribirArchivoDeDibujo(const char* ruta, const std::string& bytes, const char* que) {
   ArchivoDeSalida archivo = abrirArchivoDeSalida(ruta);

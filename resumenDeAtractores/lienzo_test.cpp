@@ -68,9 +68,11 @@ TEST(Lienzo, LineasFinasEnSusPixelesYEnNingunOtro) {
       {-50, -30, 150, 70},  // leaves the surface on both sides
   };
   for (const auto& linea : lineas) {
-    Lienzo* l = nuevoLienzo(FormatoDeDibujo::PNG, 100, 60);
-    comenzarTrazo(l, Trazo::ARISTA, 1);
-    agregarLinea(l, linea.x1, linea.y1, linea.x2, linea.y2);
+    // Points in, pixels out: a surface of 100 x 60 pixels, a line one pixel wide.
+    constexpr double k = PIXELES_POR_PUNTO;
+    Lienzo* l = nuevoLienzo(FormatoDeDibujo::PNG, 100 / k, 60 / k);
+    comenzarTrazo(l, Trazo::ARISTA, 1 / k);
+    agregarLinea(l, linea.x1 / k, linea.y1 / k, linea.x2 / k, linea.y2 / k);
     terminarTrazo(l);
     std::string bytes;
     ASSERT_EQ(terminarLienzo(l, &bytes), 1);
@@ -119,8 +121,8 @@ TEST(Lienzo, LineasFinasEnSusPixelesYEnNingunOtro) {
           oscuridad += 255 - imagen.en(x, y);
         }
       }
-      // The edges' grey is 0x8c: one full pixel of it darkens by 115.
-      EXPECT_NEAR(oscuridad, 255 - 0x8C, 6) << "at " << k;
+      // The edges' grey is 0x6b: one full pixel of it darkens by 148.
+      EXPECT_NEAR(oscuridad, 255 - 0x6B, 6) << "at " << k;
     }
   }
 }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -515,33 +517,62 @@ TEST_F(ProgramaResumen, ElGrafoTieneCadaNodoEnSuCuencaYCadaSucesor) {
 }
 
 // The shapes of an SVG picture, group by group: the class of each group,
-// and in it the circles, lines, paths and rectangles; and every text.
+// and in it the circles, lines, paths and rectangles; every text; the
+// nodes that its wedges stand for; and the smallest mark of each kind, in
+// points at the printed size (the width in millimetres over the viewBox).
 struct Svg {
   std::map<std::string, std::map<std::string, int>> formas;  // class -> shape -> count
   std::vector<std::string> textos;
-  double ancho = 0, alto = 0;
+  double ancho = 0, alto = 0;              // viewBox, points
+  double anchoImpreso = 0, altoImpreso = 0;  // millimetres
+  std::uint64_t nodosEnCunas = 0;
+  double radioMinimo = 1e9, grosorMinimo = 1e9, letraMinima = 1e9;
+  std::string todo() const {
+    std::string t;
+    for (const std::string& x : textos) {
+      t += x + ' ';
+    }
+    return t;
+  }
 };
 
 Svg leerSvg(const std::string& texto) {
   Svg svg;
-  const std::regex tamano(R"x(<svg [^>]*width="([0-9.]+)" height="([0-9.]+)")x"), grupo(R"x(^<g class="(\w+)")x"),
-      forma(R"(^<(circle|line|path|rect)[ /])"), rotulo(R"(<text[^>]*>([^<]*)</text>)");
+  const std::regex tamano(R"x(<svg [^>]*width="([0-9.]+)mm" height="([0-9.]+)mm" viewBox="0 0 ([0-9.]+) ([0-9.]+)")x"),
+      grupo(R"x(^<g class="(\w+)" stroke-width="([0-9.]+)")x"), forma(R"(^<(circle|line|path|rect)[ /])"),
+      radio(R"x( r="([0-9.]+)")x"), cuna(R"x(data-nodos="([0-9]+)")x"),
+      rotulo(R"x(<text[^>]*font-size="([0-9.]+)"[^>]*>([^<]*)</text>)x");
   std::smatch m;
   if (std::regex_search(texto, m, tamano)) {
-    svg.ancho = std::stod(m[1]);
-    svg.alto = std::stod(m[2]);
+    svg.anchoImpreso = std::stod(m[1]);
+    svg.altoImpreso = std::stod(m[2]);
+    svg.ancho = std::stod(m[3]);
+    svg.alto = std::stod(m[4]);
   }
+  const double puntosPorUnidad = svg.ancho > 0 ? svg.anchoImpreso / 25.4 * 72 / svg.ancho : 0;
   std::istringstream lineas(texto);
   std::string linea, clase;
+  // The groups whose shapes are outlined (a filled arrow head has no outline).
+  const std::set<std::string> conTrazo{"a", "ac", "l", "c", "t", "j", "w"};
   while (std::getline(lineas, linea)) {
     if (std::regex_search(linea, m, grupo)) {
       clase = m[1];
+      if (conTrazo.count(clase)) {
+        svg.grosorMinimo = std::min(svg.grosorMinimo, std::stod(m[2]) * puntosPorUnidad);
+      }
     } else if (linea == "</g>") {
       clase.clear();
     } else if (!clase.empty() && std::regex_search(linea, m, forma)) {
       ++svg.formas[clase][m[1]];
+      if ((clase == "c" || clase == "t" || clase == "j") && std::regex_search(linea, m, radio)) {
+        svg.radioMinimo = std::min(svg.radioMinimo, std::stod(m[1]) * puntosPorUnidad);
+      }
+      if (clase == "w" && std::regex_search(linea, m, cuna)) {
+        svg.nodosEnCunas += std::stoull(m[1]);
+      }
     } else if (std::regex_search(linea, m, rotulo)) {
-      svg.textos.push_back(m[1]);
+      svg.letraMinima = std::min(svg.letraMinima, std::stod(m[1]) * puntosPorUnidad);
+      svg.textos.push_back(m[2]);
     }
   }
   return svg;
@@ -566,9 +597,10 @@ Campo leerCampo(const fs::path& d) {
 }
 
 // A picture of the whole field holds one dot per node in the group of its
-// kind, one edge per node off the cycles, the cycles' edges, a loop per
-// fixed point, each node's number when the field is small, and the caption;
-// the legend adds one dot of each kind.
+// kind (or the node in a wedge), one edge per node off the cycles when there
+// is no wedge, the cycles' edges, a loop per fixed point, each node's number
+// when the field is small, and the caption; the legend adds one dot of each
+// kind.
 TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   const struct {
     std::string directorio, titulo;
@@ -576,7 +608,7 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   } casos[] = {
       {"resultados/n5/r30", "Regla 30 en un anillo de 5 celdas: 32 nodos, 2 atractores", true},
       {"resultados/n4/r184", "Regla 184 en un anillo de 4 celdas: 16 nodos, 5 atractores", true},
-      {"resultados/n3/r0", "Regla 0 en un anillo de 3 celdas: 8 nodos, 1 atractores", true},
+      {"resultados/n3/r0", "Regla 0 en un anillo de 3 celdas: 8 nodos, 1 atractor", true},
       {"resultados/n11/r110", "Regla 110 en un anillo de 11 celdas: 2048 nodos, ", false},
 #ifdef RUTA_DE_ATRACTORES_LIFE
       {"resultados/n3/rLIFE", "Life en un toro de 3 × 3 celdas: 512 nodos, ", false},
@@ -601,9 +633,16 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
       return svg.formas.count(clase) && svg.formas.at(clase).count(forma) ? svg.formas.at(clase).at(forma) : 0;
     };
     EXPECT_EQ(cuantas("c", "circle"), ciclo + 1) << caso.directorio;
-    EXPECT_EQ(cuantas("j", "circle"), jardin + 1) << caso.directorio;
-    EXPECT_EQ(cuantas("t", "circle"), transitorio + 1) << caso.directorio;
-    EXPECT_EQ(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
+    if (svg.nodosEnCunas == 0) {
+      EXPECT_EQ(cuantas("j", "circle"), jardin + 1) << caso.directorio;
+      EXPECT_EQ(cuantas("t", "circle"), transitorio + 1) << caso.directorio;
+      EXPECT_EQ(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
+    } else {
+      EXPECT_EQ(cuantas("j", "circle") + cuantas("t", "circle") + static_cast<int>(svg.nodosEnCunas),
+                jardin + transitorio + 2)
+          << caso.directorio;
+      EXPECT_LE(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
+    }
     EXPECT_EQ(cuantas("ac", "line"), aristasDeCiclo) << caso.directorio;
     EXPECT_EQ(cuantas("l", "circle"), puntosFijos) << caso.directorio;
     EXPECT_LE(cuantas("f", "path"), aristasDeCiclo) << caso.directorio;
@@ -624,9 +663,9 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   }
 }
 
-// Folded by symmetry, the prototypes' sizes times their multiplicities (the
-// "× k" of their labels) add up to the field, and only the prototypes' nodes
-// are drawn.
+// Folded, the prototypes' sizes times their multiplicities (the "× k" of
+// their labels) add up to the field, and only the prototypes' nodes are
+// drawn (as dots or in wedges).
 TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
   std::vector<std::string> directorios{"resultados/n11/r110", "resultados/n11/r54", "resultados/n5/r30"};
 #ifdef RUTA_DE_ATRACTORES_LIFE
@@ -636,7 +675,7 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
     const auto resultado = resumir({directorio, "--svg", "campo.svg", "--comprimir"});
     ASSERT_EQ(resultado.estado, 0) << directorio << resultado.salida;
     const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "campo.svg"));
-    const std::regex rotulo(R"(^(?:× (\d+)   )?atractor (\d+) · p = (\d+) · (\d+) nodos$)");
+    const std::regex rotulo(R"(^(?:× (\d+)   )?atractor (\d+) · p = (\d+) · (\d+) nodos?$)");
     std::uint64_t suma = 0, dibujados = 0, atractores = 0;
     std::smatch m;
     for (const std::string& t : svg.textos) {
@@ -651,14 +690,18 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
     const Campo c = leerCampo(trabajo() / directorio);
     EXPECT_EQ(suma, c.sucesores.size()) << directorio;
     EXPECT_EQ(atractores, c.atractores()) << directorio;
-    EXPECT_EQ(svg.formas.at("c").at("circle") + svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle"),
+    EXPECT_EQ(svg.formas.at("c").at("circle") + svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle") +
+                  static_cast<int>(svg.nodosEnCunas),
               static_cast<int>(dibujados) + 3)
         << directorio;
     fs::remove(trabajo() / "campo.svg");
   }
-  // n = 11, rule 110: the 11 rotations of each cycle off the fixed point fold into one.
+  // n = 11, rule 110: the 11 rotations of each cycle off the fixed point fold
+  // into one, and the caption names the symmetry checked.
   const auto resultado = resumir({"resultados/n11/r110", "--svg", "campo.svg", "--comprimir"});
-  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find(">× 11   atractor "), std::string::npos);
+  const std::string n11 = pruebas::leerBytes(trabajo() / "campo.svg");
+  EXPECT_NE(n11.find(">× 11   atractor "), std::string::npos);
+  EXPECT_NE(n11.find("Comprobado en cada sucesor: simétrico por rotación del anillo."), std::string::npos);
   fs::remove(trabajo() / "campo.svg");
 }
 
@@ -703,20 +746,179 @@ TEST_F(ProgramaResumen, EspacioTiempoConCadaCeldaViva) {
     }
     const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "espacio.svg"));
     EXPECT_EQ(svg.formas.count("v") ? svg.formas.at("v").at("rect") : 0, vivas) << caso.directorio;
-    ASSERT_GE(svg.textos.size(), 2u);
-    EXPECT_NE(svg.textos[0].find("atractor " + std::to_string(caso.atractor) + ", período " +
-                                 std::to_string(c.periodo(caso.atractor))),
+    const std::string textos = svg.todo();
+    EXPECT_NE(textos.find("atractor " + std::to_string(caso.atractor) + ", período " +
+                          std::to_string(c.periodo(caso.atractor))),
               std::string::npos)
-        << svg.textos[0];
-    EXPECT_NE(svg.textos[1].find(std::to_string(c.niveles[menor]) + " pasos de transitorio desde el nodo " +
-                                 std::to_string(menor) + ","),
+        << textos;
+    EXPECT_NE(textos.find(std::to_string(c.niveles[menor]) + (c.niveles[menor] == 1 ? " paso" : " pasos") +
+                          " de transitorio desde el nodo " + std::to_string(menor) + ","),
               std::string::npos)
-        << svg.textos[1];
+        << textos;
     fs::remove(trabajo() / "espacio.svg");
   }
 }
 
+// Every mark keeps its printed size: dots of at least 0.75 pt, lines of at
+// least 0.25 pt and letters of at least 6 pt at the default width of 17 cm,
+// measured from the SVG, for rule 110 at n = 8, 12 and 16 and one basin of
+// 2^20 nodes (a binary tree of depth 20 on the fixed point 0, node k going
+// to k / 2), whose densest subtrees become wedges.
+TEST_F(ProgramaResumen, CadaMarcaConSuTamanoImpreso) {
+  DirectorioTemporal directorio;
+  for (const char* n : {"8", "12", "16"}) {
+    ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_ECA, {n}, directorio.ruta()).estado, 0);
+  }
+  const fs::path arbol = directorio.ruta() / "arbol";
+  fs::create_directories(arbol);
+  constexpr std::uint64_t nodos = std::uint64_t{1} << 20;
+  Registros sucesores(nodos), niveles(nodos);
+  for (std::uint64_t k = 0; k < nodos; ++k) {
+    sucesores[k] = k / 2;
+    niveles[k] = static_cast<std::uint64_t>(std::bit_width(k));
+  }
+  escribirRegistros(arbol / "nodosSiguientes.nod", sucesores);
+  escribirRegistros(arbol / "niveles.niv", niveles);
+  escribirRegistros(arbol / "atractores.met", {1, 1, 0});
+  escribirRegistros(arbol / "atractores.atr", {0});
+  const std::vector<std::vector<std::string>> pedidos{
+      {"resultados/n8/r110", "--svg", "x.svg"},
+      {"resultados/n12/r110", "--svg", "x.svg"},
+      {"resultados/n16/r110", "--svg", "x.svg"},
+      {"arbol", "--svg", "x.svg", "--cuenca", "0"},
+  };
+  for (const auto& pedido : pedidos) {
+    const auto resultado = ejecutar(programa, pedido, directorio.ruta());
+    ASSERT_EQ(resultado.estado, 0) << pedido[0] << resultado.salida;
+    const Svg svg = leerSvg(pruebas::leerBytes(directorio.ruta() / "x.svg"));
+    EXPECT_LE(svg.anchoImpreso, 170.05) << pedido[0];
+    EXPECT_NEAR(svg.anchoImpreso / 25.4 * 72, svg.ancho, 0.2) << pedido[0];  // one unit, one point
+    EXPECT_GE(svg.radioMinimo, 0.75 - 0.005) << pedido[0];
+    EXPECT_LT(svg.radioMinimo, 1e9) << pedido[0];
+    EXPECT_GE(svg.grosorMinimo, 0.25 - 0.005) << pedido[0];
+    EXPECT_GE(svg.letraMinima, 6 - 0.005) << pedido[0];
+    if (pedido[0] == "arbol") {
+      // Most of the tree is in wedges, which stand for every node not drawn as a dot.
+      EXPECT_GT(svg.nodosEnCunas, nodos / 2);
+      EXPECT_EQ(svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle") +
+                    (svg.formas.count("c") ? svg.formas.at("c").at("circle") : 0) +
+                    static_cast<int>(svg.nodosEnCunas),
+                static_cast<int>(nodos) + 3);
+    }
+    fs::remove(directorio.ruta() / "x.svg");
+  }
+}
+
+// In English, the pictures hold no word of their Spanish texts but those
+// that are the same in both ("Life", "p", "k", the article "a"), over a
+// field with numbers, a folded field, a Life field, one basin and a
+// space-time picture; the Spanish picture does hold its own words.
+TEST_F(ProgramaResumen, EnInglesNingunaPalabraEnEspanol) {
+  std::vector<std::vector<std::string>> pedidos{
+      {"resultados/n5/r30", "--svg", "x.svg"},
+      {"resultados/n11/r110", "--svg", "x.svg", "--comprimir"},
+      {"resultados/n11/r110", "--svg", "x.svg", "--cuenca", "1"},
+      {"resultados/n4/r184", "--espacioTiempo", "2", "x.svg"},
+  };
+#ifdef RUTA_DE_ATRACTORES_LIFE
+  pedidos.push_back({"resultados/n3/rLIFE", "--svg", "x.svg"});
+#endif
+  auto palabras = [&](std::vector<std::string> pedido, const char* idioma) {
+    pedido.insert(pedido.end(), {"--idioma", idioma});
+    const auto resultado = resumir(pedido);
+    EXPECT_EQ(resultado.estado, 0) << pedido[0] << resultado.salida;
+    std::set<std::string> todas;
+    const std::string texto = leerSvg(pruebas::leerBytes(trabajo() / "x.svg")).todo();
+    // Letters: ASCII, or a two-byte UTF-8 Latin-1 letter (U+00C0 to U+00FF but for ×).
+    const std::regex palabra("(?:[A-Za-z]|\xC3[\x80-\x96\x98-\xBF])+");
+    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), palabra); it != std::sregex_iterator(); ++it) {
+      todas.insert(it->str());
+    }
+    fs::remove(trabajo() / "x.svg");
+    return todas;
+  };
+  const std::set<std::string> comunes{"p", "k", "a", "Life"};  // "a ring", "× k"
+  for (const auto& pedido : pedidos) {
+    const std::set<std::string> es = palabras(pedido, "es"), en = palabras(pedido, "en");
+    EXPECT_GT(es.size(), 5u) << pedido[0];
+    for (const std::string& p : en) {
+      EXPECT_TRUE(!es.count(p) || comunes.count(p)) << pedido[0] << " " << pedido[1] << ": " << p;
+    }
+  }
+}
+
+// A space-time picture from a node given by its number or by its cells, for
+// the steps asked: one filled square per live cell of each row, computed
+// here from the successors; a start outside the attractor's basin is refused.
+TEST_F(ProgramaResumen, EspacioTiempoDesdeCualquierNodo) {
+  const Campo c = leerCampo(trabajo() / "resultados/n5/r30");
+  const struct {
+    std::string desde;
+    std::uint64_t nodo, pasos;
+  } casos[] = {{"7", 7, 12}, {"00111", 7, 3}, {"31", 31, 1}, {"10110", 22, 40}};
+  for (const auto& caso : casos) {
+    // The attractor whose cycle the node's trajectory reaches.
+    std::uint64_t v = caso.nodo;
+    for (std::uint64_t k = 0; k < c.niveles[caso.nodo]; ++k) {
+      v = c.sucesores[v];
+    }
+    std::uint64_t cuenca = 0;
+    for (std::uint64_t i = 0; i < c.atractores(); ++i) {
+      for (std::uint64_t j = 0; j < c.periodo(i); ++j) {
+        cuenca = c.atr[c.met[2 + 2 * i] / 8 + j] == v ? i : cuenca;
+      }
+    }
+    const auto resultado = resumir({"resultados/n5/r30", "--espacioTiempo", std::to_string(cuenca), "x.svg",
+                                    "--desde", caso.desde, "--pasos", std::to_string(caso.pasos)});
+    ASSERT_EQ(resultado.estado, 0) << caso.desde << resultado.salida;
+    int vivas = 0;
+    v = caso.nodo;
+    for (std::uint64_t paso = 0; paso < caso.pasos; ++paso, v = c.sucesores[v]) {
+      vivas += std::popcount(v);
+    }
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
+    EXPECT_EQ(svg.formas.count("v") ? svg.formas.at("v").at("rect") : 0, vivas) << caso.desde;
+    EXPECT_NE(svg.todo().find("desde el nodo " + std::to_string(caso.nodo) + ","), std::string::npos) << svg.todo();
+    fs::remove(trabajo() / "x.svg");
+    const std::uint64_t otra = (cuenca + 1) % c.atractores();
+    const auto fuera = resumir({"resultados/n5/r30", "--espacioTiempo", std::to_string(otra), "x.svg", "--desde",
+                                caso.desde});
+    EXPECT_EQ(fuera.estado, 1);
+    EXPECT_TRUE(fuera.salida.ends_with("El nodo " + std::to_string(caso.nodo) + " no está en la cuenca del atractor " +
+                                       std::to_string(otra) + ", sino en la del " + std::to_string(cuenca) + ".\n"))
+        << fuera.salida;
+  }
+  const auto mal = resumir({"resultados/n5/r30", "--espacioTiempo", "0", "x.svg", "--desde", "32"});
+  EXPECT_TRUE(mal.salida.ends_with("El nodo de --desde debe ser un número de 0 a 31 o sus 5 celdas en 0 y 1: 32.\n"))
+      << mal.salida;
+  EXPECT_FALSE(fs::exists(trabajo() / "x.svg"));
+}
+
 #ifdef ATRACTORES_CON_CAIRO
+// The PDF is one page that poppler's pdfinfo reads, of the size of the same
+// picture as SVG. Skipped without pdfinfo (Debian poppler-utils).
+TEST_F(ProgramaResumen, PdfQuePdfinfoLeeConElTamanoDelSvg) {
+  if (std::system("command -v pdfinfo > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  }
+  for (const std::string directorio : {"resultados/n5/r30", "resultados/n11/r110"}) {
+    const auto resultado = resumir({directorio, "--pdf", "x.pdf", "--svg", "x.svg", "--idioma", "en"});
+    ASSERT_EQ(resultado.estado, 0) << resultado.salida;
+    EXPECT_TRUE(resultado.salida.ends_with("Dibujo escrito en x.pdf.\n")) << resultado.salida;
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
+    const auto info = ejecutar("/bin/sh", {"-c", "pdfinfo x.pdf"}, trabajo());
+    ASSERT_EQ(info.estado, 0) << info.salida;
+    EXPECT_TRUE(std::regex_search(info.salida, std::regex("\nPages: +1\n"))) << info.salida;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info.salida, m, std::regex(R"(Page size: +([0-9.]+) x ([0-9.]+) pts)")))
+        << info.salida;
+    EXPECT_NEAR(std::stod(m[1]), svg.ancho, 0.5) << directorio;
+    EXPECT_NEAR(std::stod(m[2]), svg.alto, 0.5) << directorio;
+    fs::remove(trabajo() / "x.pdf");
+    fs::remove(trabajo() / "x.svg");
+  }
+}
+
 // The PNG pictures decode, with the size of the same picture as SVG, and
 // show the cycle's colour.
 TEST_F(ProgramaResumen, PngQueSeDecodificaConElTamanoDelSvg) {
@@ -745,8 +947,12 @@ TEST_F(ProgramaResumen, PngQueSeDecodificaConElTamanoDelSvg) {
     }
     cairo_surface_t* png = cairo_image_surface_create_from_png((trabajo() / "x.png").c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << pedido[0];
-    EXPECT_EQ(cairo_image_surface_get_width(png), static_cast<int>(svg.ancho)) << pedido[0];
-    EXPECT_EQ(cairo_image_surface_get_height(png), static_cast<int>(svg.alto)) << pedido[0];
+    // 300 pixels to the inch of the SVG's printed size.
+    EXPECT_EQ(cairo_image_surface_get_width(png), static_cast<int>(std::ceil(svg.ancho * 300 / 72 - 1e-6)))
+        << pedido[0];
+    EXPECT_EQ(cairo_image_surface_get_height(png), static_cast<int>(std::ceil(svg.alto * 300 / 72 - 1e-6)))
+        << pedido[0];
+    EXPECT_NEAR(svg.anchoImpreso, svg.ancho * 25.4 / 72, 0.1) << pedido[0];
     // The cycle's orange (the frames of the space-time picture are the same colour).
     const unsigned char* pixeles = cairo_image_surface_get_data(png);
     const int paso = cairo_image_surface_get_stride(png);
@@ -992,6 +1198,7 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
       {{"resultados/n3/r0", "--dot", ""}, "El valor de la opción --dot está vacío.\n"},
       {{"resultados/n3/r0", "--svg", ""}, "El valor de la opción --svg está vacío.\n"},
       {{"resultados/n3/r0", "--png", ""}, "El valor de la opción --png está vacío.\n"},
+      {{"resultados/n3/r0", "--pdf", ""}, "El valor de la opción --pdf está vacío.\n"},
       {{"resultados/n3/r0", "--cuencas", ""}, "El valor de la opción --cuencas está vacío.\n"},
       {{"resultados/n3/r0", "--espacioTiempo", "1", ""}, "El valor de la opción --espacioTiempo está vacío.\n"},
       {{"resultados/n3/r0", "--espacioTiempo", "0"}, "Falta el valor de la opción --espacioTiempo.\n"},
@@ -1006,12 +1213,24 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
        "Valor no válido de la opción --cuenca: 99999999999999999999" + indice},
       {{"resultados/n3/r0", "--espacioTiempo", "x", "a.svg"},
        "Valor no válido de la opción --espacioTiempo: x" + indice},
-      {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --svg, --png o --dot.\n"},
-      {{"resultados/n3/r0", "--comprimir"}, "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+      {{"resultados/n3/r0", "--cuenca", "0"}, "--cuenca solo sirve con --svg, --png, --pdf o --dot.\n"},
+      {{"resultados/n3/r0", "--comprimir"}, "--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.\n"},
       {{"resultados/n3/r0", "--dot", "a.dot", "--comprimir"},
-       "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+       "--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.\n"},
       {{"resultados/n3/r0", "--svg", "a.svg", "--cuenca", "0", "--comprimir"},
-       "--comprimir solo sirve con --svg o --png, para el campo entero.\n"},
+       "--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--idioma", "fr"}, "El idioma de --idioma debe ser es o en: fr.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--ancho", "2cm"},
+       "El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: 2cm.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--ancho", "17furlongs"},
+       "El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: 17furlongs.\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "0", "a.svg", "--pasos", "0"},
+       "Valor no válido de la opción --pasos: 0 (se acepta un número entero de 1 a 8192).\n"},
+      {{"resultados/n3/r0", "--espacioTiempo", "0", "a.svg", "--pasos", "8193"},
+       "Valor no válido de la opción --pasos: 8193 (se acepta un número entero de 1 a 8192).\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--desde", "3"}, "--desde y --pasos solo sirven con --espacioTiempo.\n"},
+      {{"resultados/n3/r0", "--svg", "a.svg", "--sin-leyenda", "--sin-leyenda"},
+       "La opción --sin-leyenda aparece más de una vez.\n"},
       {{"resultados/n3/r0", "--totales", "--totales"}, "La opción --totales aparece más de una vez.\n"},
       {{"resultados/n3/r0", "--totales", "--cuencas"}, "Falta el valor de la opción --cuencas.\n"},
       {{"resultados/n3/r0", "--cuencas", "a.dot", "--cuencas", "b"}, "La opción --cuencas aparece más de una vez.\n"},
@@ -1019,8 +1238,10 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
       {{"resultados/n3/r0", "-h"}, "Opción desconocida: -h (--help muestra el uso).\n"},
   };
   if (!atractores::resumen::HAY_CAIRO) {
-    const std::string sinCairo = "Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).\n";
+    const std::string sinCairo =
+        "Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).\n";
     casos.push_back({{"resultados/n3/r0", "--png", "a.png"}, sinCairo});
+    casos.push_back({{"resultados/n3/r0", "--pdf", "a.pdf"}, sinCairo});
     casos.push_back({{"resultados/n3/r0", "--espacioTiempo", "0", "a.png"}, sinCairo});
   }
   for (const auto& [argumentos, errores] : casos) {
@@ -1028,7 +1249,7 @@ TEST_F(ProgramaResumen, ArgumentosRechazados) {
     EXPECT_EQ(resultado.estado, 1) << (argumentos.empty() ? "(none)" : argumentos.back());
     EXPECT_EQ(resultado.salida, "");
     EXPECT_EQ(resultado.errores, errores);
-    for (const char* archivo : {"a.dot", "a.svg", "a.png", "a.gif"}) {
+    for (const char* archivo : {"a.dot", "a.svg", "a.png", "a.gif", "a.pdf"}) {
       EXPECT_FALSE(fs::exists(trabajo() / archivo));
     }
   }

@@ -1,9 +1,11 @@
 #include "resumenDeAtractores/opciones.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "libAtractores/lectorDeResultados.h"
 #include "libAtractores/opciones.h"
+#include "resumenDeAtractores/dibujo.h"
 #include "resumenDeAtractores/lienzo.h"
 
 namespace atractores::resumen {
@@ -30,19 +32,62 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
                           "escribe, por cada nodo, el índice de su atractor en atractores.met\n"
                           "(un registro de 64 bits sin signo, little-endian, por nodo)"),
               opcionTexto("--svg", "ARCHIVO", &o->archivoSvg, "dibuja el campo de cuencas en SVG"),
-              opcionTexto("--png", "ARCHIVO", &o->archivoPng, "lo dibuja en PNG (si el programa se compiló con Cairo)"),
+              opcionTexto("--png", "ARCHIVO", &o->archivoPng,
+                          "lo dibuja en PNG, a 300 ppp (si el programa se compiló con Cairo)"),
+              opcionTexto("--pdf", "ARCHIVO", &o->archivoPdf, "lo dibuja en PDF (si el programa se compiló con Cairo)"),
               opcionTexto("--dot", "ARCHIVO", &o->archivoDot, "lo escribe como grafo de Graphviz"),
               opcionNumero("--cuenca", "I", &o->cuenca, 0, INDICE_MAXIMO,
-                           "con --svg, --png o --dot, solo la cuenca del atractor I"),
+                           "con --svg, --png, --pdf o --dot, solo la cuenca del atractor I"),
               opcionMarca("--comprimir", &o->comprimir,
-                          "con --svg o --png, una cuenca por cada clase de cuencas simétricas"),
+                          "con --svg, --png o --pdf, una vez cada cuenca de árboles iguales (× k)"),
               opcionNumeroYTexto("--espacioTiempo", "I ARCHIVO", &o->atractorEspacioTiempo, 0, INDICE_MAXIMO,
                                  &o->archivoEspacioTiempo,
                                  "dibuja el atractor I en el tiempo (SVG si ARCHIVO termina en .svg, si no PNG)"),
+              opcionTexto("--desde", "NODO", &o->desde,
+                          "con --espacioTiempo, desde NODO de la cuenca (un número, o sus N celdas en 0 y 1)\n"
+                          "en lugar del menor nodo de la cuenca"),
+              opcionNumero("--pasos", "K", &o->pasos, 1, PASOS_MAXIMOS_EN_ESPACIO_TIEMPO,
+                           "con --espacioTiempo, K pasos en lugar del transitorio y una vuelta del ciclo"),
+              opcionTexto("--idioma", "es|en", &o->idioma,
+                          "los textos de los dibujos en español (por omisión) o en inglés"),
+              opcionTexto("--ancho", "ANCHO", &o->ancho,
+                          "el ancho impreso de los dibujos: 17cm (por omisión), 170mm, 6.7in, 480pt"),
+              opcionMarca("--sin-numeros", &o->sinNumeros, "sin los números de los nodos"),
+              opcionMarca("--sin-leyenda", &o->sinLeyenda, "sin el título ni la leyenda"),
           }};
 }
 
+// The printed width `texto` in points ("17cm", "170mm", "6.7in", "480pt", or
+// centimetres alone), within the widths drawn. Returns 1, or 0.
+int leerAncho(const char* texto, double* puntos) {
+  char* fin = nullptr;
+  const double valor = std::strtod(texto, &fin);
+  if (fin == texto || !(valor > 0)) {
+    return 0;
+  }
+  const std::string unidad = fin;
+  const double factor = unidad.empty() || unidad == "cm" ? PUNTOS_POR_CENTIMETRO
+                        : unidad == "mm"                 ? PUNTOS_POR_CENTIMETRO / 10
+                        : unidad == "in"                 ? PUNTOS_POR_PULGADA
+                        : unidad == "pt"                 ? 1
+                                                         : 0;
+  *puntos = valor * factor;
+  return *puntos >= ANCHO_MINIMO_DE_DIBUJO - 1e-9 && *puntos <= ANCHO_MAXIMO_DE_DIBUJO + 1e-9 ? 1 : 0;
+}
+
 }  // namespace
+
+Idioma leerIdioma(const OpcionesDeResumen* o) {
+  return o->idioma != nullptr && std::strcmp(o->idioma, "en") == 0 ? Idioma::EN : Idioma::ES;
+}
+
+double leerAnchoImpreso(const OpcionesDeResumen* o) {
+  double puntos = ANCHO_POR_DEFECTO;
+  if (o->ancho != nullptr) {
+    leerAncho(o->ancho, &puntos);
+  }
+  return puntos;
+}
 
 std::string textoDeAyuda() {
   OpcionesDeResumen o;
@@ -50,7 +95,7 @@ std::string textoDeAyuda() {
 }
 
 bool hayDibujoDeCuencas(const OpcionesDeResumen* o) {
-  return o->archivoDot != nullptr || o->archivoSvg != nullptr || o->archivoPng != nullptr;
+  return o->archivoDot != nullptr || o->archivoSvg != nullptr || o->archivoPng != nullptr || o->archivoPdf != nullptr;
 }
 
 bool terminaEnSvg(const char* ruta) {
@@ -73,17 +118,31 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
   }
   const bool hayCuenca = o->cuenca != TODAS_LAS_CUENCAS;
   if (hayCuenca && !hayDibujoDeCuencas(o)) {
-    *error = "--cuenca solo sirve con --svg, --png o --dot.";
+    *error = "--cuenca solo sirve con --svg, --png, --pdf o --dot.";
     return 0;
   }
-  if (o->comprimir && (hayCuenca || (o->archivoSvg == nullptr && o->archivoPng == nullptr))) {
-    *error = "--comprimir solo sirve con --svg o --png, para el campo entero.";
+  if (o->comprimir &&
+      (hayCuenca || (o->archivoSvg == nullptr && o->archivoPng == nullptr && o->archivoPdf == nullptr))) {
+    *error = "--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.";
     return 0;
   }
-  const bool pideCairo =
-      o->archivoPng != nullptr || (o->archivoEspacioTiempo != nullptr && !terminaEnSvg(o->archivoEspacioTiempo));
+  if (o->idioma != nullptr && std::strcmp(o->idioma, "es") != 0 && std::strcmp(o->idioma, "en") != 0) {
+    *error = std::string("El idioma de --idioma debe ser es o en: ") + o->idioma + ".";
+    return 0;
+  }
+  double puntos = 0;
+  if (o->ancho != nullptr && leerAncho(o->ancho, &puntos) != 1) {
+    *error = std::string("El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: ") + o->ancho + ".";
+    return 0;
+  }
+  if ((o->desde != nullptr || o->pasos != 0) && o->archivoEspacioTiempo == nullptr) {
+    *error = "--desde y --pasos solo sirven con --espacioTiempo.";
+    return 0;
+  }
+  const bool pideCairo = o->archivoPng != nullptr || o->archivoPdf != nullptr ||
+                         (o->archivoEspacioTiempo != nullptr && !terminaEnSvg(o->archivoEspacioTiempo));
   if (pideCairo && !HAY_CAIRO) {
-    *error = "Este programa se compiló sin Cairo: no escribe PNG; use --svg (o un ARCHIVO .svg).";
+    *error = "Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).";
     return 0;
   }
   return 1;

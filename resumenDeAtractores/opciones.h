@@ -2,7 +2,9 @@
 // libAtractores/opciones.h:
 //
 //   resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO]
-//                       [--dot ARCHIVO] [--cuenca I] [--comprimir] [--espacioTiempo I ARCHIVO]
+//                       [--pdf ARCHIVO] [--dot ARCHIVO] [--cuenca I] [--comprimir]
+//                       [--espacioTiempo I ARCHIVO] [--desde NODO] [--pasos K]
+//                       [--idioma es|en] [--ancho ANCHO] [--sin-numeros] [--sin-leyenda]
 //   resumenDeAtractores --help
 #pragma once
 
@@ -21,10 +23,17 @@ struct OpcionesDeResumen {
   const char* archivoDot = nullptr;        // null: no such picture
   const char* archivoSvg = nullptr;
   const char* archivoPng = nullptr;
+  const char* archivoPdf = nullptr;
+  const char* idioma = nullptr;  // "es" or "en" (checked); null: Spanish
+  const char* ancho = nullptr;   // "17cm", "170mm", "6.7in", "480pt", or cm alone (checked); null: 17 cm
+  const char* desde = nullptr;   // the space-time picture's start: a node, or its N cells as 0/1
+  std::uint64_t pasos = 0;       // the space-time picture's rows; 0: the transient and one turn
+  bool sinNumeros = false;
+  bool sinLeyenda = false;
   const char* archivoEspacioTiempo = nullptr;
   std::uint64_t cuenca = TODAS_LAS_CUENCAS;  // the one basin drawn, or every one
   std::uint64_t atractorEspacioTiempo = 0;
-  bool comprimir = false;  // one basin per class of symmetric basins
+  bool comprimir = false;  // one basin per class of identical basins
 };
 
 // The help: the usage, what the report holds and every option, UTF-8.
@@ -35,8 +44,12 @@ std::string textoDeAyuda();
 // anywhere it returns 1 with `ayuda` set and reads nothing else.
 int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::string* error);
 
-// Whether a picture of the basin field (SVG, PNG or DOT) is asked for.
+// Whether a picture of the basin field (SVG, PNG, PDF or DOT) is asked for.
 bool hayDibujoDeCuencas(const OpcionesDeResumen* o);
+
+// The pictures' language and printed width (points) asked for in `o`, checked by leerOpciones.
+Idioma leerIdioma(const OpcionesDeResumen* o);
+double leerAnchoImpreso(const OpcionesDeResumen* o);
 
 // Whether `ruta` ends in ".svg": the space-time picture's format.
 bool terminaEnSvg(const char* ruta);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "resumenDeAtractores/dibujo.h"
@@ -21,26 +23,33 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
     return 0;
   }
   const DescripcionDelCampo campo = describirCampo(o->directorio, r->numeroDeCeldas);
+  // Folded, the basins with the same trees are drawn once; the caption names
+  // the symmetries that every successor obeys, whatever the directory's name.
   std::vector<std::uint32_t> prototipos;
-  bool haySimetria = false;
+  OpcionesDeDibujo dibujo;
+  dibujo.idioma = leerIdioma(o);
+  dibujo.leyenda = !o->sinLeyenda;
+  OpcionesDeDisposicion disposicion;
+  disposicion.idioma = dibujo.idioma;
+  disposicion.numeros = !o->sinNumeros;
+  disposicion.ancho = leerAnchoImpreso(o);
   if (o->comprimir) {
-    prototipos = calcularPrototipos(r, campo, &haySimetria);
-    if (!haySimetria) {
-      std::printf("Los sucesores no conservan %s: el campo se dibuja sin comprimir.\n",
-                  campo.tipo == TipoDeAutomata::LIFE ? "las traslaciones del toro" : "la rotación del anillo");
-    }
+    prototipos = calcularCuencasIguales(r);
+    dibujo.simetrias = comprobarSimetrias(r, campo);
   }
-  const std::uint64_t nodos = contarNodosEnDibujo(r, s, o->cuenca, haySimetria ? &prototipos : nullptr);
+  const std::uint64_t nodos = contarNodosEnDibujo(r, s, o->cuenca, o->comprimir ? &prototipos : nullptr);
   int estado = 1;
   // Each format with its bound: a whole field up to NODOS_MAXIMOS_EN_CAMPO,
-  // one basin as PNG up to NODOS_MAXIMOS_EN_CUENCA.
+  // one basin as SVG, PNG or PDF up to NODOS_MAXIMOS_EN_CUENCA.
+  const std::uint64_t deUnaCuenca = o->cuenca == TODAS_LAS_CUENCAS ? NODOS_MAXIMOS_EN_CAMPO : NODOS_MAXIMOS_EN_CUENCA;
   const struct {
     const char* ruta;
     const char* nombre;
     std::uint64_t maximo;
   } pedidos[] = {
-      {o->archivoSvg, "SVG", NODOS_MAXIMOS_EN_CAMPO},
-      {o->archivoPng, "PNG", o->cuenca == TODAS_LAS_CUENCAS ? NODOS_MAXIMOS_EN_CAMPO : NODOS_MAXIMOS_EN_CUENCA},
+      {o->archivoSvg, "SVG", deUnaCuenca},
+      {o->archivoPng, "PNG", deUnaCuenca},
+      {o->archivoPdf, "PDF", deUnaCuenca},
       {o->archivoDot, "DOT", NODOS_MAXIMOS_EN_CAMPO},
   };
   bool dispuesta = false;
@@ -62,10 +71,13 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
       continue;
     }
     if (!dispuesta) {
-      d = calcularDisposicion(r, s, campo, o->cuenca, haySimetria ? &prototipos : nullptr);
+      d = calcularDisposicion(r, s, campo, o->cuenca, o->comprimir ? &prototipos : nullptr, disposicion);
       dispuesta = true;
     }
-    estado &= escribirDibujoDeCuencas(p.ruta, p.ruta == o->archivoPng ? FormatoDeDibujo::PNG : FormatoDeDibujo::SVG, d);
+    const FormatoDeDibujo formato = p.ruta == o->archivoPng   ? FormatoDeDibujo::PNG
+                                    : p.ruta == o->archivoPdf ? FormatoDeDibujo::PDF
+                                                              : FormatoDeDibujo::SVG;
+    estado &= escribirDibujoDeCuencas(p.ruta, formato, d, dibujo);
   }
   return estado;
 }
@@ -79,9 +91,36 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
                 static_cast<unsigned long long>(r->numeroDeAtractores - 1));
     return 0;
   }
+  PedidoDeEspacioTiempo pedido;
+  pedido.atractor = o->atractorEspacioTiempo;
+  pedido.idioma = leerIdioma(o);
+  pedido.ancho = leerAnchoImpreso(o);
+  pedido.pasos = o->pasos;
+  if (o->desde != nullptr) {
+    // N cells as 0/1, cell 0 first, or a node number.
+    const std::size_t largo = std::strlen(o->desde);
+    char* fin = nullptr;
+    if (largo == r->numeroDeCeldas && std::strspn(o->desde, "01") == largo) {
+      pedido.inicio = 0;
+      for (std::size_t i = 0; i < largo; ++i) {
+        pedido.inicio = pedido.inicio << 1 | static_cast<std::uint64_t>(o->desde[i] - '0');
+      }
+    } else if (std::strspn(o->desde, "0123456789") != largo || largo > 19 ||
+               (pedido.inicio = std::strtoull(o->desde, &fin, 10)) >= r->numeroDeNodos) {
+      std::printf("El nodo de --desde debe ser un número de 0 a %llu o sus %u celdas en 0 y 1: %s.\n",
+                  static_cast<unsigned long long>(r->numeroDeNodos - 1), r->numeroDeCeldas, o->desde);
+      return 0;
+    }
+    if (r->cuencas[pedido.inicio] != pedido.atractor) {
+      std::printf("El nodo %llu no está en la cuenca del atractor %llu, sino en la del %llu.\n",
+                  static_cast<unsigned long long>(pedido.inicio), static_cast<unsigned long long>(pedido.atractor),
+                  static_cast<unsigned long long>(r->cuencas[pedido.inicio]));
+      return 0;
+    }
+  }
   return escribirEspacioTiempo(o->archivoEspacioTiempo,
                                terminaEnSvg(o->archivoEspacioTiempo) ? FormatoDeDibujo::SVG : FormatoDeDibujo::PNG, r,
-                               describirCampo(o->directorio, r->numeroDeCeldas), o->atractorEspacioTiempo);
+                               describirCampo(o->directorio, r->numeroDeCeldas), pedido);
 }
 
 }  // namespace

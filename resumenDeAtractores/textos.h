@@ -1,0 +1,28 @@
+// The words of the pictures in the reader's language: Spanish, as the
+// report, or English. Counts take the singular for one ("1 nodo", "1 node")
+// and the plural otherwise. The report on the console stays in Spanish.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace atractores::resumen {
+
+enum class Idioma : std::uint8_t { ES, EN };
+
+// The nouns that the pictures count.
+enum class Sustantivo : std::uint8_t { NODO, ATRACTOR, CELDA, PASO };
+
+// "831 nodos", "1 node": the number, a space and the noun in `idioma`.
+std::string contar(Idioma idioma, std::uint64_t cuantos, Sustantivo sustantivo);
+
+// The label under a basin: "atractor 3 · p = 9 · 831 nodos", preceded by
+// "× k   " when it stands for k > 1 basins. Cannot fail.
+std::string rotularCuenca(Idioma idioma, std::uint64_t atractor, std::uint64_t periodo, std::uint64_t nodos,
+                          std::uint64_t multiplicidad);
+
+// The width of `texto` set in a sans-serif face of `tamano` points, from its
+// characters (not its bytes): an estimate a little above the usual faces'.
+double estimarAnchoDeTexto(const std::string& texto, double tamano);
+
+}  // namespace atractores::resumen
