@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "libAtractores/progreso.h"
 
 namespace atractores::eca {
 
@@ -45,11 +44,8 @@ void calcularTransiciones(DiagramaDeAtractores* d) {
 }
 
 void calcularDiagramaDeAtractores(DiagramaDeAtractores* d) {
-  empezarFaseEnProgreso("sucesores");
   calcularTransiciones(d);
-  empezarFaseEnProgreso("atractores");
   calcularAtractoresOptimizandoMemoria(d);
-  empezarFaseEnProgreso("niveles");
   asignarNivelesANodos(d);
 }
 
@@ -73,13 +69,17 @@ void liberarDiagramaDeAtractores(DiagramaDeAtractores* d) {
 namespace atractores::eca {
 
 int crearArchivos(const DiagramaDeAtractores* d) {
-  const std::uint32_t numeroDeRegla = getNumeroDeReglaDeDiagramaDeAtractores(d);
-  std::printf("\nn = %u\n", d->longitud);
-  std::printf("-----REGLA %u-----\n", numeroDeRegla);
   char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];
-  crearDirectorioDeResultados(directorio, d->longitud, std::to_string(numeroDeRegla).c_str());
+  crearDirectorioDeResultados(directorio, d->longitud,
+                              std::to_string(getNumeroDeReglaDeDiagramaDeAtractores(d)).c_str());
+  return crearArchivosEn(d, directorio, stdout);
+}
+
+int crearArchivosEn(const DiagramaDeAtractores* d, const char* directorio, std::FILE* mensajes) {
+  std::fprintf(mensajes, "\nn = %u\n", d->longitud);
+  std::fprintf(mensajes, "-----REGLA %u-----\n", getNumeroDeReglaDeDiagramaDeAtractores(d));
   return escribirArchivosDeResultados(directorio, d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles,
-                                      d->atractores);
+                                      d->atractores, mensajes);
 }
 
 int leerArchivos(const DiagramaDeAtractores* d) {

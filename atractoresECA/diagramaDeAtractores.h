@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "libAtractores/arreglosDinamicos.h"
 #include "nucleo/automataElemental.h"
@@ -61,6 +62,7 @@ void calcularTransiciones(DiagramaDeAtractores* d);
 // Successors, attractors and levels of the rule set by establecerRegla.
 void calcularDiagramaDeAtractores(DiagramaDeAtractores* d);
 
+
 // Releases the record and everything it owns.
 void liberarDiagramaDeAtractores(DiagramaDeAtractores* d);
 
@@ -73,6 +75,10 @@ namespace atractores::eca {
 // file cannot be created or the count of atractores.met cannot be written,
 // 1 otherwise.
 int crearArchivos(const DiagramaDeAtractores* d);
+
+// The same headers and files, written into `directorio` (which must exist)
+// with the lines on `mensajes`. Returns as crearArchivos.
+int crearArchivosEn(const DiagramaDeAtractores* d, const char* directorio, std::FILE* mensajes);
 
 // Prints the number of attractors read back from the rule's atractores.met.
 // Returns 1, or 0 when the file cannot be opened or holds no count.

@@ -1,13 +1,15 @@
 // atractoresECA: the attractor diagrams of the ten rules of `reglasPrimas`
 // on a ring of n cells (3 <= n <= 24), computed in memory and written under
-// resultados/n<n>/r<rule>/.
+// resultados/n<n>/r<rule>/, the rules on as many worker threads as the cores
+// the process may use and the memory allow (see barrido.h).
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 
-#include "atractoresECA/diagramaDeAtractores.h"
+#include "atractoresECA/barrido.h"
 #include "libAtractores/consola.h"
 #include "libAtractores/progreso.h"
+#include "libAtractores/recursos.h"
 #include "nucleo/argumentoECA.h"
 #include "nucleo/reglasPrimas.h"
 
@@ -18,7 +20,6 @@ std::uint32_t longitudDeAutomata;
 std::uint32_t longitudMinimaDeAutomata;
 std::uint32_t longitudMaximaDeAutomata;
 std::uint64_t longitudDeReglasPrimas;
-DiagramaDeAtractores* diagramaDeAtractores;
 
 int main(int argc, char** argv) {
   // A reader that leaves early, or a standard output closed from the start,
@@ -37,17 +38,8 @@ int main(int argc, char** argv) {
   // or a file; the progress line is blanked before it.
   std::fflush(stdout);
   activarProgreso(longitudDeAutomata >= LONGITUD_MINIMA_CON_PROGRESO);
-  diagramaDeAtractores = nuevoDiagramaDeAtractores(longitudDeAutomata);
-  for (std::uint64_t i = 0; i < longitudDeReglasPrimas; ++i) {
-    empezarReglaEnProgreso(i + 1, longitudDeReglasPrimas, reglasPrimas[i]);
-    establecerRegla(diagramaDeAtractores, reglasPrimas[i]);
-    calcularDiagramaDeAtractores(diagramaDeAtractores);
-    borrarProgreso();
-    crearArchivos(diagramaDeAtractores);
-    leerArchivos(diagramaDeAtractores);
-    std::fflush(stdout);
-    reiniciarDiagramaDeAtractores(diagramaDeAtractores);
-  }
-  liberarDiagramaDeAtractores(diagramaDeAtractores);
+  barrerReglas(longitudDeAutomata,
+               calcularNumeroDeTrabajadores(longitudDeAutomata, nucleosDisponibles(), memoriaFisica()));
+  borrarProgreso();
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,131 @@ TEST(ProgramaECA, ArchivoBloqueadoNoDetieneElBarrido) {
                                bloqueDeRegla("3", "22", 1) + bloqueado + bloqueDeRegla("3", "54", 1);
   EXPECT_TRUE(resultado.salida.starts_with(esperado)) << resultado.salida;
   EXPECT_TRUE(fs::exists(directorio.ruta() / "resultados/n3/r184/atractores.atr"));
+}
+
+constexpr const char* archivosDeRegla[] = {"nodosSiguientes.nod", "niveles.niv", "atractores.met", "atractores.atr"};
+
+// Whether two regular files hold the same bytes, read side by side in
+// blocks; a path that is not a regular file matches only another one.
+bool mismosBytes(const fs::path& a, const fs::path& b) {
+  if (!fs::is_regular_file(a) || !fs::is_regular_file(b)) {
+    return fs::is_regular_file(a) == fs::is_regular_file(b);
+  }
+  if (fs::file_size(a) != fs::file_size(b)) {
+    return false;
+  }
+  std::ifstream archivoA(a, std::ios::binary);
+  std::ifstream archivoB(b, std::ios::binary);
+  std::vector<char> bloqueA(1 << 20);
+  std::vector<char> bloqueB(1 << 20);
+  while (archivoA && archivoB) {
+    archivoA.read(bloqueA.data(), static_cast<std::streamsize>(bloqueA.size()));
+    archivoB.read(bloqueB.data(), static_cast<std::streamsize>(bloqueB.size()));
+    if (archivoA.gcount() != archivoB.gcount() ||
+        !std::equal(bloqueA.begin(), bloqueA.begin() + archivoA.gcount(), bloqueB.begin())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The rules' files of two runs at `n`, file by file.
+void compararArchivos(const fs::path& esperado, const fs::path& obtenido, const std::string& n,
+                      const std::string& caso) {
+  for (const char* regla : REGLAS_DEL_BARRIDO) {
+    const fs::path relativo = fs::path("resultados") / ("n" + n) / (std::string("r") + regla);
+    for (const char* archivo : archivosDeRegla) {
+      EXPECT_TRUE(mismosBytes(obtenido / relativo / archivo, esperado / relativo / archivo))
+          << caso << " " << (relativo / archivo).string();
+    }
+  }
+}
+
+// The names under resultados/n<n>: the ten rule directories, nothing else.
+std::set<std::string> nombresDelTamano(const fs::path& raiz, const std::string& n) {
+  std::set<std::string> nombres;
+  for (const auto& entrada : fs::directory_iterator(raiz / "resultados" / ("n" + n))) {
+    nombres.insert(entrada.path().filename().string());
+  }
+  return nombres;
+}
+
+// The rules run on as many workers as the process has cores: on one core,
+// on two and on all of them the console bytes and every rule's four files
+// are the same, at every n up to 20 and at 22, and again over the files of
+// an earlier run. No draft directory stays behind a run.
+TEST(ProgramaECA, LosMismosBytesConUnoDosYTodosLosNucleos) {
+  const unsigned todos = pruebas::nucleosDelProceso();
+  std::set<std::string> reglas;
+  for (const char* regla : REGLAS_DEL_BARRIDO) {
+    reglas.insert(std::string("r") + regla);
+  }
+  std::vector<std::string> tamanos;
+  for (int n = 3; n <= 20; ++n) {
+    tamanos.push_back(std::to_string(n));
+  }
+  tamanos.push_back("22");
+  for (const std::string& n : tamanos) {
+    DirectorioTemporal unNucleo;
+    pruebas::Limites uno;
+    uno.nucleos = 1;
+    const auto referencia = ejecutar(programa, {n}, unNucleo.ruta(), uno);
+    ASSERT_EQ(referencia.estado, 0) << n;
+    for (unsigned nucleos : std::set<unsigned>{std::min(2U, todos), todos}) {
+      if (nucleos == 1) {
+        continue;
+      }
+      const std::string caso = "n " + n + " on " + std::to_string(nucleos) + " cores";
+      DirectorioTemporal directorio;
+      pruebas::Limites limites;
+      limites.nucleos = nucleos;
+      const int corridas = n == "12" ? 2 : 1;  // the second over the first's files
+      for (int corrida = 0; corrida < corridas; ++corrida) {
+        const auto resultado = ejecutar(programa, {n}, directorio.ruta(), limites);
+        EXPECT_EQ(resultado.estado, 0) << caso;
+        EXPECT_TRUE(resultado.salida == referencia.salida) << caso << "\n" << resultado.salida;
+        compararArchivos(unNucleo.ruta(), directorio.ruta(), n, caso);
+        EXPECT_EQ(nombresDelTamano(directorio.ruta(), n), reglas) << caso;
+      }
+    }
+  }
+}
+
+// A rule that fails (its atractores.atr cannot be created) and is done
+// before an earlier rule: rule 30, which writes two files, ends before
+// rule 15, which writes four of a search twice as long, when both run at
+// once. Its failure lines stay in its place, and every file is that of the
+// run on one core. That rule 30 ended first shows in the times of the files.
+TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
+  const unsigned todos = pruebas::nucleosDelProceso();
+  if (todos < 4) {
+    GTEST_SKIP() << "fewer than four cores: rules 15 and 30 do not start together";
+  }
+  const std::string n = "20";
+  const auto bloquear = [&](const fs::path& raiz) {
+    fs::create_directories(raiz / "resultados/n20/r30/atractores.atr");
+  };
+  DirectorioTemporal unNucleo;
+  bloquear(unNucleo.ruta());
+  pruebas::Limites uno;
+  uno.nucleos = 1;
+  const auto referencia = ejecutar(programa, {n}, unNucleo.ruta(), uno);
+  ASSERT_EQ(referencia.estado, 0);
+  ASSERT_NE(referencia.salida.find("No se pudo crear el archivo de valores de atractores.\n"), std::string::npos);
+  bool antes = false;
+  for (int intento = 0; intento < 5 && !antes; ++intento) {
+    DirectorioTemporal directorio;
+    bloquear(directorio.ruta());
+    pruebas::Limites limites;
+    limites.nucleos = todos;
+    const auto resultado = ejecutar(programa, {n}, directorio.ruta(), limites);
+    EXPECT_EQ(resultado.estado, 0);
+    EXPECT_TRUE(resultado.salida == referencia.salida) << resultado.salida;
+    compararArchivos(unNucleo.ruta(), directorio.ruta(), n, "attempt " + std::to_string(intento));
+    antes = fs::last_write_time(directorio.ruta() / "resultados/n20/r30/niveles.niv") <
+            fs::last_write_time(directorio.ruta() / "resultados/n20/r15/atractores.met");
+  }
+  EXPECT_TRUE(antes) << "rule 30 never ended before rule 15";
 }
 
 }  // namespace

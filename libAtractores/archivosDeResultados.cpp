@@ -329,9 +329,10 @@ int escribirArchivos(const char* directorio, std::uint64_t numeroDeNodos, const 
 
 int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeNodos,
                                  const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
-                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
+                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
+                                 std::FILE* mensajes) {
   const char* fallido = nullptr;
-  return escribirArchivos(directorio, numeroDeNodos, idDeNodosSiguientes, niveles, atractores, stdout, &fallido);
+  return escribirArchivos(directorio, numeroDeNodos, idDeNodosSiguientes, niveles, atractores, mensajes, &fallido);
 }
 
 int escribirArchivosDeResultadosEnSilencio(const char* directorio, std::uint64_t numeroDeNodos,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "libAtractores/arreglosDinamicos.h"
@@ -24,7 +25,8 @@ int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], st
 std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string& regla);
 
 // Writes the four result files into `directorio`, with the section headers
-// and the confirmation or failure line of each file on standard output. A
+// and the confirmation or failure line of each file on `mensajes` (standard
+// output unless another stream is given: a worker's text in memory). A
 // file of an earlier run is written over and cut to its new size; a file
 // that is not a regular one (a FIFO, a device) cannot be created. A file
 // whose write fails is cut to the bytes that reached it and reported as not
@@ -36,7 +38,8 @@ std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string&
 // No file stays open on any way out.
 int escribirArchivosDeResultados(const char* directorio, std::uint64_t numeroDeNodos,
                                  const std::uint64_t* idDeNodosSiguientes, const std::uint64_t* niveles,
-                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores);
+                                 const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
+                                 std::FILE* mensajes = stdout);
 
 // The same four files in the same order, without a word on standard output.
 // Returns 1 when all four were created and every record reached them, or 0

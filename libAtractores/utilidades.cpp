@@ -65,13 +65,11 @@ std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, st
   return valor;
 }
 
-namespace {
-
 // Several threads may run out at once: the first prints the line and ends
 // the process; the others wait for that end. It holds the output while it
 // writes, so that the line comes whole and last, and ends without running
 // the exit handlers, which other threads may still be using.
-[[noreturn]] void terminarSinMemoria(std::size_t bytes) {
+void terminarSinMemoria(std::size_t bytes) {
   static std::atomic_flag terminando = ATOMIC_FLAG_INIT;
   if (terminando.test_and_set()) {
     for (;;) {
@@ -87,8 +85,6 @@ namespace {
   std::fflush(stderr);
   std::_Exit(ESTADO_SIN_MEMORIA);
 }
-
-}  // namespace
 
 void* reservarMemoria(std::size_t bytes) {
   void* bloque = std::malloc(bytes);

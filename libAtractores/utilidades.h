@@ -51,6 +51,11 @@ int abrirSinEsperar(const char* ruta, int modo, struct stat* estado);
 void* reservarMemoria(std::size_t bytes);
 void* redimensionarMemoria(void* bloque, std::size_t bytes);
 
+// The end of reservarMemoria when `bytes` could not be had, for an
+// allocation made elsewhere (by the C library): the one line, then
+// ESTADO_SIN_MEMORIA. Safe from any thread.
+[[noreturn]] void terminarSinMemoria(std::size_t bytes);
+
 // Allocation for a per-node array of `numeroDeNodos` entries of
 // `bytesPorNodo` bytes: aligned so that the kernel may back it with huge
 // pages, which keeps the random walks over it from missing the TLB at every

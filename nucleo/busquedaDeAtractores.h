@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
@@ -86,7 +87,8 @@ static_assert(VALOR_NULO < ADELANTADO, "a flagged value is neither a level nor V
 // for the next start goes on, and `nivelMaximo` the highest level given so
 // far, by the scan or by the walks.
 // With `conMarcas` the values are those of the search, drawn above; without,
-// a node has no level exactly when it holds VALOR_NULO.
+// a node has no level exactly when it holds VALOR_NULO. `avance`, when not
+// nullptr, follows `proximo` for a thread that shows the progress.
 struct CaminosSimultaneos {
   const std::uint64_t* siguiente;
   std::uint64_t* niveles;
@@ -96,11 +98,12 @@ struct CaminosSimultaneos {
   bool conMarcas;
   std::uint64_t candidato[CAMINOS_SIMULTANEOS];
   bool activo[CAMINOS_SIMULTANEOS];
+  std::atomic<std::uint64_t>* avance = nullptr;
 };
 
 template <DiagramaEnMemoria D>
 CaminosSimultaneos nuevosCaminosSimultaneos(D* d, bool conMarcas) {
-  return CaminosSimultaneos{d->idDeNodosSiguientes, d->niveles, d->numeroDeNodos, 0, 0, conMarcas, {}, {}};
+  return CaminosSimultaneos{d->idDeNodosSiguientes, d->niveles, d->numeroDeNodos, 0, 0, conMarcas, {}, {}, nullptr};
 }
 
 // Whether node `x`, holding `valor`, has its level, for a scan at `limite`.
@@ -167,6 +170,9 @@ template <typename Comenzar, typename Decidir>
     pedirNodo(caminos, c, siguiente[s]);
   }
   caminos.proximo = s + 1;
+  if (caminos.avance != nullptr) {
+    caminos.avance->store(s, std::memory_order_relaxed);
+  }
   return caminos.activo[c];
 }
 
@@ -331,8 +337,11 @@ template <DiagramaEnMemoria D>
 // carries the claimant's mark, and the node where the round ended holds its
 // level. Waiting rounds give theirs lowest first, so the standing claims
 // reach `atractores` in round order.
+//
+// With `avance`, the scan's position (0 to numeroDeNodos) is stored there as
+// it goes up the nodes, for another thread to read.
 template <DiagramaEnMemoria D>
-void calcularAtractoresOptimizandoMemoria(D* d) {
+void calcularAtractoresOptimizandoMemoria(D* d, std::atomic<std::uint64_t>* avance = nullptr) {
   if (d->numeroDeNodos >= VALOR_NULO) {
     std::fprintf(stderr, "calcularAtractoresOptimizandoMemoria: %llu nodos no caben en sus marcas (hasta %llu)\n",
                  static_cast<unsigned long long>(d->numeroDeNodos), static_cast<unsigned long long>(VALOR_NULO - 1));
@@ -341,6 +350,7 @@ void calcularAtractoresOptimizandoMemoria(D* d) {
   using detalle::Ronda;
   std::uint64_t* niveles = d->niveles;
   detalle::CaminosSimultaneos caminos = detalle::nuevosCaminosSimultaneos(d, true);
+  caminos.avance = avance;
   detalle::RondasEnEspera rondas;
   Ronda* rondaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};
   std::uint64_t marcaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};  // MARCA | the walk's round

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
 #include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,12 @@ DirectorioTemporal::~DirectorioTemporal() {
   std::filesystem::remove_all(ruta_, error);
 }
 
+unsigned nucleosDelProceso() {
+  cpu_set_t mascara;
+  CPU_ZERO(&mascara);
+  return sched_getaffinity(0, sizeof mascara, &mascara) == 0 ? static_cast<unsigned>(CPU_COUNT(&mascara)) : 1;
+}
+
 namespace {
 
 // Forks a child with `salida` as its standard output (and `error`, when not
@@ -94,6 +101,25 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
   }
   if (limites.segundos) {
     alarm(*limites.segundos);  // lasts across execv
+  }
+  if (limites.nucleos) {
+    cpu_set_t mascara;
+    CPU_ZERO(&mascara);
+    if (sched_getaffinity(0, sizeof mascara, &mascara) != 0) {
+      _exit(127);
+    }
+    cpu_set_t elegidos;
+    CPU_ZERO(&elegidos);
+    unsigned tomados = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && tomados < *limites.nucleos; ++cpu) {
+      if (CPU_ISSET(cpu, &mascara)) {
+        CPU_SET(cpu, &elegidos);
+        ++tomados;
+      }
+    }
+    if (sched_setaffinity(0, sizeof elegidos, &elegidos) != 0) {
+      _exit(127);
+    }
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(programa.c_str()));
@@ -185,7 +211,18 @@ std::string leerBytes(const std::filesystem::path& ruta) {
   if (!archivo) {
     throw std::runtime_error("cannot open " + ruta.string());
   }
-  return {std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
+  // In one read of the whole size: the result files of the larger sizes
+  // take tens of MiB, too many to take a character at a time.
+  std::string bytes;
+  archivo.seekg(0, std::ios::end);
+  const std::streamoff tamano = archivo.tellg();
+  archivo.seekg(0, std::ios::beg);
+  if (tamano > 0) {
+    bytes.resize(static_cast<std::size_t>(tamano));
+    archivo.read(bytes.data(), tamano);
+    bytes.resize(static_cast<std::size_t>(archivo.gcount()));
+  }
+  return bytes;
 }
 
 std::vector<std::uint64_t> leerRegistros(const std::filesystem::path& ruta) {

@@ -55,7 +55,11 @@ struct Limites {
   std::optional<rlim_t> tamanoDeArchivo;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
   std::optional<rlim_t> memoria;          // RLIMIT_AS in bytes
   std::optional<unsigned> segundos;       // wall-clock seconds before SIGALRM ends a child that hangs
+  std::optional<unsigned> nucleos;        // the child may run on only the first this many cores of the test's mask
 };
+
+// The cores of the test process's affinity mask.
+unsigned nucleosDelProceso();
 
 struct Resultado {
   int estado = -1;      // exit status, or -1 when the child did not exit normally

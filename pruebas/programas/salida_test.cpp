@@ -217,7 +217,7 @@ TEST(Salida, ProgresoEnUnTerminalConLaReglaYSusFasesSinCambiarLaSalida) {
   } casos[] = {
       {"atractoresECA",
        {"regla 1 de 10 (0)", "regla 1 de 10 (0): sucesores", "regla 1 de 10 (0): atractores",
-        "regla 1 de 10 (0): niveles"}},
+        "regla 1 de 10 (0): atractores 0 %", "regla 1 de 10 (0): archivos"}},
       {"atractoresECAEnDisco",
        {"regla 1 de 10 (0)", "regla 1 de 10 (0): archivos", "regla 1 de 10 (0): sucesores",
         "regla 1 de 10 (0): atractores", "regla 1 de 10 (0): atractores 0 %", "regla 1 de 10 (0): niveles",
