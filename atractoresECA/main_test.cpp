@@ -145,7 +145,9 @@ std::set<std::string> nombresDelTamano(const fs::path& raiz, const std::string& 
 // The rules run on as many workers as the process has cores: on one core,
 // on two and on all of them the console bytes and every rule's four files
 // are the same, at every n up to 20 and at 22, and again over the files of
-// an earlier run. No draft directory stays behind a run.
+// an earlier run. No draft directory stays behind a run. Under the
+// sanitizers, whose allocator makes the ten rules at n = 20 take ten
+// seconds, the sizes stop at 14.
 TEST(ProgramaECA, LosMismosBytesConUnoDosYTodosLosNucleos) {
   const unsigned todos = pruebas::nucleosDelProceso();
   std::set<std::string> reglas;
@@ -153,10 +155,17 @@ TEST(ProgramaECA, LosMismosBytesConUnoDosYTodosLosNucleos) {
     reglas.insert(std::string("r") + regla);
   }
   std::vector<std::string> tamanos;
-  for (int n = 3; n <= 20; ++n) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int mayor = 14;
+#else
+  constexpr int mayor = 20;
+#endif
+  for (int n = 3; n <= mayor; ++n) {
     tamanos.push_back(std::to_string(n));
   }
-  tamanos.push_back("22");
+  if (mayor == 20) {
+    tamanos.push_back("22");
+  }
   for (const std::string& n : tamanos) {
     DirectorioTemporal unNucleo;
     pruebas::Limites uno;
@@ -193,9 +202,9 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   if (todos < 4) {
     GTEST_SKIP() << "fewer than four cores: rules 15 and 30 do not start together";
   }
-  const std::string n = "20";
+  const std::string n = "18";
   const auto bloquear = [&](const fs::path& raiz) {
-    fs::create_directories(raiz / "resultados/n20/r30/atractores.atr");
+    fs::create_directories(raiz / "resultados/n18/r30/atractores.atr");
   };
   DirectorioTemporal unNucleo;
   bloquear(unNucleo.ruta());
@@ -214,8 +223,8 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
     EXPECT_EQ(resultado.estado, 0);
     EXPECT_TRUE(resultado.salida == referencia.salida) << resultado.salida;
     compararArchivos(unNucleo.ruta(), directorio.ruta(), n, "attempt " + std::to_string(intento));
-    antes = fs::last_write_time(directorio.ruta() / "resultados/n20/r30/niveles.niv") <
-            fs::last_write_time(directorio.ruta() / "resultados/n20/r15/atractores.met");
+    antes = fs::last_write_time(directorio.ruta() / "resultados/n18/r30/niveles.niv") <
+            fs::last_write_time(directorio.ruta() / "resultados/n18/r15/atractores.met");
   }
   EXPECT_TRUE(antes) << "rule 30 never ended before rule 15";
 }
