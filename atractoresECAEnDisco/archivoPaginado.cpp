@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/descriptores.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores::disco {
 
@@ -55,7 +56,8 @@ bool devolverRanura(ArchivoPaginado* archivo, std::uint32_t ranura) {
   const std::uint64_t inicio = primera * BYTES_POR_PAGINA;
   const std::uint64_t final = std::min<std::uint64_t>(inicio + (fin - ranura) * BYTES_POR_PAGINA, archivo->tamano);
   const unsigned char* datos = archivo->paginas + std::size_t{ranura} * BYTES_POR_PAGINA;
-  if (!detalle::escribirTodo(archivo->descriptor, datos, static_cast<std::size_t>(final - inicio), inicio)) {
+  const auto bytes = static_cast<std::size_t>(final - inicio);
+  if (escribirCompleto(archivo->descriptor, datos, bytes, static_cast<std::int64_t>(inicio)) != bytes) {
     archivo->fallo = true;
     return false;
   }
@@ -72,12 +74,8 @@ ArchivoPaginado* abrirArchivoPaginado(const char* ruta, std::uint32_t paginasEnC
   // Never a wait on a FIFO, and nothing but a regular file: a device in its
   // place would take every byte and keep none.
   struct stat estado {};
-  const int descriptor = abrirSinEsperar(ruta, O_RDWR | O_CREAT | (truncar ? O_TRUNC : 0), &estado);
+  const int descriptor = abrirArchivoRegular(ruta, O_RDWR | O_CREAT | (truncar ? O_TRUNC : 0), &estado);
   if (descriptor < 0) {
-    return nullptr;
-  }
-  if (!S_ISREG(estado.st_mode)) {
-    close(descriptor);
     return nullptr;
   }
   const off_t fin = lseek(descriptor, 0, SEEK_END);
@@ -114,49 +112,18 @@ unsigned char* cargarPagina(ArchivoPaginado* archivo, std::uint64_t numeroDePagi
   // A page wholly beyond what the disk holds has nothing to read.
   if (inicio >= archivo->tamanoEnDisco) {
     std::memset(datos, 0, BYTES_POR_PAGINA);
-  } else if (!leerTodo(archivo->descriptor, datos, BYTES_POR_PAGINA, inicio)) {
-    archivo->paginaEnRanura[ranura] = PAGINA_AUSENTE;
-    archivo->fallo = true;
-    return nullptr;
+  } else {
+    const std::int64_t leidos = leerCompleto(archivo->descriptor, datos, BYTES_POR_PAGINA, static_cast<std::int64_t>(inicio));
+    if (leidos < 0) {
+      archivo->paginaEnRanura[ranura] = PAGINA_AUSENTE;
+      archivo->fallo = true;
+      return nullptr;
+    }
+    // Past the end of the file the page reads as zeros.
+    std::memset(datos + leidos, 0, BYTES_POR_PAGINA - static_cast<std::size_t>(leidos));
   }
   archivo->paginaEnRanura[ranura] = numeroDePagina;
   return datos;
-}
-
-bool escribirTodo(int descriptor, const unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion) {
-  while (cuantos > 0) {
-    const ssize_t escritos = pwrite(descriptor, bytes, cuantos, static_cast<off_t>(posicion));
-    if (escritos < 0 && errno == EINTR) {
-      continue;
-    }
-    if (escritos <= 0) {
-      return false;
-    }
-    bytes += escritos;
-    cuantos -= static_cast<std::size_t>(escritos);
-    posicion += static_cast<std::uint64_t>(escritos);
-  }
-  return true;
-}
-
-bool leerTodo(int descriptor, unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion) {
-  while (cuantos > 0) {
-    const ssize_t leidos = pread(descriptor, bytes, cuantos, static_cast<off_t>(posicion));
-    if (leidos < 0 && errno == EINTR) {
-      continue;
-    }
-    if (leidos < 0) {
-      return false;
-    }
-    if (leidos == 0) {
-      std::memset(bytes, 0, cuantos);
-      return true;
-    }
-    bytes += leidos;
-    cuantos -= static_cast<std::size_t>(leidos);
-    posicion += static_cast<std::uint64_t>(leidos);
-  }
-  return true;
 }
 
 }  // namespace detalle
@@ -202,8 +169,8 @@ int escribirRegistrosEnDisco(ArchivoPaginado* archivo, const std::uint64_t* valo
     }
     archivo->paginaEnRanura[ranura] = PAGINA_AUSENTE;
   }
-  if (!detalle::escribirTodo(archivo->descriptor, reinterpret_cast<const unsigned char*>(valores),
-                             cuantos * BYTES_POR_REGISTRO, inicio)) {
+  const std::size_t bytes = cuantos * BYTES_POR_REGISTRO;
+  if (escribirCompleto(archivo->descriptor, valores, bytes, static_cast<std::int64_t>(inicio)) != bytes) {
     archivo->fallo = true;
     return 0;
   }

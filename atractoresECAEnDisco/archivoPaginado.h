@@ -90,13 +90,6 @@ inline unsigned char* pagina(ArchivoPaginado* archivo, std::uint64_t numeroDePag
   return cargarPagina(archivo, numeroDePagina, *ranura);
 }
 
-// Writes the whole of `bytes` at `posicion` of the descriptor, retrying
-// short writes; false when a write makes no progress (disk full, file size
-// limit). leerTodo reads `cuantos` bytes, zeros beyond the end of the file;
-// false on a read error.
-bool escribirTodo(int descriptor, const unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion);
-bool leerTodo(int descriptor, unsigned char* bytes, std::size_t cuantos, std::uint64_t posicion);
-
 }  // namespace detalle
 
 // Reads the 8-byte little-endian record at the position into `valor` and

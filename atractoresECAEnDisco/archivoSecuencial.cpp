@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#include "atractoresECAEnDisco/archivoPaginado.h"
-#include "libAtractores/utilidades.h"
+#include "libAtractores/descriptores.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores::disco {
 
@@ -32,7 +33,7 @@ void escribirEnArchivoSecuencial(ArchivoSecuencial* archivo, const void* datos, 
   if (archivo->fallo || bytes == 0) {
     return;
   }
-  if (escribirTodo(archivo->descriptor, static_cast<const unsigned char*>(datos), bytes, archivo->tamanoEnDisco)) {
+  if (escribirCompleto(archivo->descriptor, datos, bytes, static_cast<std::int64_t>(archivo->tamanoEnDisco)) == bytes) {
     archivo->tamanoEnDisco += bytes;
   } else {
     archivo->fallo = true;
@@ -60,8 +61,13 @@ int leerDeArchivoSecuencial(ArchivoSecuencial* archivo, std::uint64_t desde, voi
       desde < archivo->tamanoEnDisco
           ? static_cast<std::size_t>(std::min<std::uint64_t>(bytes, archivo->tamanoEnDisco - desde))
           : 0;
-  if (enDisco > 0 && !detalle::leerTodo(archivo->descriptor, bytesLeidos, enDisco, desde)) {
-    return 0;
+  if (enDisco > 0) {
+    const std::int64_t leidos = leerCompleto(archivo->descriptor, bytesLeidos, enDisco, static_cast<std::int64_t>(desde));
+    if (leidos < 0) {
+      return 0;
+    }
+    // Past the end of the file the bytes read as zeros.
+    std::memset(bytesLeidos + leidos, 0, enDisco - static_cast<std::size_t>(leidos));
   }
   if (enDisco < bytes) {
     std::memcpy(bytesLeidos + enDisco, archivo->memoria + (desde + enDisco - archivo->tamanoEnDisco), bytes - enDisco);

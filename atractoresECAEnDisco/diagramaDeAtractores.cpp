@@ -13,6 +13,7 @@
 #include "atractoresECAEnDisco/archivoSecuencial.h"
 #include "atractoresECAEnDisco/utilidades.h"
 #include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/memoria.h"
 #include "libAtractores/paginaDeCodigos850.h"
 #include "libAtractores/progreso.h"
 #include "libAtractores/utilidades.h"

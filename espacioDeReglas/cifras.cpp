@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores::espacio {
 

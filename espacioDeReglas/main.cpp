@@ -18,8 +18,8 @@
 #include "espacioDeReglas/barrido.h"
 #include "espacioDeReglas/opciones.h"
 #include "libAtractores/consola.h"
+#include "libAtractores/descriptores.h"
 #include "libAtractores/recursos.h"
-#include "libAtractores/utilidades.h"
 
 using namespace atractores;
 using namespace atractores::espacio;
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   // Standard output holds the table alone; a pipe closed early still ends
   // the run at once, by SIGPIPE, as it does any filter's.
   ocuparDescriptoresEstandarCerrados();
-  avisarDeMemoriaAgotadaEnError();
+  establecerSalidaDelAvisoDeMemoria(stderr);
   OpcionesDeEspacio opciones;
   std::string error;
   if (leerOpciones(argc, argv, &opciones, &error) != 1) {

@@ -19,15 +19,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "libAtractores/descriptores.h"
+#include "libAtractores/memoria.h"
 #include "libAtractores/paginaDeCodigos850.h"
-#include "libAtractores/utilidades.h"
 
 namespace atractores {
 
@@ -68,18 +68,6 @@ struct ArchivoDeResultado {
   std::size_t enBufer;
 };
 
-// Opens `ruta` for reading or writing without ever waiting on it, and
-// keeps it only if it is a regular file. Returns the descriptor, or -1 with
-// nothing open.
-int abrirArchivoRegular(const char* ruta, int modo, struct stat* estado) {
-  const int descriptor = abrirSinEsperar(ruta, modo, estado);
-  if (descriptor >= 0 && !S_ISREG(estado->st_mode)) {
-    close(descriptor);
-    return -1;
-  }
-  return descriptor;
-}
-
 // Opens `directorio`/`nombre` for writing, creating it if it does not exist
 // and keeping its bytes if it does; with a buffer when `conBufer`. Returns 1,
 // or 0 with nothing open and nothing changed when it cannot be opened or is
@@ -102,19 +90,10 @@ int abrirArchivoDeResultado(ArchivoDeResultado* a, const char* directorio, const
 // calls as the system allows (one, normally). Returns whether all of them
 // reached it; after the first failure nothing more is written.
 bool escribirDirecto(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
-  const char* p = static_cast<const char*>(datos);
-  while (a->correcto && bytes > 0) {
-    const ssize_t hecho = write(a->descriptor, p, bytes);
-    if (hecho < 0 && errno == EINTR) {
-      continue;
-    }
-    if (hecho <= 0) {
-      a->correcto = false;
-      break;
-    }
-    a->escritos += static_cast<std::uint64_t>(hecho);
-    p += hecho;
-    bytes -= static_cast<std::size_t>(hecho);
+  if (a->correcto) {
+    const std::size_t hechos = escribirCompleto(a->descriptor, datos, bytes, EN_LA_POSICION_ACTUAL);
+    a->escritos += hechos;
+    a->correcto = hechos == bytes;
   }
   return a->correcto;
 }
@@ -353,20 +332,10 @@ int leerNumeroDeAtractores(const char* rutaDeMetadatos) {
   }
   std::printf("\n-----ATRACTORES-----\n");
   std::uint64_t numeroDeAtractores = 0;
-  std::size_t leidos = 0;
-  while (leidos < sizeof numeroDeAtractores) {
-    const ssize_t hecho =
-        read(metadatos, reinterpret_cast<char*>(&numeroDeAtractores) + leidos, sizeof numeroDeAtractores - leidos);
-    if (hecho < 0 && errno == EINTR) {
-      continue;
-    }
-    if (hecho <= 0) {
-      break;
-    }
-    leidos += static_cast<std::size_t>(hecho);
-  }
+  const std::int64_t leidos =
+      leerCompleto(metadatos, &numeroDeAtractores, sizeof numeroDeAtractores, EN_LA_POSICION_ACTUAL);
   close(metadatos);
-  if (leidos != sizeof numeroDeAtractores) {
+  if (leidos != static_cast<std::int64_t>(sizeof numeroDeAtractores)) {
     std::printf("El archivo de metadatos de atractores no contiene el n%cmero de atractores.\n", U_ACENTUADA);
     return 0;
   }

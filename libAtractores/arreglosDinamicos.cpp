@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "libAtractores/memoria.h"
+#include "libAtractores/utilidades.h"
+
 namespace atractores {
 
 ArregloDinamicoDeEnteros* nuevoArregloDinamicoDeEnteros() {

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "libAtractores/utilidades.h"
-
 namespace atractores {
 
 struct ArregloDinamicoDeEnteros {

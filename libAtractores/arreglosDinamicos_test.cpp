@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "libAtractores/utilidades.h"
+
 namespace atractores {
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 void* operator new(std::size_t bytes) { return atractores::reservarMemoria(bytes == 0 ? 1 : bytes); }
 void* operator new[](std::size_t bytes) { return atractores::reservarMemoria(bytes == 0 ? 1 : bytes); }

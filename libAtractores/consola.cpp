@@ -9,20 +9,11 @@
 
 namespace atractores {
 
-namespace {
-
-bool avisoEnError = false;
-
-}  // namespace
-
 void prepararConsola() {
   ocuparDescriptoresEstandarCerrados();
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void avisarDeMemoriaAgotadaEnError() { avisoEnError = true; }
-
-std::FILE* salidaDelAvisoDeMemoria() { return avisoEnError ? stderr : stdout; }
 
 void ocuparDescriptoresEstandarCerrados() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {

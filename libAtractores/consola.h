@@ -24,15 +24,6 @@ void ocuparDescriptoresEstandarCerrados();
 // than their console. Cannot fail.
 void prepararConsola();
 
-// From now on the line of memory that ran out (reservarMemoria) goes to
-// standard error, for a tool whose standard output holds only its table;
-// otherwise it goes to standard output, the three programs' console. Called
-// before any thread starts. Cannot fail.
-void avisarDeMemoriaAgotadaEnError();
-
-// Where that line goes: stderr after avisarDeMemoriaAgotadaEnError, else stdout.
-std::FILE* salidaDelAvisoDeMemoria();
-
 // Puts out what standard output still buffers and says whether everything
 // written to it arrived. When it did not (a full disk, a closed descriptor,
 // a reader gone), prints one line on standard error and returns 0; returns

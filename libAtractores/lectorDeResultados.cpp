@@ -16,9 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "libAtractores/descriptores.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores {
 

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "libAtractores/memoria.h"
+
 namespace atractores {
 
 namespace {
@@ -66,6 +68,8 @@ void activarProgreso(bool pedido) {
   progreso = Progreso{};
   progreso.visible = pedido && isatty(STDERR_FILENO) == 1;
   umbralDeProgreso = SIN_UMBRAL;
+  // Memory that runs out blanks the line before its message.
+  registrarAntesDelAvisoDeMemoria(progreso.visible ? borrarProgreso : nullptr);
 }
 
 bool progresoVisible() { return progreso.visible; }

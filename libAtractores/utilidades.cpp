@@ -1,17 +1,11 @@
 #include "libAtractores/utilidades.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "libAtractores/consola.h"
-#include "libAtractores/progreso.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores {
 
@@ -63,73 +57,6 @@ std::uint64_t deArregloBooleanoBidimensionalAEntero(const char* const* filas, st
     }
   }
   return valor;
-}
-
-// Several threads may run out at once: the first prints the line and ends
-// the process; the others wait for that end. It holds the output while it
-// writes, so that the line comes whole and last, and ends without running
-// the exit handlers, which other threads may still be using.
-void terminarSinMemoria(std::size_t bytes) {
-  static std::atomic_flag terminando = ATOMIC_FLAG_INIT;
-  if (terminando.test_and_set()) {
-    for (;;) {
-      pause();
-    }
-  }
-  std::FILE* salida = salidaDelAvisoDeMemoria();
-  flockfile(stdout);
-  flockfile(stderr);
-  borrarProgreso();
-  std::fprintf(salida, "No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(ESTADO_SIN_MEMORIA);
-}
-
-void* reservarMemoria(std::size_t bytes) {
-  void* bloque = std::malloc(bytes);
-  if (bloque == nullptr && bytes != 0) {
-    terminarSinMemoria(bytes);
-  }
-  return bloque;
-}
-
-void* redimensionarMemoria(void* bloque, std::size_t bytes) {
-  void* nuevo = std::realloc(bloque, bytes);
-  if (nuevo == nullptr && bytes != 0) {
-    terminarSinMemoria(bytes);
-  }
-  return nuevo;
-}
-
-void* reservarMemoriaPorNodo(std::uint64_t numeroDeNodos, std::size_t bytesPorNodo) {
-  constexpr std::size_t paginaGrande = std::size_t{2} << 20;
-  if (bytesPorNodo != 0 && numeroDeNodos > std::numeric_limits<std::size_t>::max() / bytesPorNodo) {
-    terminarSinMemoria(std::numeric_limits<std::size_t>::max());
-  }
-  const std::size_t bytes = static_cast<std::size_t>(numeroDeNodos) * bytesPorNodo;
-  if (bytes < paginaGrande) {
-    return reservarMemoria(bytes);
-  }
-  void* bloque = nullptr;
-  if (posix_memalign(&bloque, paginaGrande, bytes) != 0) {
-    terminarSinMemoria(bytes);
-  }
-  madvise(bloque, bytes, MADV_HUGEPAGE);  // a hint; without it the array still works
-  return bloque;
-}
-
-int abrirSinEsperar(const char* ruta, int modo, struct stat* estado) {
-  const int descriptor = open(ruta, modo | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    return -1;
-  }
-  const int banderas = fcntl(descriptor, F_GETFL);
-  if (fstat(descriptor, estado) != 0 || banderas < 0 || fcntl(descriptor, F_SETFL, banderas & ~O_NONBLOCK) != 0) {
-    close(descriptor);
-    return -1;
-  }
-  return descriptor;
 }
 
 }  // namespace atractores

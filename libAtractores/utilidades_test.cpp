@@ -1,3 +1,4 @@
+#include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
 
 #include <gtest/gtest.h>
@@ -74,41 +75,6 @@ TEST(Conversiones, RejillaFilaTrasFila) {
   // Equal to the one-dimensional conversion over the rows laid end to end.
   const char* filas[] = {"1?01", "0110", "1000"};
   EXPECT_EQ(deArregloBooleanoBidimensionalAEntero(filas, 3, 4), deArregloBooleanoAEntero("1?0101101000", 12));
-}
-
-// The contract of reservarMemoriaPorNodo: every byte of the array can be
-// written and read back (the sanitizers catch a short block), and an array
-// of a huge page or more starts on a huge page (2 MiB), so that the kernel
-// can back it with them; a smaller one has malloc's alignment.
-TEST(Memoria, ArregloPorNodoSeEscribeEntero) {
-  constexpr std::uintptr_t paginaGrande = std::uintptr_t{2} << 20;
-  const struct {
-    std::uint64_t cuantos;
-    std::size_t bytesPorNodo;
-    std::uintptr_t alineacion;
-  } casos[] = {
-      {std::uint64_t{1} << 20, 8, paginaGrande},  // 8 MiB
-      {std::uint64_t{1} << 18, 8, paginaGrande},  // exactly one huge page
-      {(std::uint64_t{1} << 18) - 1, 8, alignof(std::max_align_t)},
-      {(std::uint64_t{3} << 19) + 1, 4, paginaGrande},  // not a whole number of huge pages
-      {512, 4096, paginaGrande},                        // the paged file's slots
-      {1, 4, alignof(std::max_align_t)},
-  };
-  for (const auto& caso : casos) {
-    const std::size_t bytes = static_cast<std::size_t>(caso.cuantos) * caso.bytesPorNodo;
-    auto* arreglo = static_cast<unsigned char*>(reservarMemoriaPorNodo(caso.cuantos, caso.bytesPorNodo));
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(arreglo) % caso.alineacion, 0U)
-        << caso.cuantos << " x " << caso.bytesPorNodo << " bytes";
-    for (std::size_t i = 0; i < bytes; ++i) {
-      arreglo[i] = static_cast<unsigned char>(i * 7);
-    }
-    std::size_t distintos = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-      distintos += arreglo[i] != static_cast<unsigned char>(i * 7) ? 1 : 0;
-    }
-    EXPECT_EQ(distintos, 0U) << caso.cuantos << " x " << caso.bytesPorNodo << " bytes";
-    std::free(arreglo);
-  }
 }
 
 }  // namespace

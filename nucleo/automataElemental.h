@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores {

@@ -24,6 +24,7 @@
 #include <new>
 
 #include "libAtractores/arreglosDinamicos.h"
+#include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores {

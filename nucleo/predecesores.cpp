@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores {
 

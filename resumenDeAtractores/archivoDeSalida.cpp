@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/descriptores.h"
 
 namespace atractores::resumen {
 
@@ -111,17 +110,8 @@ ArchivoDeSalida abrirArchivoDeSalida(const char* ruta) {
 }
 
 void escribirEnArchivoDeSalida(ArchivoDeSalida* a, const void* bytes, std::size_t cuantos) {
-  const auto* datos = static_cast<const char*>(bytes);
-  std::size_t hecho = 0;
-  while (a->escrito && hecho < cuantos) {
-    const ssize_t n = write(a->descriptor, datos + hecho, cuantos - hecho);
-    if (n > 0) {
-      hecho += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      a->escrito = false;
-    }
+  if (a->escrito) {
+    a->escrito = escribirCompleto(a->descriptor, bytes, cuantos, EN_LA_POSICION_ACTUAL) == cuantos;
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "resumenDeAtractores/archivoDeSalida.h"
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores::resumen {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "libAtractores/argumentos.h"
+#include "libAtractores/descriptores.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
-#include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
 #include "nucleo/reglaTotalistica.h"
 
@@ -155,8 +155,8 @@ int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio
   }
   ruta += NOMBRE_DE_NODOS_SIGUIENTES;
   struct stat estado {};
-  const int descriptor = abrirSinEsperar(ruta.c_str(), O_RDONLY, &estado);
-  std::FILE* archivo = descriptor >= 0 && S_ISREG(estado.st_mode) ? fdopen(descriptor, "rb") : nullptr;
+  const int descriptor = abrirArchivoRegular(ruta.c_str(), O_RDONLY, &estado);
+  std::FILE* archivo = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
   if (archivo == nullptr) {
     // The reader says what is wrong with a file it cannot read.
     if (descriptor >= 0) {

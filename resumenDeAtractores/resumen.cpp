@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
 #include "resumenDeAtractores/archivoDeSalida.h"
 
