@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "libAtractores/utilidades.h"
+#include "libAtractores/memoria.h"
 
 namespace atractores {
 
