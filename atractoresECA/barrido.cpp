@@ -1,5 +1,6 @@
 #include "atractoresECA/barrido.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -134,6 +135,9 @@ void trabajar(Barrido* b) {
     cambiarFase(b, i, ARCHIVOS);
     crearArchivosEn(d, prepararDirectorio(r, b->longitud), r->texto->flujo);
     reiniciarDiagramaDeAtractores(d);
+    // The freed cycle arrays go back to the system, not to this worker's
+    // arena, where they would stay resident beside the other workers' rules.
+    malloc_trim(0);
     {
       const std::lock_guard<std::mutex> guarda(b->mutex);
       r->terminada = true;
