@@ -73,18 +73,83 @@ void liberarResultadosDeAtractores(ResultadosDeAtractores* r);
 // Gives every node the basin of the attractor its trajectory reaches, from
 // `cuencas` holding its attractor's index on every node of an attractor and
 // CUENCA_SIN_ASIGNAR on every other node; every trajectory must end on an
-// attractor. Each node is walked over at most twice; no memory. Serves the
-// reader and the Python module's diagrams alike.
+// attractor. Serves the reader and the Python module's diagrams alike.
+//
+// A scan up the nodes gives a node whose successor has its basin that same
+// basin at once (the successors' basins asked from memory
+// ADELANTO_DE_CUENCAS nodes ahead). From any other node a walk follows the
+// trajectory to the first node with a basin, then walks it again giving that
+// basin to every node on the way. Each step of a walk waits for the memory
+// access of the step before, so CAMINOS_DE_CUENCAS walks go side by side, a
+// step each in turn, and their accesses overlap. Walks that meet only repeat
+// steps: a node's basin is that of the end of its trajectory, whoever gives
+// it. Each node is walked over at most twice per walk that reaches it; no
+// memory.
+inline constexpr int CAMINOS_DE_CUENCAS = 16;
+inline constexpr std::uint64_t ADELANTO_DE_CUENCAS = 64;
+
 template <typename Nodo>
 void asignarCuencasPorSucesores(std::uint64_t numeroDeNodos, const Nodo* sucesores, std::uint32_t* cuencas) {
-  for (std::uint64_t k = 0; k < numeroDeNodos; ++k) {
-    Nodo v = static_cast<Nodo>(k);
-    while (cuencas[v] == CUENCA_SIN_ASIGNAR) {
-      v = sucesores[v];
+  struct Camino {
+    Nodo inicio;
+    Nodo actual;           // the node this walk looks at next, asked from memory
+    std::uint32_t cuenca;  // CUENCA_SIN_ASIGNAR while the walk looks for the end
+    bool activo;
+  };
+  Camino caminos[CAMINOS_DE_CUENCAS];
+  std::uint64_t proximo = 0;
+  const auto pedir = [&](Camino& c, Nodo v) {
+    c.actual = v;
+    __builtin_prefetch(&cuencas[v], 1);
+    __builtin_prefetch(&sucesores[v]);
+  };
+  // Starts walk `c` at the next node whose basin the scan cannot give.
+  const auto comenzar = [&](Camino& c) {
+    for (; proximo < numeroDeNodos; ++proximo) {
+      if (proximo + ADELANTO_DE_CUENCAS < numeroDeNodos) {
+        __builtin_prefetch(&cuencas[sucesores[proximo + ADELANTO_DE_CUENCAS]]);
+      }
+      if (cuencas[proximo] != CUENCA_SIN_ASIGNAR) {
+        continue;
+      }
+      const Nodo y = sucesores[proximo];
+      if (cuencas[y] != CUENCA_SIN_ASIGNAR) {
+        cuencas[proximo] = cuencas[y];
+        continue;
+      }
+      c.inicio = static_cast<Nodo>(proximo);
+      c.cuenca = CUENCA_SIN_ASIGNAR;
+      c.activo = true;
+      pedir(c, y);
+      ++proximo;
+      return true;
     }
-    const std::uint32_t cuenca = cuencas[v];
-    for (v = static_cast<Nodo>(k); cuencas[v] == CUENCA_SIN_ASIGNAR; v = sucesores[v]) {
-      cuencas[v] = cuenca;
+    c.activo = false;
+    return false;
+  };
+  int activos = 0;
+  for (Camino& c : caminos) {
+    activos += comenzar(c) ? 1 : 0;
+  }
+  while (activos > 0) {
+    for (Camino& c : caminos) {
+      if (!c.activo) {
+        continue;
+      }
+      const std::uint32_t cuenca = cuencas[c.actual];
+      if (c.cuenca == CUENCA_SIN_ASIGNAR) {  // looking for the end
+        if (cuenca == CUENCA_SIN_ASIGNAR) {
+          pedir(c, sucesores[c.actual]);
+        } else {
+          c.cuenca = cuenca;
+          pedir(c, c.inicio);
+        }
+      } else if (cuenca == CUENCA_SIN_ASIGNAR) {  // giving it on the way back
+        cuencas[c.actual] = c.cuenca;
+        pedir(c, sucesores[c.actual]);
+      } else if (!comenzar(c)) {
+        --activos;
+      }
     }
   }
 }

@@ -409,5 +409,70 @@ TEST(LectorDeResultados, TamanosQueNoSonDeUnDiagrama) {
   }
 }
 
+// The interleaved basin assignment against one walk after another, which
+// follows each node's trajectory to its end and back, over maps of every
+// shape: random ones, permutations (every node on a cycle), long chains, and
+// trees into one fixed point; with 32- and 64-bit node numbers.
+template <typename Nodo>
+void compararCuencasConUnCaminoTrasOtro(std::mt19937_64& azar) {
+  const std::uint64_t tamanos[] = {1, 2, 17, 1000, 30000};
+  for (std::uint64_t n : tamanos) {
+    for (int forma = 0; forma < 4; ++forma) {
+      std::vector<Nodo> sucesores(n);
+      std::vector<Nodo> orden(n);
+      for (std::uint64_t x = 0; x < n; ++x) {
+        orden[x] = static_cast<Nodo>(x);
+      }
+      std::shuffle(orden.begin(), orden.end(), azar);
+      for (std::uint64_t x = 0; x < n; ++x) {
+        switch (forma) {
+          case 0: sucesores[x] = static_cast<Nodo>(azar() % n); break;
+          case 1: sucesores[x] = orden[x]; break;
+          case 2: sucesores[orden[x]] = azar() % 50 == 0 ? orden[azar() % n] : orden[(x + 1) % n]; break;
+          default: sucesores[x] = static_cast<Nodo>(x == 0 ? 0 : azar() % x); break;
+        }
+      }
+      // The cycles' nodes hold their cycle's number, found by walking from
+      // every node until a node repeats.
+      std::vector<std::uint32_t> cuencas(n, CUENCA_SIN_ASIGNAR);
+      std::vector<std::uint64_t> visto(n, 0);
+      std::uint32_t ciclos = 0;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t v = k;
+        while (visto[v] == 0) {
+          visto[v] = k + 1;
+          v = sucesores[v];
+        }
+        if (visto[v] == k + 1) {  // a new cycle
+          for (std::uint64_t w = v; cuencas[w] == CUENCA_SIN_ASIGNAR; w = sucesores[w]) {
+            cuencas[w] = ciclos;
+          }
+          ++ciclos;
+        }
+      }
+      std::vector<std::uint32_t> esperadas = cuencas;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint64_t v = k;
+        while (esperadas[v] == CUENCA_SIN_ASIGNAR) {
+          v = sucesores[v];
+        }
+        for (std::uint64_t w = k; esperadas[w] == CUENCA_SIN_ASIGNAR; w = sucesores[w]) {
+          esperadas[w] = esperadas[v];
+        }
+      }
+      asignarCuencasPorSucesores(n, sucesores.data(), cuencas.data());
+      EXPECT_EQ(cuencas, esperadas) << n << " nodes, shape " << forma << ", " << sizeof(Nodo) << "-byte nodes";
+    }
+  }
+}
+
+TEST(LectorDeResultados, CuencasIntercaladasComoUnCaminoTrasOtro) {
+  std::mt19937_64 azar(24);
+  for (int repeticion = 0; repeticion < 4; ++repeticion) {
+    compararCuencasConUnCaminoTrasOtro<std::uint32_t>(azar);
+    compararCuencasConUnCaminoTrasOtro<std::uint64_t>(azar);
+  }
+}
+
 }  // namespace
 }  // namespace atractores
