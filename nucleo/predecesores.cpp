@@ -30,8 +30,8 @@ std::uint32_t calcularGrupo(std::uint32_t ventana, std::uint32_t m, bool esA) {
 
 // The bits of the node that a window gives: its m middle bits, at bit 0 for
 // A and at bit h for B.
-std::uint32_t calcularParte(std::uint32_t ventana, std::uint32_t m, std::uint32_t desplazamiento) {
-  return ((ventana >> 1) & ((1U << m) - 1)) << desplazamiento;
+std::uint64_t calcularParte(std::uint32_t ventana, std::uint32_t m, std::uint32_t desplazamiento) {
+  return std::uint64_t{(ventana >> 1) & ((1U << m) - 1)} << desplazamiento;
 }
 
 void llenarMitad(MitadDePredecesores* mitad, std::uint32_t numeroDeRegla, std::uint32_t m, bool esA,
@@ -41,10 +41,10 @@ void llenarMitad(MitadDePredecesores* mitad, std::uint32_t numeroDeRegla, std::u
   const std::uint32_t casillas = valores * GRUPOS_POR_VALOR;
   mitad->longitud = m;
   mitad->inicios = static_cast<std::uint32_t*>(reservarMemoria((valores + 1) * sizeof(std::uint32_t)));
-  mitad->grupos = static_cast<std::uint16_t*>(
-      reservarMemoria(std::size_t{valores} * (GRUPOS_POR_VALOR + 1) * sizeof(std::uint16_t)));
+  mitad->grupos = static_cast<std::uint32_t*>(
+      reservarMemoria(std::size_t{valores} * (GRUPOS_POR_VALOR + 1) * sizeof(std::uint32_t)));
   mitad->noVacios = static_cast<std::uint16_t*>(reservarMemoria(valores * sizeof(std::uint16_t)));
-  mitad->partes = static_cast<std::uint32_t*>(reservarMemoria(ventanas * sizeof(std::uint32_t)));
+  mitad->partes = static_cast<std::uint64_t*>(reservarMemoria(std::size_t{ventanas} * sizeof(std::uint64_t)));
   // Counting sort of the windows by (value, group).
   auto* cuentas = static_cast<std::uint32_t*>(reservarMemoria((casillas + 1) * sizeof(std::uint32_t)));
   for (std::uint32_t c = 0; c <= casillas; ++c) {
@@ -63,7 +63,7 @@ void llenarMitad(MitadDePredecesores* mitad, std::uint32_t numeroDeRegla, std::u
     mitad->noVacios[s] = 0;
     for (std::uint32_t g = 0; g <= GRUPOS_POR_VALOR; ++g) {
       mitad->grupos[s * (GRUPOS_POR_VALOR + 1) + g] =
-          static_cast<std::uint16_t>(cuentas[s * GRUPOS_POR_VALOR + g] - mitad->inicios[s]);
+          cuentas[s * GRUPOS_POR_VALOR + g] - mitad->inicios[s];
       if (g < GRUPOS_POR_VALOR && cuentas[s * GRUPOS_POR_VALOR + g + 1] > cuentas[s * GRUPOS_POR_VALOR + g]) {
         mitad->noVacios[s] = static_cast<std::uint16_t>(mitad->noVacios[s] | (1U << g));
       }
