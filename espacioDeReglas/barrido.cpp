@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -15,6 +16,8 @@
 #include "atractoresLife/diagramaDeAtractores.h"
 #include "espacioDeReglas/tabla.h"
 #include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/recursos.h"
+#include "nucleo/reglasPrimas.h"
 
 namespace atractores::espacio {
 
@@ -52,7 +55,7 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
   for (std::uint32_t tamano = o.tamanoMinimo; tamano <= o.tamanoMaximo; ++tamano) {
     if (o.reticula == Reticula::anillo) {
       for (const std::uint32_t regla : o.reglas) {
-        trabajos.push_back({o.reticula, tamano, regla, {}});
+        trabajos.push_back({o.reticula, tamano, regla, {}, 1, o.motor});
       }
     } else {
       for (const ReglaTotalistica regla : o.reglasTotalisticas) {
@@ -69,11 +72,20 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
   std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::pair<double, double>> medidas;
   DiagramasDeTrabajador* t = nuevoTrabajador();
   for (std::size_t j = 0; j < trabajos.size(); ++j) {
+    const double nodosDelTrabajo =
+        static_cast<double>(std::uint64_t{1} << celdasDe(trabajos[j].reticula, trabajos[j].tamano));
+    if (usaCenso(trabajos[j], false)) {
+      // The census's memory does not depend on the rule.
+      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCenso(trabajos[j].tamano, 1),
+                         trabajos[j].tamano >= ANILLO_DE_HILOS_INTERNOS};
+      continue;
+    }
     TrabajoDeRegla pequeno = trabajos[j];
     pequeno.tamano =
         std::min(pequeno.tamano, pequeno.reticula == Reticula::anillo ? ANILLO_DE_ESTIMACION : TORO_DE_ESTIMACION);
     const std::uint32_t codigo =
         pequeno.reticula == Reticula::anillo ? pequeno.regla : codigoDeReglaTotalistica(pequeno.totalistica);
+    pequeno.motor = Motor::diagrama;
     const auto clave = std::make_tuple(static_cast<int>(pequeno.reticula), pequeno.tamano, codigo);
     if (medidas.count(clave) == 0) {
       FilaDeTabla fila{};
@@ -84,10 +96,11 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
                         static_cast<double>(fila.nodosEnAtractores) / nodos};
     }
     const auto [atractoresPorNodo, ciclicosPorNodo] = medidas[clave];
-    const double nodos = static_cast<double>(std::uint64_t{1} << celdasDe(trabajos[j].reticula, trabajos[j].tamano));
+    const double nodos = nodosDelTrabajo;
     estimaciones[j].costo = nodos * (1 + COSTO_POR_ATRACTOR * atractoresPorNodo);
     estimaciones[j].bytes = static_cast<std::uint64_t>(
         nodos * (BYTES_POR_NODO + BYTES_POR_NODO_EN_CICLO * ciclicosPorNodo + BYTES_POR_ATRACTOR * atractoresPorNodo));
+    estimaciones[j].exclusivo = false;
   }
   liberarTrabajador(t);
   return estimaciones;
@@ -95,8 +108,13 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
 
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos) {
   std::vector<std::uint64_t> bytes;
+  std::uint64_t solo = 0;
   for (const EstimacionDeTrabajo& e : estimaciones) {
-    bytes.push_back(e.bytes);
+    if (e.exclusivo) {
+      solo = std::max(solo, e.bytes);
+    } else {
+      bytes.push_back(e.bytes);
+    }
   }
   const std::size_t k = std::min<std::size_t>(hilos, bytes.size());
   std::partial_sort(bytes.begin(), bytes.begin() + static_cast<long>(k), bytes.end(), std::greater<>());
@@ -104,7 +122,7 @@ std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimacione
   for (std::size_t i = 0; i < k; ++i) {
     total += bytes[i];
   }
-  return total;
+  return std::max(total, solo);
 }
 
 std::uint32_t elegirHilos(const OpcionesDeEspacio& o, const std::vector<EstimacionDeTrabajo>& estimaciones,
@@ -177,12 +195,42 @@ void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, Reg
   life::asignarNivelesANodos(d);
 }
 
+bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
+  if (trabajo.reticula != Reticula::anillo) {
+    return false;
+  }
+  if (trabajo.motor == Motor::automatico) {
+    return !archivos || trabajo.tamano > LONGITUD_MAXIMA_DE_AUTOMATA;
+  }
+  return trabajo.motor == Motor::censo;
+}
+
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
                  std::string* error) {
   const auto inicio = std::chrono::steady_clock::now();
-  int correcto = 1;
+  int correcto = FILA_CALCULADA;
   fila->tamano = trabajo.tamano;
-  if (trabajo.reticula == Reticula::anillo) {
+  if (usaCenso(trabajo, archivos)) {
+    CensoDeRegla censo;
+    if (censarReglaElemental(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error) != 1) {
+      *error = "n = " + std::to_string(trabajo.tamano) + ", regla " + std::to_string(trabajo.regla) + ": " + *error;
+      return FILA_CON_ERROR_INTERNO;
+    }
+    fila->regla = std::to_string(trabajo.regla);
+    fila->clase = std::to_string(claseDeRegla(trabajo.regla));
+    fila->tamanoDeClase = tamanoDeClase(trabajo.regla);
+    fila->atractores = censo.atractores;
+    fila->orbitas = censo.orbitas;
+    fila->nodosEnAtractores = censo.nodosEnAtractores;
+    fila->jardinesDelEden = censo.jardinesDelEden;
+    fila->nivelMaximo = censo.nivelMaximo;
+    fila->cuencaMayor = censo.cuencaMayor;
+    fila->fraccionDeCuencaMayor =
+        static_cast<double>(censo.cuencaMayor) / static_cast<double>(std::uint64_t{1} << trabajo.tamano);
+    fila->gradoDeEntradaMaximo = censo.gradoDeEntradaMaximo;
+    fila->clases = std::move(censo.clases);
+    fila->espectro = componerEspectro(fila->clases);
+  } else if (trabajo.reticula == Reticula::anillo) {
     if (t->anillo != nullptr && t->anillo->longitud != trabajo.tamano) {
       eca::liberarDiagramaDeAtractores(t->anillo);
       t->anillo = nullptr;
@@ -194,7 +242,8 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
     eca::establecerRegla(d, trabajo.regla);
     eca::calcularDiagramaDeAtractores(d);
     if (archivos) {
-      correcto = escribirArchivos(d, trabajo.tamano, std::to_string(trabajo.regla), error);
+      correcto = escribirArchivos(d, trabajo.tamano, std::to_string(trabajo.regla), error) == 1 ? FILA_CALCULADA
+                                                                                                  : FILA_SIN_ARCHIVOS;
     }
     fila->regla = std::to_string(trabajo.regla);
     fila->clase = std::to_string(claseDeRegla(trabajo.regla));
@@ -212,7 +261,9 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
     life::DiagramaDeAtractoresBidimensional* d = t->toro;
     calcularDiagramaTotalistico(d, trabajo.totalistica);
     if (archivos) {
-      correcto = escribirArchivos(d, trabajo.tamano, nombreDeDirectorioTotalistico(trabajo.totalistica), error);
+      correcto = escribirArchivos(d, trabajo.tamano, nombreDeDirectorioTotalistico(trabajo.totalistica), error) == 1
+                     ? FILA_CALCULADA
+                     : FILA_SIN_ARCHIVOS;
     }
     fila->regla = nombreDeReglaTotalistica(trabajo.totalistica);
     fila->clase = nombreDeReglaTotalistica(claseDeReglaTotalistica(trabajo.totalistica));
@@ -239,7 +290,9 @@ struct EstadoDeBarrido {
   std::size_t terminadas = 0;     // jobs done, in whatever order
   std::uint64_t nodosHechos = 0;  // nodes of the jobs done, for the estimate of the time left
   bool detenido = false;          // a result file failed: no more jobs are handed out
+  bool errorInterno = false;      // or a census's check failed
   std::string error;              // the line that says which
+  std::shared_mutex solos;        // held exclusively by a job that runs alone
   int trabajando = 0;             // workers still running
 };
 
@@ -257,14 +310,22 @@ void trabajar(EstadoDeBarrido* e) {
     const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
     FilaDeTabla fila{};
     std::string error;
-    const int correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
+    int correcto = FILA_CALCULADA;
+    if (trabajo.hilos > 1) {
+      std::unique_lock<std::shared_mutex> solo(e->solos);
+      correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
+    } else {
+      std::shared_lock<std::shared_mutex> acompanado(e->solos);
+      correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
+    }
     std::lock_guard<std::mutex> guarda(e->cerrojo);
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
     ++e->terminadas;
     e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
-    if (correcto == 0 && !e->detenido) {
+    if (correcto != FILA_CALCULADA && !e->detenido) {
       e->detenido = true;
+      e->errorInterno = correcto == FILA_CON_ERROR_INTERNO;
       e->error = error;
     }
     e->avance.notify_all();
@@ -314,9 +375,15 @@ std::string componerProgreso(std::size_t hechas, std::size_t total, double trans
   return linea;
 }
 
-int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
+int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajosDados,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
-                    std::FILE* csv, bool progreso) {
+                    std::FILE* csv, std::FILE* cuencas, bool progreso) {
+  // A job that runs alone has every thread, even when it is the only job.
+  std::vector<TrabajoDeRegla> trabajos = trabajosDados;
+  const std::uint32_t hilosDeUnaRegla = o.hilos != 0 ? o.hilos : nucleosDisponibles();
+  for (std::size_t j = 0; j < trabajos.size(); ++j) {
+    trabajos[j].hilos = estimaciones[j].exclusivo ? hilosDeUnaRegla : 1;
+  }
   std::uint64_t nodosTotales = 0;
   std::size_t anchoDeNombre = 0;
   for (const TrabajoDeRegla& t : trabajos) {
@@ -330,6 +397,9 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   std::fflush(consola);
   if (csv != nullptr) {
     std::fputs(escribirEncabezadoCsv().c_str(), csv);
+  }
+  if (cuencas != nullptr) {
+    std::fputs(escribirEncabezadoDeCuencasCsv().c_str(), cuencas);
   }
 
   EstadoDeBarrido e;
@@ -367,10 +437,13 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
       std::fflush(stderr);
       anchoDeProgreso = 0;
     }
-    while (impresas < trabajos.size() && e.hecho[impresas] != 0) {
+    while (impresas < trabajos.size() && e.hecho[impresas] != 0 && !(e.detenido && e.errorInterno)) {
       std::fputs(escribirFilaDeConsola(anchos, e.filas[impresas]).c_str(), consola);
       if (csv != nullptr) {
         std::fputs(escribirFilaCsv(e.filas[impresas]).c_str(), csv);
+      }
+      if (cuencas != nullptr) {
+        std::fputs(escribirFilasDeCuencasCsv(e.filas[impresas]).c_str(), cuencas);
       }
       ++impresas;
     }
@@ -397,7 +470,7 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   }
   if (e.detenido) {
     std::fprintf(stderr, "%s\n", e.error.c_str());
-    return 0;
+    return e.errorInterno ? FILA_CON_ERROR_INTERNO : 0;
   }
   return 1;
 }

@@ -30,7 +30,12 @@ struct TrabajoDeRegla {
   std::uint32_t tamano;          // n, or L
   std::uint32_t regla;           // ring: the rule number
   ReglaTotalistica totalistica;  // torus: the rule
+  std::uint32_t hilos = 1;       // threads inside the rule (the census only)
+  Motor motor = Motor::automatico;
 };
+
+// Whether the census computes the job's row (else the diagram does).
+bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos);
 
 // Every job of the options: sizes ascending, and for each size the rules in
 // the options' order.
@@ -42,7 +47,12 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);
 struct EstimacionDeTrabajo {
   double costo;         // in units of the time of one node of a plain rule
   std::uint64_t bytes;  // peak memory of the worker while it runs the job
+  bool exclusivo;       // a census with threads of its own: it runs alone
 };
+
+// Rings from this size up are censused with all the threads inside the
+// rule, one rule at a time; smaller ones one rule per worker.
+inline constexpr std::uint32_t ANILLO_DE_HILOS_INTERNOS = 25;
 std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos);
 
 // The order in which the jobs are handed out: indices into `estimaciones`,
@@ -50,7 +60,8 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
 // jobs of equal cost keep their order.
 std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones);
 
-// Bytes that `hilos` workers may hold at once: the `hilos` largest jobs.
+// Bytes that `hilos` workers may hold at once: the `hilos` largest jobs, or
+// the largest job that runs alone if that is more.
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos);
 
 // The workers to use: o.hilos when given, else the cores, never more than
@@ -60,9 +71,18 @@ std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimacione
 std::uint32_t elegirHilos(const OpcionesDeEspacio& o, const std::vector<EstimacionDeTrabajo>& estimaciones,
                           std::uint32_t nucleos, std::uint64_t memoriaFisica);
 
-// The row of one job, computed on the worker's diagram. With `archivos` the
-// rule's four files are written first; returns 1, or 0 with `*error` set
-// when one of them cannot be created or written whole.
+// The row of one job, FilaDeTabla with its classes of attractors, computed
+// by the job's engine (the diagram on the worker's record, or the census
+// with trabajo.hilos threads). With `archivos` the rule's four files are
+// written first. Returns FILA_CALCULADA; FILA_SIN_ARCHIVOS, the row complete,
+// with `*error` set when a result file cannot be created or written whole;
+// or FILA_CON_ERROR_INTERNO, with no row and `*error` set, when one of the
+// census's checks fails.
+inline constexpr int FILA_CALCULADA = 1;
+inline constexpr int FILA_SIN_ARCHIVOS = 0;
+inline constexpr int FILA_CON_ERROR_INTERNO = 3;
+// The exit status of espacioDeReglas after an internal error.
+inline constexpr int ESTADO_ERROR_INTERNO = 3;
 struct DiagramasDeTrabajador;
 DiagramasDeTrabajador* nuevoTrabajador();
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
@@ -81,12 +101,14 @@ std::string componerProgreso(std::size_t hechas, std::size_t total, double trans
                              std::uint64_t nodosTotales);
 
 // Runs the jobs with `hilos` workers, the costliest first, writing the table
-// in job order on `consola` and, when it is not nullptr, on `csv`; progress
-// on standard error when `progreso`. Returns 1, or 0 after one line on
-// standard error when a result file could not be written (no job is handed
-// out after that; the rows done are kept).
+// in job order on `consola` and, when they are not nullptr, on `csv` and the
+// classes of attractors on `cuencas`; progress on standard error when
+// `progreso`. Returns 1, or 0 after one line on standard error when a result
+// file could not be written (no job is handed out after that; the rows done
+// are kept), or FILA_CON_ERROR_INTERNO after the line of a census whose
+// check failed (no row is written after that).
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
-                    std::FILE* csv, bool progreso);
+                    std::FILE* csv, std::FILE* cuencas, bool progreso);
 
 }  // namespace atractores::espacio

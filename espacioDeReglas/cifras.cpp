@@ -67,17 +67,12 @@ Etiqueta buscarRaiz(Etiqueta* padre, Etiqueta i) {
   return i;
 }
 
-// "1:2 3:4" from the attractors' lengths.
-std::string componerEspectro(const std::vector<std::uint64_t>& longitudes) {
+}  // namespace
+
+std::string componerEspectro(const std::vector<ClaseDeAtractores>& clases) {
   std::map<std::uint64_t, std::uint64_t> periodos;
-  std::uint64_t ultimo = 0;
-  std::uint64_t* cuenta = nullptr;
-  for (const std::uint64_t periodo : longitudes) {
-    if (cuenta == nullptr || periodo != ultimo) {
-      cuenta = &periodos[periodo];
-      ultimo = periodo;
-    }
-    ++*cuenta;
+  for (const ClaseDeAtractores& clase : clases) {
+    periodos[clase.periodo] += clase.atractores;
   }
   std::string espectro;
   for (const auto& [periodo, cuantos] : periodos) {
@@ -90,8 +85,6 @@ std::string componerEspectro(const std::vector<std::uint64_t>& longitudes) {
   }
   return espectro;
 }
-
-}  // namespace
 
 void vaciarMemoriaDeCifras(MemoriaDeCifras* m) {
   std::free(m->porNodo);
@@ -116,7 +109,6 @@ void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, Memor
     fila->nodosEnAtractores += longitudes[i];
   }
   fila->atractores = numeroDeAtractores;
-  fila->espectro = componerEspectro(longitudes);
   fila->nivelMaximo = d.numeroDeNiveles - 1;
 
   // In-degrees first; the same array then holds the basins.
@@ -127,19 +119,42 @@ void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, Memor
   }
   fila->jardinesDelEden = 0;
   fila->gradoDeEntradaMaximo = 0;
+  // Bit x: node x has no predecessor; kept for the classes once porNodo
+  // holds the basins.
+  std::vector<std::uint64_t> jardin((numeroDeNodos + 63) / 64, 0);
   for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
     fila->jardinesDelEden += porNodo[x] == 0 ? 1 : 0;
+    jardin[x / 64] |= std::uint64_t{porNodo[x] == 0 ? 1U : 0U} << (x % 64);
     fila->gradoDeEntradaMaximo = std::max<std::uint64_t>(fila->gradoDeEntradaMaximo, porNodo[x]);
   }
 
   asignarCuencas(numeroDeNodos, d.idDeNodosSiguientes, d.niveles, d.numeroDeNiveles, d.nodosEnAtractores->elementos,
                  longitudes, porNodo, m->orden);
   std::vector<Etiqueta> porAtractor(numeroDeAtractores, 0);
+  std::vector<Etiqueta> jardinesPorAtractor(numeroDeAtractores, 0);
+  std::vector<Etiqueta> nivelPorAtractor(numeroDeAtractores, 0);
   for (std::uint64_t x = 0; x < numeroDeNodos; ++x) {
-    ++porAtractor[porNodo[x]];
+    const Etiqueta i = porNodo[x];
+    ++porAtractor[i];
+    jardinesPorAtractor[i] += (jardin[x / 64] >> (x % 64)) & 1;
+    nivelPorAtractor[i] = std::max(nivelPorAtractor[i], static_cast<Etiqueta>(d.niveles[x]));
   }
   fila->cuencaMayor = *std::max_element(porAtractor.begin(), porAtractor.end());
   fila->fraccionDeCuencaMayor = static_cast<double>(fila->cuencaMayor) / static_cast<double>(numeroDeNodos);
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
+  for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
+    ClaseDeAtractores& clase = clases[{longitudes[i], porAtractor[i]}];
+    clase.periodo = longitudes[i];
+    clase.cuenca = porAtractor[i];
+    clase.atractores += 1;
+    clase.nivelMaximo = std::max<std::uint64_t>(clase.nivelMaximo, nivelPorAtractor[i]);
+    clase.jardinesDelEden += jardinesPorAtractor[i];
+  }
+  fila->clases.clear();
+  for (const auto& [clave, clase] : clases) {
+    fila->clases.push_back(clase);
+  }
+  fila->espectro = componerEspectro(fila->clases);
 
   // A translation maps the attractor holding node x onto the one holding the
   // translate of x; the orbits are the trees of a forest joined along these

@@ -8,14 +8,17 @@
 // basin in that order; one union-find pass over the attractors for the
 // orbits. Linear in the nodes and attractors. Memory: 8 bytes per node
 // (128 MiB at n = 24) for the in-degrees, later the basins, and the order;
-// 12 bytes per attractor.
+// 12 bytes per attractor, and 16 more for the classes of attractors.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "libAtractores/arreglosDinamicos.h"
 #include "nucleo/busquedaDeAtractores.h"
+#include "nucleo/censoAnular.h"
 #include "nucleo/traslaciones.h"
 
 namespace atractores::espacio {
@@ -36,7 +39,13 @@ struct FilaDeTabla {
   double fraccionDeCuencaMayor;   // cuencaMayor / nodes
   std::uint64_t gradoDeEntradaMaximo;
   double segundos;  // time taken by the rule, diagram and figures
+  // The attractors by period and basin size, periods ascending, then
+  // basins: the rows of the basin CSV.
+  std::vector<ClaseDeAtractores> clases;
 };
+
+// "1:2 3:4": the attractors of each period, periods ascending.
+std::string componerEspectro(const std::vector<ClaseDeAtractores>& clases);
 
 // The fields of a finished diagram in memory that the figures read.
 struct DiagramaParaCifras {

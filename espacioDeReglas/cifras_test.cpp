@@ -25,17 +25,29 @@ using namespace atractores::espacio;
 #ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_DEFINICIONES = 8;
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_CLASES = 12;
+constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 10;
 constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 3;
 #else
 constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 4;
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_DEFINICIONES = 10;
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_CLASES = 14;
+constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 14;
 #endif
 
 FilaDeTabla filaDeAnillo(DiagramasDeTrabajador* t, std::uint32_t n, std::uint32_t regla) {
   FilaDeTabla fila{};
   std::string error;
   EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::anillo, n, regla, {}}, false, &fila, &error), 1);
+  return fila;
+}
+
+FilaDeTabla filaPorMotor(DiagramasDeTrabajador* t, std::uint32_t n, std::uint32_t regla, Motor motor,
+                          std::uint32_t hilos) {
+  FilaDeTabla fila{};
+  std::string error;
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::anillo, n, regla, {}, hilos, motor}, false, &fila, &error),
+            FILA_CALCULADA)
+      << error;
   return fila;
 }
 
@@ -55,6 +67,16 @@ std::string cifrasDeFila(const FilaDeTabla& f) {
          std::to_string(f.nodosEnAtractores) + " eden " + std::to_string(f.jardinesDelEden) + " nivel " +
          std::to_string(f.nivelMaximo) + " cuenca " + std::to_string(f.cuencaMayor) + " fraccion " +
          std::to_string(f.fraccionDeCuencaMayor) + " grado " + std::to_string(f.gradoDeEntradaMaximo);
+}
+
+// The row's classes of attractors, as text.
+std::string clasesDeFila(const FilaDeTabla& f) {
+  std::string texto;
+  for (const ClaseDeAtractores& c : f.clases) {
+    texto += std::to_string(c.periodo) + "/" + std::to_string(c.cuenca) + " x" + std::to_string(c.atractores) +
+             " nivel " + std::to_string(c.nivelMaximo) + " eden " + std::to_string(c.jardinesDelEden) + "; ";
+  }
+  return texto;
 }
 
 // Rows worked out by hand. Rule 0 sends everything to 0. Rule 204 is the
@@ -206,6 +228,42 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
     }
     life::liberarDiagramaDeAtractores(d);
   }
+}
+
+// The two engines give the same row, classes of attractors included: the
+// diagram with every node in memory, and the census over the orbits without
+// it (with threads at the larger sizes). For all 256 rules on rings of 3 to
+// 14 cells (10 under the sanitizers), and a sample of rules of every kind at
+// n = 20, 22 and 24 (20 alone under the sanitizers).
+TEST(Cifras, IgualesConElDiagramaYConElCenso) {
+  DiagramasDeTrabajador* t = nuevoTrabajador();
+  for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DEL_CENSO; ++n) {
+    for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
+      const FilaDeTabla diagrama = filaPorMotor(t, n, r, Motor::diagrama, 1);
+      const FilaDeTabla censo = filaPorMotor(t, n, r, Motor::censo, n % 2 == 0 ? 1 : 2);
+      EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << n << " regla " << r;
+      EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << n << " regla " << r;
+    }
+  }
+  const struct {
+    std::uint32_t n;
+    std::vector<std::uint32_t> reglas;
+  } muestras[] = {
+      {20, {0, 15, 30, 54, 73, 90, 110, 184, 204}},
+#ifndef ATRACTORES_PRUEBAS_CON_SANITIZADORES
+      {22, {1, 41, 62, 106, 150}},
+      {24, {30, 45, 110}},
+#endif
+  };
+  for (const auto& muestra : muestras) {
+    for (const std::uint32_t r : muestra.reglas) {
+      const FilaDeTabla diagrama = filaPorMotor(t, muestra.n, r, Motor::diagrama, 1);
+      const FilaDeTabla censo = filaPorMotor(t, muestra.n, r, Motor::censo, 4);
+      EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+      EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+    }
+  }
+  liberarTrabajador(t);
 }
 
 // Reflection and complement relabel the nodes, so every figure of a rule's

@@ -66,14 +66,14 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
     std::string mensaje;
   } casos[] = {
       {{}, "Falta el tamaño N del anillo (--help muestra el uso)."},
-      {{"2"}, "Tamaño no válido: 2 (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"25"}, "Tamaño no válido: 25 (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"abc"}, "Tamaño no válido: abc (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"8-"}, "Tamaño no válido: 8- (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"16-8"}, "Tamaño no válido: 16-8 (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"3-25"}, "Tamaño no válido: 3-25 (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"+5"}, "Tamaño no válido: +5 (se acepta de 3 a 24, o un intervalo como 8-16)."},
-      {{"4294967299"}, "Tamaño no válido: 4294967299 (se acepta de 3 a 24, o un intervalo como 8-16)."},
+      {{"2"}, "Tamaño no válido: 2 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"41"}, "Tamaño no válido: 41 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"abc"}, "Tamaño no válido: abc (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"8-"}, "Tamaño no válido: 8- (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"16-8"}, "Tamaño no válido: 16-8 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"3-41"}, "Tamaño no válido: 3-41 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"+5"}, "Tamaño no válido: +5 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"4294967299"}, "Tamaño no válido: 4294967299 (se acepta de 3 a 40, o un intervalo como 8-16)."},
       {{"-3"}, "Opción desconocida: -3 (--help muestra el uso)."},
       {{"5", "6"}, "Sobra el argumento 6: el tamaño N del anillo ya es 5."},
       {{"5", "--reglas"}, "Falta el valor de la opción --reglas."},
@@ -90,6 +90,16 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
       {{"5", "--hilos", "dos"}, "Valor no válido de la opción --hilos: dos (se acepta un número entero de 1 a 1024)."},
       {{"5", "--hilos", "1025"}, "Valor no válido de la opción --hilos: 1025 (se acepta un número entero de 1 a 1024)."},
       {{"5", "--csv", ""}, "El valor de la opción --csv está vacío."},
+      {{"5", "--cuencas-csv", ""}, "El valor de la opción --cuencas-csv está vacío."},
+      {{"5", "--cuencas-csv", "no/existe/c.csv"}, "No se pudo crear el archivo CSV no/existe/c.csv."},
+      {{"20-25", "--archivos"},
+       "--archivos llega hasta n = 24 (el diagrama en memoria); el tamaño 20-25 pasa de ahí."},
+      {{"25", "--motor", "diagrama"},
+       "--motor diagrama llega hasta n = 24 (el diagrama en memoria); el tamaño 25 pasa de ahí."},
+      {{"5", "--motor", "censo", "--archivos"},
+       "El censo no escribe archivos de resultados: --archivos va con --motor diagrama."},
+      {{"5", "--motor", "rapido"}, "Valor no válido de la opción --motor: rapido (se acepta diagrama o censo)."},
+      {{"--toro", "3", "--motor", "censo"}, "--motor es para el anillo; en el toro las filas salen del diagrama."},
       {{"5", "--csv", "no/existe/t.csv"}, "No se pudo crear el archivo CSV no/existe/t.csv."},
       {{"5", "--regla", "B3/S23"}, "--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas."},
       {{"5", "--rapido"}, "Opción desconocida: --rapido (--help muestra el uso)."},
@@ -306,7 +316,7 @@ TEST(ProgramaEspacio, ProgresoSoloEnUnTerminal) {
 // the first row, last of the 88 classes, and the line climbs meanwhile.
 TEST(ProgramaEspacio, ProgresoYTablaEnUnMismoTerminal) {
   pruebas::DirectorioTemporal directorio;
-  const std::vector<std::string> argumentos{"14", "--clases", "--hilos", "1"};
+  const std::vector<std::string> argumentos{"14", "--clases", "--hilos", "1", "--motor", "diagrama"};
   pruebas::TerminalDePrueba terminal;
   const int error = dup(terminal.esclavo());  // a descriptor of its own for standard error
   const pid_t hijo = pruebas::lanzar(RUTA_DE_ESPACIO_DE_REGLAS, argumentos, directorio.ruta(), terminal.esclavo(), error);

@@ -5,6 +5,7 @@
 #include "libAtractores/argumentos.h"
 #include "libAtractores/opciones.h"
 
+#include "nucleo/censoAnular.h"
 #include "nucleo/reglasPrimas.h"
 
 namespace atractores::espacio {
@@ -120,6 +121,8 @@ struct TextosDeOpciones {
   const char* reglas = nullptr;
   const char* reglasTotalisticas = nullptr;
   const char* csv = nullptr;
+  const char* cuencas = nullptr;
+  const char* motor = nullptr;
   std::uint64_t hilos = 0;
   bool clases = false;
   bool archivos = false;
@@ -132,7 +135,7 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
   return {"espacioDeReglas",
           "N",
           "el tamaño N del anillo",
-          "células del anillo, de 3 a 24, o un intervalo como 8-16",
+          "células del anillo, de 3 a 40, o un intervalo como 8-16",
           {"N", "--toro L"},
           "Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
           "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
@@ -152,12 +155,19 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
                           "una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
                           "la menor de su clase"),
               opcionTexto("--csv", "ARCHIVO", &t->csv, "también escribe la tabla en ARCHIVO, en CSV"),
+              opcionTexto("--cuencas-csv", "ARCHIVO", &t->cuencas,
+                          "también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
+                          "atractores: período, cuenca, atractores, nivel máximo y Jardín del Edén"),
               opcionMarca("--archivos", &t->archivos,
                           "también escribe los cuatro archivos de resultados de cada regla en\n"
-                          "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla)"),
+                          "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla; N hasta 24)"),
               opcionNumero("--hilos", "K", &t->hilos, 1, HILOS_MAXIMOS,
                            "K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
-                           "estimada pasa de la mitad de la física"),
+                           "estimada pasa de la mitad de la física; desde n = 25, K hilos en cada regla"),
+              soloEnLasFormas(opcionTexto("--motor", "M", &t->motor,
+                                          "diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
+                                          "omisión el censo, y el diagrama con --archivos"),
+                              ANILLO),
           }};
 }
 
@@ -181,6 +191,10 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   const char* reglasTotalisticas = t.reglasTotalisticas;
   if (toro != nullptr) {
     o->reticula = Reticula::toro;
+    if (t.motor != nullptr) {
+      *error = "--motor es para el anillo; en el toro las filas salen del diagrama.";
+      return 0;
+    }
     if (tamano != nullptr) {
       *error = std::string("Sobra el argumento ") + tamano + ": con --toro el tamaño es el lado L.";
       return 0;
@@ -209,10 +223,31 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       *error = faltaElPosicional(linea);
       return 0;
     }
-    if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DE_AUTOMATA, o)) {
+    if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DEL_CENSO, o)) {
       *error = std::string("Tamaño no válido: ") + tamano + " (se acepta de " +
-               std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + " a " + std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) +
+               std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + " a " + std::to_string(LONGITUD_MAXIMA_DEL_CENSO) +
                ", o un intervalo como 8-16).";
+      return 0;
+    }
+    if (t.motor != nullptr) {
+      if (std::string(t.motor) == "censo") {
+        o->motor = Motor::censo;
+      } else if (std::string(t.motor) == "diagrama") {
+        o->motor = Motor::diagrama;
+      } else {
+        *error = std::string("Valor no válido de la opción --motor: ") + t.motor + " (se acepta diagrama o censo).";
+        return 0;
+      }
+    }
+    // The result files and the diagram stop at the diagrams' sizes.
+    if (o->tamanoMaximo > LONGITUD_MAXIMA_DE_AUTOMATA && (t.archivos || o->motor == Motor::diagrama)) {
+      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + " llega hasta n = " +
+               std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) + " (el diagrama en memoria); el tamaño " + tamano +
+               " pasa de ahí.";
+      return 0;
+    }
+    if (o->motor == Motor::censo && t.archivos) {
+      *error = "El censo no escribe archivos de resultados: --archivos va con --motor diagrama.";
       return 0;
     }
     if (!leerListaDeReglas(reglas != nullptr ? reglas : "0-255", &o->reglas)) {
@@ -223,6 +258,9 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   }
   if (t.csv != nullptr) {
     o->archivoCsv = t.csv;
+  }
+  if (t.cuencas != nullptr) {
+    o->archivoDeCuencas = t.cuencas;
   }
   o->hilos = static_cast<std::uint32_t>(t.hilos);
   o->clases = t.clases;

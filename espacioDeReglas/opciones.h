@@ -1,9 +1,12 @@
 // The command line of espacioDeReglas.
 //
-//   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
-//   espacioDeReglas --toro L [--regla LISTA] [--clases] [--csv ARCHIVO] [--archivos] [--hilos K]
+//   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO] [--archivos]
+//                     [--hilos K] [--motor diagrama|censo]
+//   espacioDeReglas --toro L [--regla LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
+//                     [--archivos] [--hilos K]
 //
-// N is a ring size from 3 to 24 or a range "8-16"; L a torus side from 3 to
+// N is a ring size from 3 to LONGITUD_MAXIMA_DEL_CENSO or a range "8-16"
+// (--archivos only up to 24, the diagrams' sizes); L a torus side from 3 to
 // 5 or a range. LISTA holds rule numbers and ranges ("30,45,90-110") from 0
 // to 255, all 256 by default; the torus takes Life-like rules, B3/S23 by
 // default.
@@ -22,6 +25,14 @@ inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = LONGITUD_DE_LADO_MINIMA;
 inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = LONGITUD_DE_LADO_MAXIMA;
 inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 
+// Which engine computes a row: the diagram in memory (every node's
+// successor and level, 28 bytes a node; the only one that writes result
+// files, and the torus's), or the census of nucleo/censoAnular.h (no array
+// per node; the ring only, any size up to LONGITUD_MAXIMA_DEL_CENSO).
+// `automatico` takes the census on the ring, where it is faster at every
+// size (see the README), unless the result files are asked for.
+enum class Motor { automatico, diagrama, censo };
+
 struct OpcionesDeEspacio {
   Reticula reticula = Reticula::anillo;
   std::uint32_t tamanoMinimo = 0;  // n (ring) or L (torus), both bounds included
@@ -30,8 +41,10 @@ struct OpcionesDeEspacio {
   std::vector<ReglaTotalistica> reglasTotalisticas;  // torus: in the order given, no repeats
   bool clases = false;                               // one rule per class, its smallest
   std::string archivoCsv;                            // empty: no CSV
+  std::string archivoDeCuencas;                      // empty: no CSV of the classes of attractors
   bool archivos = false;                             // also the four result files per rule
   std::uint32_t hilos = 0;                           // 0: chosen from the cores and the memory
+  Motor motor = Motor::automatico;                   // --motor: every ring row by that engine
   bool ayuda = false;                                // --help: print the usage, nothing else
 };
 

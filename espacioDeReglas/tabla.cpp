@@ -131,4 +131,18 @@ std::string escribirFilaCsv(const FilaDeTabla& fila) {
   return linea + "\n";
 }
 
+std::string escribirEncabezadoDeCuencasCsv() {
+  return "n,regla,periodo,cuenca,atractores,nivel_maximo,jardin_eden\n";
+}
+
+std::string escribirFilasDeCuencasCsv(const FilaDeTabla& fila) {
+  std::string filas;
+  for (const ClaseDeAtractores& c : fila.clases) {
+    filas += std::to_string(fila.tamano) + "," + fila.regla + "," + std::to_string(c.periodo) + "," +
+             std::to_string(c.cuenca) + "," + std::to_string(c.atractores) + "," + std::to_string(c.nivelMaximo) +
+             "," + std::to_string(c.jardinesDelEden) + "\n";
+  }
+  return filas;
+}
+
 }  // namespace atractores::espacio

@@ -44,4 +44,18 @@ std::string escribirFilaDeConsola(const AnchosDeTabla& anchos, const FilaDeTabla
 std::string escribirEncabezadoCsv();
 std::string escribirFilaCsv(const FilaDeTabla& fila);
 
+// The CSV of the classes of attractors: one line per size, rule and class
+// (attractors of one period whose basins have one size), in the row's order
+// of the classes, periods ascending, then basins:
+//   n, regla        the size and the rule, as in the table
+//   periodo         the attractors' period
+//   cuenca          nodes of the basin of each one
+//   atractores      how many attractors have that period and basin
+//   nivel_maximo    the highest level in those basins
+//   jardin_eden     garden-of-Eden states in those basins, all together
+// Plain ASCII, no quotes: every field is a number but the rule, which is a
+// number or B/S.
+std::string escribirEncabezadoDeCuencasCsv();
+std::string escribirFilasDeCuencasCsv(const FilaDeTabla& fila);
+
 }  // namespace atractores::espacio

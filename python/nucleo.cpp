@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,16 @@ std::string nombreDeRegla(const TrabajoDeRegla& t) {
 }
 
 // The one job of a lattice, size and rule, checked as espacioDeReglas
-// checks its command line.
-TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, const std::string& regla) {
+// checks its command line; with `diagrama`, a ring's job takes the diagram
+// in memory (--motor diagrama), which stops at n = 24.
+TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, const std::string& regla,
+                           bool diagrama = false) {
   std::vector<std::string> argumentos;
   if (reticula == "anillo") {
     argumentos = {std::to_string(tamano), "--reglas", regla};
+    if (diagrama) {
+      argumentos.insert(argumentos.end(), {"--motor", "diagrama"});
+    }
   } else if (reticula == "toro") {
     argumentos = {"--toro", std::to_string(tamano), "--regla", regla};
   } else {
@@ -164,11 +170,15 @@ py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::
   const TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla);
   exigirMemoriaDeTrabajo(trabajo, 0);
   FilaDeTabla fila{};
+  std::string error;
+  int resultado = FILA_CALCULADA;
   {
     py::gil_scoped_release sinCerrojo;
     std::lock_guard<std::mutex> guarda(t->cerrojo);
-    std::string error;
-    calcularFila(t->diagramas, trabajo, false, &fila, &error);
+    resultado = calcularFila(t->diagramas, trabajo, false, &fila, &error);
+  }
+  if (resultado == FILA_CON_ERROR_INTERNO) {
+    throw std::runtime_error(error);
   }
   return filaComoDiccionario(fila);
 }
@@ -207,14 +217,14 @@ std::uint32_t elegirHilosDeArgumentos(const std::vector<std::string>& argumentos
   o.hilos = hilos;
   std::vector<EstimacionDeTrabajo> estimaciones;
   for (const std::uint64_t b : bytes) {
-    estimaciones.push_back({0, b});
+    estimaciones.push_back({0, b, false});
   }
   return elegirHilos(o, estimaciones, nucleosDisponibles(), memoriaFisica());
 }
 
 // The whole diagram of one rule, its arrays taken from the core's record.
 py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, const std::string& regla) {
-  const TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla);
+  const TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla, true);
   // The basins: 4 bytes per node beyond the row's own estimate.
   exigirMemoriaDeTrabajo(trabajo, sizeof(std::uint32_t));
   std::uint64_t numeroDeNodos = 0;

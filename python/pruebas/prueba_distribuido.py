@@ -192,7 +192,7 @@ class CensoEnUnCluster(unittest.TestCase):
     def test_3_una_tarea_mayor_que_la_memoria_declarada_se_rechaza(self):
         ruta = os.path.join(self.directorio, "grande.csv")
         r = subprocess.run(
-            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "24", "--reglas", "204", "--csv", ruta],
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "34", "--reglas", "204", "--csv", ruta],
             capture_output=True, timeout=ESPERA,
         )
         self.assertEqual(r.returncode, 1)

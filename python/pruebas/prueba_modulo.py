@@ -198,7 +198,8 @@ class EntradasRechazadas(unittest.TestCase):
         (lambda: atractores.censo(256, 12), ["12", "--reglas", "256"]),
         (lambda: atractores.censo(-1, 12), ["12", "--reglas", "-1"]),
         (lambda: atractores.censo(30, 2), ["2", "--reglas", "30"]),
-        (lambda: atractores.diagrama(30, 25), ["25", "--reglas", "30"]),
+        (lambda: atractores.censo(30, 41), ["41", "--reglas", "30"]),
+        (lambda: atractores.diagrama(30, 25), ["25", "--reglas", "30", "--motor", "diagrama"]),
         (lambda: atractores.diagrama("B9/S", 3, toro=True), ["--toro", "3", "--regla", "B9/S"]),
         (lambda: atractores.censo("B3/S23", 6, toro=True), ["--toro", "6", "--regla", "B3/S23"]),
         (lambda: atractores.diagrama(30, 12, toro=True), ["--toro", "12", "--regla", "30"]),
@@ -267,7 +268,7 @@ import numpy as np
 import atractores
 tamano = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGESIZE")
 resource.setrlimit(resource.RLIMIT_AS, (tamano + (400 << 20), resource.RLIM_INFINITY))
-for llamada in (lambda: atractores.censo(204, 24), lambda: atractores.diagrama(30, 24),
+for llamada in (lambda: atractores.censo(204, 34), lambda: atractores.diagrama(30, 24),
                 lambda: atractores.leer_resultados(sys.argv[1])):
     try:
         llamada()

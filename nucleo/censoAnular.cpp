@@ -1,0 +1,625 @@
+#include "nucleo/censoAnular.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <utility>
+
+#include "libAtractores/utilidades.h"
+#include "nucleo/automataElemental.h"
+#include "nucleo/predecesores.h"
+
+namespace atractores {
+
+namespace {
+
+// The slices of the node range that the threads take in turn while they look
+// for cycles: 2^BITS_POR_TROZO node values each.
+constexpr std::uint32_t BITS_POR_TROZO = 14;
+// How many nodes a thread visits between two looks at whether another thread
+// wants part of its search.
+constexpr std::uint32_t VISITAS_ENTRE_REPARTOS = 1024;
+constexpr std::uint64_t NINGUNO = ~std::uint64_t{0};
+
+// Cell i moves to cell i + k (0 <= k < n): k bits lower, the low ones round
+// to the top. The rotation by one is trasladarNodo's on the ring.
+inline std::uint64_t rotar(std::uint64_t x, std::uint32_t k, std::uint32_t n, std::uint64_t mascara) {
+  return k == 0 ? x : ((x >> k) | (x << (n - k))) & mascara;
+}
+
+// The least rotation of x, and in `*tamano` the size of its orbit (the least
+// k > 0 with rot^k(x) = x).
+inline std::uint64_t canonizar(std::uint64_t x, std::uint32_t n, std::uint64_t mascara, std::uint32_t* tamano) {
+  std::uint64_t menor = x;
+  std::uint32_t s = n;
+  for (std::uint32_t k = 1; k < n; ++k) {
+    const std::uint64_t y = ((x >> k) | (x << (n - k))) & mascara;
+    menor = y < menor ? y : menor;
+    s = (y == x && k < s) ? k : s;
+  }
+  *tamano = s;
+  return menor;
+}
+
+// The rule, the ring and the marks that every thread reads.
+struct Anillo {
+  std::uint32_t n;
+  std::uint64_t mascara;
+  ReglaCompilada regla;
+  const PredecesoresDeRegla* tabla;
+  std::uint64_t* alcanzados;  // bit x: canonical node x has been reached (or its cycle claimed)
+};
+
+inline bool estaAlcanzado(const Anillo& r, std::uint64_t x) {
+  return (std::atomic_ref<std::uint64_t>(r.alcanzados[x >> 6]).load(std::memory_order_relaxed) >> (x & 63) & 1) != 0;
+}
+
+// Sets x's bit; returns whether it was already set.
+inline bool alcanzar(const Anillo& r, std::uint64_t x) {
+  const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+  return (std::atomic_ref<std::uint64_t>(r.alcanzados[x >> 6]).fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
+}
+
+inline std::uint64_t sucesorCanonico(const Anillo& r, std::uint64_t u) {
+  std::uint32_t tamano = 0;
+  return canonizar(sucesorPorBits(r.regla, u), r.n, r.mascara, &tamano);
+}
+
+// A node of the search whose predecessors are being enumerated. The two
+// halves' windows of one group of shared bits are paired row by row: window
+// `a` of half A with windows `b` .. finB - 1 of half B, then the rows up to
+// finA; then the next group of `pendientes`.
+struct Marco {
+  std::uint64_t nodo;
+  std::uint64_t excluido;  // the orbit on the cycle before this root, or NINGUNO
+  std::uint64_t a, finA;   // into tabla->a.partes
+  std::uint64_t b, inicioB, finB;  // into tabla->b.partes
+  std::uint32_t profundidad;
+  std::uint32_t tamanoDeOrbita;
+  std::uint32_t pendientes;  // groups not yet opened
+};
+
+// One cycle of orbits while its in-tree is searched. The thread that claims
+// it keeps it to itself; once part of its search is handed to another
+// thread it lives on the heap, and the last task to end lifts it.
+struct Ciclo {
+  std::vector<std::uint64_t> nodos;  // the orbits of the cycle in successor order
+  std::uint64_t tamanoDeOrbita = 0;
+  std::uint64_t giro = 0;
+  std::atomic<std::uint64_t> peso{0};
+  std::atomic<std::uint64_t> jardinesDelEden{0};
+  std::atomic<std::uint64_t> nivelMaximo{0};
+  std::atomic<std::uint32_t> tareas{1};  // tasks of it not yet ended
+};
+
+// Part of the search of one cycle: roots [raiz, finDeRaices) of its cycle,
+// then the frames, the last one on top.
+struct Tarea {
+  Ciclo* ciclo = nullptr;
+  std::uint64_t raiz = 0;
+  std::uint64_t finDeRaices = 0;
+  std::vector<Marco> marcos;
+};
+
+// What the threads share to hand out work.
+struct Reparto {
+  std::mutex cerrojo;
+  std::condition_variable hayTrabajo;
+  std::deque<Tarea> cola;  // under cerrojo
+  std::atomic<std::uint32_t> enCola{0};
+  std::atomic<std::uint32_t> ociosos{0};  // changed under cerrojo
+  std::atomic<std::uint64_t> siguienteTrozo{0};
+  std::uint64_t trozos = 0;
+  std::uint32_t hilos = 1;
+};
+
+// What one thread has found, merged when all have ended.
+struct Hallazgos {
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
+  std::uint64_t orbitas = 0;
+  std::uint64_t peso = 0;
+  std::uint64_t gradoDeEntradaMaximo = 0;
+  std::string error;  // the first failed check
+};
+
+struct Hilo {
+  const Anillo* anillo;
+  Reparto* reparto;
+  Hallazgos hallazgos;
+  Ciclo propio;  // the cycle this thread claimed, while it keeps it to itself
+  Tarea tareaPropia;  // its task, whose stack keeps its room from cycle to cycle
+  std::vector<std::uint64_t> camino;
+  // The current task's sums, flushed into its cycle when the task ends.
+  std::uint64_t peso = 0;
+  std::uint64_t jardinesDelEden = 0;
+  std::uint64_t nivelMaximo = 0;
+  std::uint32_t visitas = 0;
+};
+
+void anotarCiclo(Hilo* h, const CicloDeOrbitas& c) {
+  ClaseDeAtractores clase{};
+  std::string error;
+  if (levantarCiclo(c, &clase, &error) != 1) {
+    if (h->hallazgos.error.empty()) {
+      h->hallazgos.error = error;
+    }
+    return;
+  }
+  ClaseDeAtractores& suma = h->hallazgos.clases[{clase.periodo, clase.cuenca}];
+  suma.periodo = clase.periodo;
+  suma.cuenca = clase.cuenca;
+  suma.atractores += clase.atractores;
+  suma.nivelMaximo = std::max(suma.nivelMaximo, clase.nivelMaximo);
+  suma.jardinesDelEden += clase.jardinesDelEden;
+  h->hallazgos.orbitas += 1;
+  h->hallazgos.peso += c.peso;
+}
+
+// Counts node u, at `profundidad`, and pushes its frame when it has
+// predecessors.
+inline void visitar(Hilo* h, Tarea* t, std::uint64_t u, std::uint32_t tamano, std::uint32_t profundidad,
+                    std::uint64_t excluido) {
+  const Anillo& r = *h->anillo;
+  const PredecesoresDeRegla& tabla = *r.tabla;
+  alcanzar(r, u);
+  const auto valorA = static_cast<std::uint32_t>(u & ((std::uint64_t{1} << tabla.a.longitud) - 1));
+  const auto valorB = static_cast<std::uint32_t>(u >> tabla.a.longitud);
+  const std::uint32_t pendientes = std::uint32_t{tabla.a.noVacios[valorA]} & tabla.b.noVacios[valorB];
+  const std::uint64_t grado = contarPredecesores(&tabla, u);
+  h->peso += tamano;
+  h->jardinesDelEden += grado == 0 ? tamano : 0;
+  h->nivelMaximo = std::max<std::uint64_t>(h->nivelMaximo, profundidad);
+  h->hallazgos.gradoDeEntradaMaximo = std::max(h->hallazgos.gradoDeEntradaMaximo, grado);
+  if (grado != 0) {
+    t->marcos.push_back({u, excluido, 0, 0, 0, 0, 0, profundidad, tamano, pendientes});
+  }
+}
+
+// The next predecessor of the frame's node, or false when there is none.
+inline bool avanzar(const PredecesoresDeRegla& tabla, Marco* m, std::uint64_t* x) {
+  while (m->a == m->finA) {
+    if (m->pendientes == 0) {
+      return false;
+    }
+    const auto g = static_cast<std::uint32_t>(__builtin_ctz(m->pendientes));
+    m->pendientes &= m->pendientes - 1;
+    const auto valorA = static_cast<std::uint32_t>(m->nodo & ((std::uint64_t{1} << tabla.a.longitud) - 1));
+    const auto valorB = static_cast<std::uint32_t>(m->nodo >> tabla.a.longitud);
+    const auto* gruposA = tabla.a.grupos + std::uint64_t{valorA} * (GRUPOS_POR_VALOR + 1);
+    const auto* gruposB = tabla.b.grupos + std::uint64_t{valorB} * (GRUPOS_POR_VALOR + 1);
+    m->a = tabla.a.inicios[valorA] + gruposA[g];
+    m->finA = tabla.a.inicios[valorA] + gruposA[g + 1];
+    m->inicioB = tabla.b.inicios[valorB] + gruposB[g];
+    m->b = m->inicioB;
+    m->finB = tabla.b.inicios[valorB] + gruposB[g + 1];
+  }
+  *x = tabla.a.partes[m->a] | tabla.b.partes[m->b];
+  if (++m->b == m->finB) {
+    m->b = m->inicioB;
+    ++m->a;
+  }
+  return true;
+}
+
+// Hands half of the lowest part of t that can be split to the other
+// threads. Returns whether it did.
+bool repartir(Hilo* h, Tarea* t) {
+  Tarea dada;
+  bool hecho = false;
+  if (t->finDeRaices - t->raiz >= 2) {
+    const std::uint64_t mitad = t->raiz + (t->finDeRaices - t->raiz) / 2;
+    dada.raiz = mitad;
+    dada.finDeRaices = t->finDeRaices;
+    t->finDeRaices = mitad;
+    hecho = true;
+  } else {
+    for (Marco& m : t->marcos) {
+      if (m.pendientes != 0) {
+        Marco otro = m;
+        otro.a = otro.finA;
+        m.pendientes = 0;
+        dada.marcos.push_back(otro);
+        hecho = true;
+        break;
+      }
+      if (m.finA - m.a >= 2) {
+        Marco otro = m;
+        const std::uint64_t mitad = m.a + (m.finA - m.a + 1) / 2;
+        otro.a = mitad;
+        otro.b = otro.inicioB;
+        m.finA = mitad;
+        dada.marcos.push_back(otro);
+        hecho = true;
+        break;
+      }
+    }
+  }
+  if (!hecho) {
+    return false;
+  }
+  if (t->ciclo == &h->propio) {
+    // The cycle leaves the thread: it moves to the heap with what it holds.
+    auto* compartido = new Ciclo;
+    compartido->nodos.swap(h->propio.nodos);
+    compartido->tamanoDeOrbita = h->propio.tamanoDeOrbita;
+    compartido->giro = h->propio.giro;
+    t->ciclo = compartido;
+  }
+  t->ciclo->tareas.fetch_add(1, std::memory_order_relaxed);
+  dada.ciclo = t->ciclo;
+  Reparto& r = *h->reparto;
+  {
+    std::lock_guard<std::mutex> guarda(r.cerrojo);
+    r.cola.push_back(std::move(dada));
+    r.enCola.fetch_add(1, std::memory_order_relaxed);
+  }
+  r.hayTrabajo.notify_one();
+  return true;
+}
+
+// Runs a task to its end: its roots, then every frame, handing out parts of
+// it while other threads want work.
+void ejecutarTarea(Hilo* h, Tarea* tarea) {
+  Tarea& t = *tarea;
+  const Anillo& r = *h->anillo;
+  const PredecesoresDeRegla& tabla = *r.tabla;
+  Reparto& reparto = *h->reparto;
+  h->peso = 0;
+  h->jardinesDelEden = 0;
+  h->nivelMaximo = 0;
+  while (true) {
+    if (++h->visitas >= VISITAS_ENTRE_REPARTOS) {
+      h->visitas = 0;
+      if (reparto.hilos > 1 && reparto.enCola.load(std::memory_order_relaxed) == 0 &&
+          (reparto.ociosos.load(std::memory_order_relaxed) > 0 ||
+           reparto.siguienteTrozo.load(std::memory_order_relaxed) < reparto.trozos)) {
+        repartir(h, &t);
+      }
+    }
+    if (t.marcos.empty()) {
+      if (t.raiz == t.finDeRaices) {
+        break;
+      }
+      const std::vector<std::uint64_t>& nodos = t.ciclo->nodos;
+      const std::uint64_t i = t.raiz++;
+      visitar(h, &t, nodos[i], static_cast<std::uint32_t>(t.ciclo->tamanoDeOrbita), 0,
+              nodos[(i + nodos.size() - 1) % nodos.size()]);
+      continue;
+    }
+    Marco& m = t.marcos.back();
+    std::uint64_t x = 0;
+    if (!avanzar(tabla, &m, &x)) {
+      t.marcos.pop_back();
+      continue;
+    }
+    // Of the predecessors that a rotation fixing the node maps onto one
+    // another, only the least is kept.
+    if (m.tamanoDeOrbita < r.n) {
+      bool menor = true;
+      for (std::uint32_t k = m.tamanoDeOrbita; k < r.n && menor; k += m.tamanoDeOrbita) {
+        menor = x <= rotar(x, k, r.n, r.mascara);
+      }
+      if (!menor) {
+        continue;
+      }
+    }
+    std::uint32_t tamano = 0;
+    const std::uint64_t u = canonizar(x, r.n, r.mascara, &tamano);
+    if (u == m.excluido) {
+      continue;
+    }
+    visitar(h, &t, u, tamano, m.profundidad + 1, NINGUNO);
+  }
+  Ciclo* c = t.ciclo;
+  CicloDeOrbitas terminado{};
+  if (c == &h->propio) {
+    terminado = {c->nodos.size(), c->tamanoDeOrbita, c->giro, h->peso, h->jardinesDelEden, h->nivelMaximo};
+  } else {
+    c->peso.fetch_add(h->peso, std::memory_order_relaxed);
+    c->jardinesDelEden.fetch_add(h->jardinesDelEden, std::memory_order_relaxed);
+    std::uint64_t nivel = c->nivelMaximo.load(std::memory_order_relaxed);
+    while (nivel < h->nivelMaximo &&
+           !c->nivelMaximo.compare_exchange_weak(nivel, h->nivelMaximo, std::memory_order_relaxed)) {
+    }
+    if (c->tareas.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+      return;
+    }
+    terminado = {c->nodos.size(), c->tamanoDeOrbita, c->giro, c->peso.load(), c->jardinesDelEden.load(),
+                 c->nivelMaximo.load()};
+    delete c;
+  }
+  anotarCiclo(h, terminado);
+}
+
+// Takes a task from the queue without waiting.
+bool tomarTarea(Reparto* r, Tarea* t) {
+  if (r->enCola.load(std::memory_order_relaxed) == 0) {
+    return false;
+  }
+  std::lock_guard<std::mutex> guarda(r->cerrojo);
+  if (r->cola.empty()) {
+    return false;
+  }
+  *t = std::move(r->cola.front());
+  r->cola.pop_front();
+  r->enCola.fetch_sub(1, std::memory_order_relaxed);
+  return true;
+}
+
+// From canonical node x, not yet reached: the cycle of orbits its trajectory
+// ends in, claimed and searched, unless the walk meets a reached node or
+// the cycle is another thread's.
+void partirDe(Hilo* h, std::uint64_t x) {
+  const Anillo& r = *h->anillo;
+  // Brent: the hare runs ahead; the tortoise waits at the last power of two.
+  std::uint64_t tortuga = x;
+  std::uint64_t liebre = sucesorCanonico(r, x);
+  std::uint64_t potencia = 1;
+  std::uint64_t longitud = 1;
+  while (tortuga != liebre) {
+    if (estaAlcanzado(r, liebre)) {
+      return;
+    }
+    if (potencia == longitud) {
+      tortuga = liebre;
+      potencia *= 2;
+      longitud = 0;
+    }
+    liebre = sucesorCanonico(r, liebre);
+    ++longitud;
+  }
+  std::vector<std::uint64_t>& nodos = h->propio.nodos;
+  nodos.clear();
+  std::uint64_t menor = liebre;
+  std::uint64_t y = liebre;
+  do {
+    nodos.push_back(y);
+    menor = std::min(menor, y);
+    y = sucesorCanonico(r, y);
+  } while (y != liebre);
+  if (alcanzar(r, menor)) {
+    return;
+  }
+  std::uint32_t tamano = 0;
+  canonizar(nodos[0], r.n, r.mascara, &tamano);
+  std::uint64_t imagen = nodos[0];
+  for (std::size_t i = 0; i < nodos.size(); ++i) {
+    imagen = sucesorPorBits(r.regla, imagen);
+  }
+  std::uint64_t giro = 0;
+  while (giro < tamano && rotar(nodos[0], static_cast<std::uint32_t>(giro), r.n, r.mascara) != imagen) {
+    ++giro;
+  }
+  if (giro == tamano && h->hallazgos.error.empty()) {
+    h->hallazgos.error = "error interno del censo: la imagen de un ciclo de órbitas no está en su órbita (nodo " +
+                         std::to_string(nodos[0]) + ").";
+  }
+  h->propio.tamanoDeOrbita = tamano;
+  h->propio.giro = giro;
+  Tarea& t = h->tareaPropia;
+  t.ciclo = &h->propio;
+  t.raiz = 0;
+  t.finDeRaices = nodos.size();
+  t.marcos.clear();
+  ejecutarTarea(h, &t);
+}
+
+// The first n bits of the infinite word whose period is the top p bits of
+// `palabra` (of `longitud` >= p bits, a multiple of p, periodic itself).
+std::uint64_t extenderPeriodicamente(std::uint64_t palabra, std::uint32_t longitud, std::uint32_t n) {
+  while (longitud < n) {
+    const std::uint32_t tramo = std::min(longitud, n - longitud);
+    palabra = (palabra << tramo) | (palabra >> (longitud - tramo));
+    longitud += tramo;
+  }
+  return palabra;
+}
+
+// The canonical nodes of slice `trozo` (the nodes whose top k bits are
+// `trozo`), ascending: the prenecklaces of the slice in the order of the
+// FKM algorithm, those whose Lyndon prefix length divides n. Calls
+// hacer(x) for each.
+template <typename Hacer>
+void recorrerTrozo(std::uint32_t n, std::uint32_t k, std::uint64_t trozo, Hacer&& hacer) {
+  // Is the prefix a prenecklace, and its Lyndon prefix length p? Cell t
+  // (1-based) must not be below cell t - p; above it, p becomes t.
+  std::uint32_t p = 1;
+  for (std::uint32_t t = 2; t <= k; ++t) {
+    const std::uint64_t celda = (trozo >> (k - t)) & 1;
+    const std::uint64_t anterior = (trozo >> (k - (t - p))) & 1;
+    if (celda < anterior) {
+      return;
+    }
+    if (celda > anterior) {
+      p = t;
+    }
+  }
+  // The least prenecklace with this prefix continues it with period p.
+  const std::uint64_t mascara = (std::uint64_t{1} << n) - 1;
+  std::uint64_t x = k == 0 ? 0 : extenderPeriodicamente(trozo >> (k - p), p, n);
+  while (true) {
+    if (n % p == 0) {
+      hacer(x);
+    }
+    // The next prenecklace: the last 0 cell becomes 1, the cells after it
+    // repeat the cells before.
+    const std::uint64_t ceros = ~x & mascara;
+    if (ceros == 0) {
+      return;
+    }
+    const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(ceros));
+    if (n - bit <= k) {
+      return;  // the slice's prefix would change
+    }
+    p = n - bit;
+    x = extenderPeriodicamente((x | (std::uint64_t{1} << bit)) >> bit, p, n);
+  }
+}
+
+std::uint32_t bitsDeTrozo(std::uint32_t n) { return n > BITS_POR_TROZO ? n - BITS_POR_TROZO : 0; }
+
+void trabajar(Hilo* h) {
+  Reparto& r = *h->reparto;
+  const std::uint32_t n = h->anillo->n;
+  const std::uint32_t k = bitsDeTrozo(n);
+  Tarea t;
+  while (true) {
+    if (tomarTarea(&r, &t)) {
+      ejecutarTarea(h, &t);
+      continue;
+    }
+    const std::uint64_t trozo = r.siguienteTrozo.fetch_add(1, std::memory_order_relaxed);
+    if (trozo < r.trozos) {
+      recorrerTrozo(n, k, trozo, [&](std::uint64_t x) {
+        while (tomarTarea(&r, &t)) {
+          ejecutarTarea(h, &t);
+        }
+        if (!estaAlcanzado(*h->anillo, x)) {
+          partirDe(h, x);
+        }
+      });
+      continue;
+    }
+    std::unique_lock<std::mutex> guarda(r.cerrojo);
+    r.ociosos.fetch_add(1, std::memory_order_relaxed);
+    while (r.cola.empty() && r.ociosos.load(std::memory_order_relaxed) < r.hilos) {
+      r.hayTrabajo.wait(guarda);
+    }
+    if (r.cola.empty()) {
+      r.hayTrabajo.notify_all();
+      return;
+    }
+    r.ociosos.fetch_sub(1, std::memory_order_relaxed);
+    t = std::move(r.cola.front());
+    r.cola.pop_front();
+    r.enCola.fetch_sub(1, std::memory_order_relaxed);
+    guarda.unlock();
+    ejecutarTarea(h, &t);
+  }
+}
+
+std::uint64_t bytesDeMarcas(std::uint32_t longitud) {
+  return ((std::uint64_t{1} << longitud) + 63) / 64 * sizeof(std::uint64_t);
+}
+
+}  // namespace
+
+int levantarCiclo(const CicloDeOrbitas& c, ClaseDeAtractores* clase, std::string* error) {
+  const std::uint64_t atractores = std::gcd(c.giro, c.tamanoDeOrbita);
+  const std::uint64_t nodos = c.orbitas * c.tamanoDeOrbita;
+  if (atractores == 0 || nodos % atractores != 0 || c.peso % atractores != 0) {
+    *error = "error interno del censo: un ciclo de " + std::to_string(c.orbitas) + " órbitas de " +
+             std::to_string(c.tamanoDeOrbita) + " nodos y giro " + std::to_string(c.giro) + " drena " +
+             std::to_string(c.peso) + " nodos, que no se reparten por igual entre sus " + std::to_string(atractores) +
+             " atractores.";
+    return 0;
+  }
+  *clase = {nodos / atractores, c.peso / atractores, atractores, c.nivelMaximo, c.jardinesDelEden};
+  return 1;
+}
+
+int comprobarPesoTotal(std::uint64_t peso, std::uint32_t longitud, std::string* error) {
+  const std::uint64_t nodos = std::uint64_t{1} << longitud;
+  if (peso != nodos) {
+    *error = "error interno del censo: las cuencas suman " + std::to_string(peso) + " nodos, no " +
+             std::to_string(nodos) + ".";
+    return 0;
+  }
+  return 1;
+}
+
+std::uint64_t estimarMemoriaDeCenso(std::uint32_t longitud, std::uint32_t hilos) {
+  // Per half of m bits: 2^(m+2) windows of 8 bytes, and per value its start,
+  // its 17 group offsets and its mask.
+  const std::uint64_t mitad = std::uint64_t{1} << ((longitud + 1) / 2);
+  const std::uint64_t tablas = 2 * (4 * mitad * sizeof(std::uint64_t) + mitad * (4 + 17 * 4 + 2));
+  constexpr std::uint64_t POR_HILO = std::uint64_t{8} << 20;
+  return bytesDeMarcas(longitud) + tablas + hilos * POR_HILO;
+}
+
+std::uint64_t calcularNodoCanonico(std::uint64_t x, std::uint32_t longitud) {
+  std::uint32_t tamano = 0;
+  return canonizar(x, longitud, (std::uint64_t{1} << longitud) - 1, &tamano);
+}
+
+std::vector<std::uint64_t> listarNodosCanonicos(std::uint32_t longitud) {
+  std::vector<std::uint64_t> nodos;
+  const std::uint32_t k = bitsDeTrozo(longitud);
+  for (std::uint64_t trozo = 0; trozo < (std::uint64_t{1} << k); ++trozo) {
+    recorrerTrozo(longitud, k, trozo, [&](std::uint64_t x) { nodos.push_back(x); });
+  }
+  return nodos;
+}
+
+int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
+                         CensoDeRegla* censo, std::string* error) {
+  const std::uint32_t n = longitud;
+  PredecesoresDeRegla* tabla = nuevoPredecesoresDeRegla(numeroDeRegla & 0xFF, n);
+  // calloc of a large block comes from the kernel as zero pages: only the
+  // pages that hold reached nodes are ever backed.
+  auto* alcanzados = static_cast<std::uint64_t*>(std::calloc(bytesDeMarcas(n), 1));
+  if (alcanzados == nullptr) {
+    reservarMemoria(bytesDeMarcas(n));  // prints the line and ends the program
+  }
+  const Anillo anillo{n, (std::uint64_t{1} << n) - 1, compilarReglaElemental(numeroDeRegla, n), tabla, alcanzados};
+  Reparto reparto;
+  reparto.trozos = std::uint64_t{1} << bitsDeTrozo(n);
+  reparto.hilos = std::max<std::uint32_t>(hilos, 1);
+  std::vector<Hilo> trabajadores(reparto.hilos);
+  for (Hilo& h : trabajadores) {
+    h.anillo = &anillo;
+    h.reparto = &reparto;
+  }
+  std::vector<std::thread> hebras;
+  for (std::uint32_t i = 1; i < reparto.hilos; ++i) {
+    hebras.emplace_back(trabajar, &trabajadores[i]);
+  }
+  trabajar(&trabajadores[0]);
+  for (std::thread& hebra : hebras) {
+    hebra.join();
+  }
+  std::free(alcanzados);
+  liberarPredecesoresDeRegla(tabla);
+
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
+  std::uint64_t peso = 0;
+  *censo = CensoDeRegla{};
+  censo->longitud = n;
+  for (const Hilo& h : trabajadores) {
+    if (!h.hallazgos.error.empty()) {
+      *error = h.hallazgos.error;
+      return 0;
+    }
+    for (const auto& [clave, clase] : h.hallazgos.clases) {
+      ClaseDeAtractores& suma = clases[clave];
+      suma.periodo = clase.periodo;
+      suma.cuenca = clase.cuenca;
+      suma.atractores += clase.atractores;
+      suma.nivelMaximo = std::max(suma.nivelMaximo, clase.nivelMaximo);
+      suma.jardinesDelEden += clase.jardinesDelEden;
+    }
+    censo->orbitas += h.hallazgos.orbitas;
+    censo->gradoDeEntradaMaximo = std::max(censo->gradoDeEntradaMaximo, h.hallazgos.gradoDeEntradaMaximo);
+    peso += h.hallazgos.peso;
+  }
+  if (comprobarPesoTotal(peso, n, error) != 1) {
+    return 0;
+  }
+  for (const auto& [clave, clase] : clases) {
+    censo->clases.push_back(clase);
+    censo->atractores += clase.atractores;
+    censo->nodosEnAtractores += clase.periodo * clase.atractores;
+    censo->jardinesDelEden += clase.jardinesDelEden;
+    censo->nivelMaximo = std::max(censo->nivelMaximo, clase.nivelMaximo);
+    censo->cuencaMayor = std::max(censo->cuencaMayor, clase.cuenca);
+  }
+  return 1;
+}
+
+}  // namespace atractores
