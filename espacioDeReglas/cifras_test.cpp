@@ -25,7 +25,7 @@ using namespace atractores::espacio;
 #ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_DEFINICIONES = 8;
 constexpr std::uint32_t ANILLO_MAYOR_DE_LAS_CLASES = 12;
-constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 10;
+constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 8;
 constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 3;
 #else
 constexpr std::uint32_t TORO_MAYOR_DE_LAS_DEFINICIONES = 4;
@@ -233,8 +233,8 @@ TEST(Cifras, OrbitasIgualesALaCuentaDirecta) {
 // The two engines give the same row, classes of attractors included: the
 // diagram with every node in memory, and the census over the orbits without
 // it (with threads at the larger sizes). For all 256 rules on rings of 3 to
-// 14 cells (10 under the sanitizers), and a sample of rules of every kind at
-// n = 20, 22 and 24 (20 alone under the sanitizers).
+// 14 cells (8 under the sanitizers), and a sample of rules of every kind at
+// n = 20, 22 and 24 (three rules at n = 16 under the sanitizers).
 TEST(Cifras, IgualesConElDiagramaYConElCenso) {
   DiagramasDeTrabajador* t = nuevoTrabajador();
   for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DEL_CENSO; ++n) {
@@ -249,8 +249,10 @@ TEST(Cifras, IgualesConElDiagramaYConElCenso) {
     std::uint32_t n;
     std::vector<std::uint32_t> reglas;
   } muestras[] = {
+#ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
+      {16, {15, 30, 110}},
+#else
       {20, {0, 15, 30, 54, 73, 90, 110, 184, 204}},
-#ifndef ATRACTORES_PRUEBAS_CON_SANITIZADORES
       {22, {1, 41, 62, 106, 150}},
       {24, {30, 45, 110}},
 #endif

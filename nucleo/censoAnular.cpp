@@ -26,6 +26,11 @@ constexpr std::uint32_t BITS_POR_TROZO = 14;
 // wants part of its search.
 constexpr std::uint32_t VISITAS_ENTRE_REPARTOS = 1024;
 constexpr std::uint64_t NINGUNO = ~std::uint64_t{0};
+// The marks of the nodes a thread reaches are set this many nodes late, so
+// that the word of each is asked from memory first: a node's mark is only a
+// hint to the walks that look for new cycles (the claim of a cycle is set
+// at once).
+constexpr std::uint32_t MARCAS_DIFERIDAS = 32;
 
 // Cell i moves to cell i + k (0 <= k < n): k bits lower, the low ones round
 // to the top. The rotation by one is trasladarNodo's on the ring.
@@ -33,24 +38,42 @@ inline std::uint64_t rotar(std::uint64_t x, std::uint32_t k, std::uint32_t n, st
   return k == 0 ? x : ((x >> k) | (x << (n - k))) & mascara;
 }
 
-// The least rotation of x, and in `*tamano` the size of its orbit (the least
-// k > 0 with rot^k(x) = x).
-inline std::uint64_t canonizar(std::uint64_t x, std::uint32_t n, std::uint64_t mascara, std::uint32_t* tamano) {
+// The least rotation of x, two running minima so that the comparisons do
+// not wait on one another.
+inline std::uint64_t canonizar(std::uint64_t x, std::uint32_t n, std::uint64_t mascara) {
   std::uint64_t menor = x;
-  std::uint32_t s = n;
-  for (std::uint32_t k = 1; k < n; ++k) {
+  std::uint64_t otro = x;
+  std::uint32_t k = 1;
+  for (; k + 1 < n; k += 2) {
+    const std::uint64_t y = ((x >> k) | (x << (n - k))) & mascara;
+    const std::uint64_t z = ((x >> (k + 1)) | (x << (n - k - 1))) & mascara;
+    menor = y < menor ? y : menor;
+    otro = z < otro ? z : otro;
+  }
+  if (k < n) {
     const std::uint64_t y = ((x >> k) | (x << (n - k))) & mascara;
     menor = y < menor ? y : menor;
-    s = (y == x && k < s) ? k : s;
   }
-  *tamano = s;
-  return menor;
+  return menor < otro ? menor : otro;
+}
+
+// The size of x's orbit: the least divisor d of n with rot^d(x) = x.
+// `divisores` lists the divisors of n below n, ascending.
+inline std::uint32_t medirOrbita(std::uint64_t x, std::uint32_t n, std::uint64_t mascara,
+                                 const std::vector<std::uint32_t>& divisores) {
+  for (const std::uint32_t d : divisores) {
+    if (rotar(x, d, n, mascara) == x) {
+      return d;
+    }
+  }
+  return n;
 }
 
 // The rule, the ring and the marks that every thread reads.
 struct Anillo {
   std::uint32_t n;
   std::uint64_t mascara;
+  std::vector<std::uint32_t> divisores;  // of n, below n, ascending
   ReglaCompilada regla;
   const PredecesoresDeRegla* tabla;
   std::uint64_t* alcanzados;  // bit x: canonical node x has been reached (or its cycle claimed)
@@ -67,8 +90,7 @@ inline bool alcanzar(const Anillo& r, std::uint64_t x) {
 }
 
 inline std::uint64_t sucesorCanonico(const Anillo& r, std::uint64_t u) {
-  std::uint32_t tamano = 0;
-  return canonizar(sucesorPorBits(r.regla, u), r.n, r.mascara, &tamano);
+  return canonizar(sucesorPorBits(r.regla, u), r.n, r.mascara);
 }
 
 // A node of the search whose predecessors are being enumerated. The two
@@ -140,7 +162,28 @@ struct Hilo {
   std::uint64_t jardinesDelEden = 0;
   std::uint64_t nivelMaximo = 0;
   std::uint32_t visitas = 0;
+  std::uint64_t diferidas[MARCAS_DIFERIDAS];  // nodes whose mark is still to be set, or NINGUNO
+  std::uint32_t siguienteDiferida = 0;
+  Hilo() { std::fill(diferidas, diferidas + MARCAS_DIFERIDAS, NINGUNO); }
 };
+
+inline void marcarDiferido(Hilo* h, std::uint64_t u) {
+  __builtin_prefetch(&h->anillo->alcanzados[u >> 6], 1);
+  std::uint64_t& hueco = h->diferidas[h->siguienteDiferida++ % MARCAS_DIFERIDAS];
+  if (hueco != NINGUNO) {
+    alcanzar(*h->anillo, hueco);
+  }
+  hueco = u;
+}
+
+void vaciarMarcasDiferidas(Hilo* h) {
+  for (std::uint64_t& hueco : h->diferidas) {
+    if (hueco != NINGUNO) {
+      alcanzar(*h->anillo, hueco);
+      hueco = NINGUNO;
+    }
+  }
+}
 
 void anotarCiclo(Hilo* h, const CicloDeOrbitas& c) {
   ClaseDeAtractores clase{};
@@ -167,7 +210,7 @@ inline void visitar(Hilo* h, Tarea* t, std::uint64_t u, std::uint32_t tamano, st
                     std::uint64_t excluido) {
   const Anillo& r = *h->anillo;
   const PredecesoresDeRegla& tabla = *r.tabla;
-  alcanzar(r, u);
+  marcarDiferido(h, u);
   const auto valorA = static_cast<std::uint32_t>(u & ((std::uint64_t{1} << tabla.a.longitud) - 1));
   const auto valorB = static_cast<std::uint32_t>(u >> tabla.a.longitud);
   const std::uint32_t pendientes = std::uint32_t{tabla.a.noVacios[valorA]} & tabla.b.noVacios[valorB];
@@ -309,13 +352,13 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
         continue;
       }
     }
-    std::uint32_t tamano = 0;
-    const std::uint64_t u = canonizar(x, r.n, r.mascara, &tamano);
+    const std::uint64_t u = canonizar(x, r.n, r.mascara);
     if (u == m.excluido) {
       continue;
     }
-    visitar(h, &t, u, tamano, m.profundidad + 1, NINGUNO);
+    visitar(h, &t, u, medirOrbita(u, r.n, r.mascara, r.divisores), m.profundidad + 1, NINGUNO);
   }
+  vaciarMarcasDiferidas(h);
   Ciclo* c = t.ciclo;
   CicloDeOrbitas terminado{};
   if (c == &h->propio) {
@@ -386,8 +429,7 @@ void partirDe(Hilo* h, std::uint64_t x) {
   if (alcanzar(r, menor)) {
     return;
   }
-  std::uint32_t tamano = 0;
-  canonizar(nodos[0], r.n, r.mascara, &tamano);
+  const std::uint32_t tamano = medirOrbita(nodos[0], r.n, r.mascara, r.divisores);
   std::uint64_t imagen = nodos[0];
   for (std::size_t i = 0; i < nodos.size(); ++i) {
     imagen = sucesorPorBits(r.regla, imagen);
@@ -443,8 +485,12 @@ void recorrerTrozo(std::uint32_t n, std::uint32_t k, std::uint64_t trozo, Hacer&
   // The least prenecklace with this prefix continues it with period p.
   const std::uint64_t mascara = (std::uint64_t{1} << n) - 1;
   std::uint64_t x = k == 0 ? 0 : extenderPeriodicamente(trozo >> (k - p), p, n);
+  std::uint64_t divideA = 0;  // bit p: p divides n
+  for (std::uint32_t d = 1; d <= n; ++d) {
+    divideA |= std::uint64_t{n % d == 0 ? 1U : 0U} << d;
+  }
   while (true) {
-    if (n % p == 0) {
+    if (((divideA >> p) & 1) != 0) {
       hacer(x);
     }
     // The next prenecklace: the last 0 cell becomes 1, the cells after it
@@ -544,8 +590,7 @@ std::uint64_t estimarMemoriaDeCenso(std::uint32_t longitud, std::uint32_t hilos)
 }
 
 std::uint64_t calcularNodoCanonico(std::uint64_t x, std::uint32_t longitud) {
-  std::uint32_t tamano = 0;
-  return canonizar(x, longitud, (std::uint64_t{1} << longitud) - 1, &tamano);
+  return canonizar(x, longitud, (std::uint64_t{1} << longitud) - 1);
 }
 
 std::vector<std::uint64_t> listarNodosCanonicos(std::uint32_t longitud) {
@@ -567,7 +612,14 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   if (alcanzados == nullptr) {
     reservarMemoria(bytesDeMarcas(n));  // prints the line and ends the program
   }
-  const Anillo anillo{n, (std::uint64_t{1} << n) - 1, compilarReglaElemental(numeroDeRegla, n), tabla, alcanzados};
+  std::vector<std::uint32_t> divisores;
+  for (std::uint32_t d = 1; d < n; ++d) {
+    if (n % d == 0) {
+      divisores.push_back(d);
+    }
+  }
+  const Anillo anillo{n,         (std::uint64_t{1} << n) - 1, divisores, compilarReglaElemental(numeroDeRegla, n),
+                      tabla,     alcanzados};
   Reparto reparto;
   reparto.trozos = std::uint64_t{1} << bitsDeTrozo(n);
   reparto.hilos = std::max<std::uint32_t>(hilos, 1);
