@@ -354,7 +354,7 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
     pruebas::DirectorioTemporal directorio;
     pruebas::Limites limites;
     limites.memoria = mib << 20;
-    const Corrida r = correr({"16-18", "--reglas", "0-40,204", "--hilos", "4"}, directorio.ruta(), limites);
+    const Corrida r = correr({"16-18", "--reglas", "0-40,204", "--hilos", "4", "--motor", "diagrama"}, directorio.ruta(), limites);
     if (r.estado == 127) {  // the program could not even be loaded
       continue;
     }
