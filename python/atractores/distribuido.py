@@ -87,13 +87,14 @@ def escribir_entero(ruta, lineas):
     os.replace(temporal, ruta)
 
 
-def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=sys.stderr):
+def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=sys.stderr, plan=None):
     """Runs the census of espacioDeReglas's `argumentos` on the cluster of
     `cliente` into the CSV at `ruta_csv`, resuming from the rows already in
-    it. Returns the number of rows computed by this run."""
+    it. `plan` is _nucleo.planificar(argumentos) when the caller has it.
+    Returns the number of rows computed by this run."""
     from distributed import as_completed
 
-    trabajos, reparto = _nucleo.planificar(argumentos)
+    trabajos, reparto = plan or _nucleo.planificar(argumentos)
     encabezado = _nucleo.encabezado_csv()
     indices = {clave_de_trabajo(t): j for j, t in enumerate(trabajos)}
     hechas = leer_filas_hechas(ruta_csv, encabezado, indices)
@@ -205,7 +206,7 @@ def main(argv=None):
         return 0
     try:
         planificador, argumentos, ruta_csv = leer_linea_de_ordenes(argv)
-        _nucleo.planificar(argumentos)  # rejects a bad command line before connecting
+        plan = _nucleo.planificar(argumentos)  # rejects a bad command line before connecting
     except (ErrorDeCenso, ValueError) as error:
         print(error, file=sys.stderr)
         return 1
@@ -221,7 +222,7 @@ def main(argv=None):
         return 1
     try:
         with cliente:
-            calculadas = censo_distribuido(cliente, argumentos, ruta_csv, progreso=sys.stderr.isatty())
+            calculadas = censo_distribuido(cliente, argumentos, ruta_csv, progreso=sys.stderr.isatty(), plan=plan)
     except (ErrorDeCenso, ValueError, OSError) as error:
         print(error, file=sys.stderr)
         return 1
