@@ -31,7 +31,8 @@ except ImportError as error:
         f"y no lo puede cargar ({error})."
     ) from None
 
-__all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "COLUMNAS"]
+__all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "clases_de_atractores",
+           "COLUMNAS"]
 
 # The columns of espacioDeReglas's CSV, in order.
 COLUMNAS = tuple(_nucleo.encabezado_csv().split(","))
@@ -109,6 +110,38 @@ def diagrama(regla, n, *, toro=False):
     """The whole diagram of one rule and size (n from 3 to 24, L from 3 to 5)
     as numpy arrays that share the core's memory."""
     return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, str(regla)))
+
+
+def clases_de_atractores(regla, n, *, toro=False, diagrama_hecho=None):
+    """The attractors of one rule and size grouped by (period, basin size), as
+    a pandas DataFrame sorted by both: periodo, cuenca (nodes of each basin),
+    atractores (how many attractors have that period and basin), nivel_maximo
+    (the highest level in those basins) and jardin_eden (their nodes without
+    predecessor, all basins of the group together). Computed from the whole
+    diagram (`diagrama_hecho`, or diagrama(regla, n, toro=toro)): up to n = 24,
+    L = 5."""
+    import pandas as pd
+
+    d = diagrama_hecho if diagrama_hecho is not None else diagrama(regla, n, toro=toro)
+    numero = len(d.periodos)
+    grados = np.bincount(d.siguientes.astype(np.int64, copy=False), minlength=len(d.siguientes))
+    por_atractor = pd.DataFrame(
+        {
+            "periodo": d.periodos.astype(np.int64),
+            "cuenca": d.tamanos_de_cuenca(),
+            "nivel_maximo": pd.Series(d.niveles.astype(np.int64, copy=False)).groupby(d.cuencas).max().reindex(
+                range(numero), fill_value=0).to_numpy(),
+            "jardin_eden": np.bincount(d.cuencas[grados == 0], minlength=numero),
+        }
+    )
+    grupos = por_atractor.groupby(["periodo", "cuenca"], sort=True)
+    return pd.DataFrame(
+        {
+            "atractores": grupos.size(),
+            "nivel_maximo": grupos["nivel_maximo"].max(),
+            "jardin_eden": grupos["jardin_eden"].sum(),
+        }
+    ).reset_index()
 
 
 def leer_resultados(directorio):

@@ -20,11 +20,14 @@ its own option reader; ARCHIVO ends up byte for byte the CSV that
 - Each task declares its estimated peak memory as the resource "memoria"
   (bytes) when the workers declare it (`dask-worker ... --resources
   memoria=BYTES`), so that a worker never runs more tasks at once than its
-  memory holds.
+  memory holds. A worker of one thread keeps its diagrams from task to task
+  (the next task of the size it holds costs no allocation); one of several
+  frees them after each task.
 - Progress on standard error when it is a terminal.
 """
 import os
 import sys
+import threading
 import time
 
 from atractores import _nucleo
@@ -44,10 +47,26 @@ class ErrorDeCenso(Exception):
     """A line that explains why the census cannot go on."""
 
 
+_hilo = threading.local()
+
+
 def calcular_fila(reticula, tamano, regla):
-    """The task: the row's CSV line, computed on the worker (its diagrams
-    freed with the row, so that its memory is that of the running tasks)."""
-    return _nucleo.Trabajador().calcular_fila(reticula, tamano, regla)["csv"]
+    """The task: the row's CSV line, computed on the worker. A worker of one
+    thread keeps its diagrams from task to task, as espacioDeReglas's
+    workers do (a run of rules of one size allocates them once); one of
+    several threads frees them with each row, so that what it holds is what
+    its running tasks declared."""
+    from distributed import get_worker
+
+    try:
+        solo = get_worker().nthreads == 1
+    except ValueError:  # not on a worker
+        solo = False
+    if not solo:
+        return _nucleo.Trabajador().calcular_fila(reticula, tamano, regla)["csv"]
+    if not hasattr(_hilo, "trabajador"):
+        _hilo.trabajador = _nucleo.Trabajador()
+    return _hilo.trabajador.calcular_fila(reticula, tamano, regla)["csv"]
 
 
 def clave_de_trabajo(trabajo):

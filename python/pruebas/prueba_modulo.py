@@ -191,6 +191,73 @@ class CifrasDesdeLosArreglos(unittest.TestCase):
             self.assertEqual(obtenidas, esperadas, regla)
 
 
+def clases_directas(siguientes):
+    """The (period, basin, attractors, highest level, garden-of-Eden states)
+    groups of a successor table, from the table alone: cycle nodes as the
+    image of the map iterated once per node, then every node's level and
+    cycle walked with memory."""
+    s = [int(x) for x in siguientes]
+    imagen = np.arange(len(s))
+    for _ in range(len(s)):
+        imagen = np.asarray(s)[imagen]
+    en_ciclo = set(int(x) for x in imagen)
+    nivel, ciclo = {}, {}
+    for c in en_ciclo:
+        nodos, v = [c], s[c]
+        while v != c:
+            nodos.append(v)
+            v = s[v]
+        nivel[c], ciclo[c] = 0, min(nodos)
+    for k in range(len(s)):
+        camino = []
+        while k not in nivel:
+            camino.append(k)
+            k = s[k]
+        for v in reversed(camino):
+            nivel[v], ciclo[v] = nivel[s[v]] + 1, ciclo[s[v]]
+    predecesores = set(s)
+    por_ciclo = {}
+    for k in range(len(s)):
+        datos = por_ciclo.setdefault(ciclo[k], [0, 0, 0, 0])  # period, basin, level, eden
+        datos[0] += k in en_ciclo
+        datos[1] += 1
+        datos[2] = max(datos[2], nivel[k])
+        datos[3] += k not in predecesores
+    grupos = {}
+    for periodo, cuenca, maximo, eden in por_ciclo.values():
+        g = grupos.setdefault((periodo, cuenca), [0, 0, 0])
+        g[0] += 1
+        g[1] = max(g[1], maximo)
+        g[2] += eden
+    return sorted((p, c, a, m, e) for (p, c), (a, m, e) in grupos.items())
+
+
+@unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) no hay tabla de clases")
+class ClasesDeAtractores(unittest.TestCase):
+    """The attractor classes of every rule of a small ring (and of a few
+    torus rules) against the same groups found from the successors alone,
+    and their totals against the census row."""
+
+    def comprobar(self, regla, n, toro=False):
+        d = atractores.diagrama(regla, n, toro=toro)
+        tabla = atractores.clases_de_atractores(regla, n, toro=toro, diagrama_hecho=d)
+        self.assertEqual(list(tabla.columns), ["periodo", "cuenca", "atractores", "nivel_maximo", "jardin_eden"])
+        self.assertEqual([tuple(int(x) for x in fila) for fila in tabla.itertuples(index=False)],
+                         clases_directas(d.siguientes), regla)
+        fila = atractores.censo(regla, n, toro=toro)
+        self.assertEqual(int((tabla.cuenca * tabla.atractores).sum()), 1 << d.celdas)
+        self.assertEqual(int(tabla.atractores.sum()), fila.atractores)
+        self.assertEqual(int(tabla.jardin_eden.sum()), fila.jardin_eden)
+        self.assertEqual(int(tabla.nivel_maximo.max()), fila.nivel_maximo)
+        self.assertEqual(int(tabla.cuenca.max()), fila.cuenca_mayor)
+
+    def test_todas_las_reglas_a_n_7_y_el_toro(self):
+        for regla in range(256):
+            self.comprobar(regla, 7)
+        for regla in ("B3/S23", "B36/S23", "B2/S"):
+            self.comprobar(regla, 3, toro=True)
+
+
 class EntradasRechazadas(unittest.TestCase):
     """A bad rule or size raises ValueError with the line espacioDeReglas
     prints for the same command line."""
