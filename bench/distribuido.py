@@ -4,8 +4,8 @@
         [--trabajadores 1,2,4,8] [--rondas 3]
 
 For every worker count K it starts a dask-scheduler and K single-threaded
-dask-workers on 127.0.0.1 (each with the resource "memoria", the machine's
-memory over K), runs `python3 -m atractores.distribuido` into a fresh CSV,
+dask-workers on 127.0.0.1 (each with a memory limit of 90 % of the
+machine's memory over K, and that less 256 MiB as the resource "memoria"), runs `python3 -m atractores.distribuido` into a fresh CSV,
 and, alternating with it, `espacioDeReglas N --hilos K`; rounds take turns,
 and the medians are printed as a markdown table: wall time, the workers' or
 the program's user and system CPU, and the ratio. The cluster's wall time
@@ -44,7 +44,7 @@ class Cluster:
         self.trabajadores = [
             self.lanzar(directorio, f"trabajador{i}", "distributed.cli.dask_worker",
                         ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", "1", "--memory-limit",
-                         str(por_trabajador), "--resources", f"memoria={por_trabajador * 3 // 4}", "--no-dashboard",
+                         str(por_trabajador), "--resources", f"memoria={por_trabajador - (256 << 20)}", "--no-dashboard",
                          "--no-nanny"])
             for i in range(k)
         ]
@@ -101,7 +101,7 @@ def main():
     p.add_argument("--rondas", type=int, default=3)
     a = p.parse_args()
     argumentos = [a.n] + (["--clases"] if a.clases else [])
-    memoria = psutil.virtual_memory().total // 2
+    memoria = psutil.virtual_memory().total * 9 // 10
     filas = []
     with tempfile.TemporaryDirectory(prefix="bench-distribuido-") as directorio:
         for k in map(int, a.trabajadores.split(",")):

@@ -113,6 +113,10 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=s
     Returns the number of rows computed by this run."""
     from distributed import as_completed
 
+    # The task by its module's name, so that the workers import it (run as
+    # `python3 -m`, this file is __main__, which they cannot import).
+    from atractores.distribuido import calcular_fila
+
     trabajos, reparto = plan or _nucleo.planificar(argumentos)
     encabezado = _nucleo.encabezado_csv()
     indices = {clave_de_trabajo(t): j for j, t in enumerate(trabajos)}

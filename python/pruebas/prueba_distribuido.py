@@ -1,6 +1,7 @@
 """The census on a real Dask cluster on 127.0.0.1: a dask-scheduler and two
-dask-workers (each with a memory limit, its threads and the resource
-"memoria"), started and stopped here, run `python3 -m atractores.distribuido`
+dask-workers (each with a memory limit and the resource "memoria"; one of
+one thread, which keeps its diagrams from task to task, and one of two,
+which is killed), started and stopped here, run `python3 -m atractores.distribuido`
 over all 256 rules at n = 12 to 14; the CSV must be espacioDeReglas's but for
 the seconds, when a worker is killed while the tasks run and when the
 command is stopped and run again (which must compute only the rows that are
@@ -70,7 +71,8 @@ class Cluster:
             self.lanzar(
                 f"trabajador{i}",
                 "distributed.cli.dask_worker",
-                ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", "2", "--memory-limit", "1GiB",
+                ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", str(1 + i % 2), "--memory-limit",
+                 "1GiB",
                  "--resources", f"memoria={MEMORIA_DECLARADA}", "--no-dashboard", "--no-nanny"],
             )
             for i in range(trabajadores)
@@ -131,7 +133,8 @@ class CensoEnUnCluster(unittest.TestCase):
         """Waits for `filas` rows in the CSV, checks that the command still
         runs, and calls `detener`."""
         esperar(lambda: len(lineas_completas(ruta)) > filas or proceso.poll() is not None, f"{filas} filas")
-        self.assertIsNone(proceso.poll(), "the command ended before it could be stopped")
+        if proceso.poll() is not None:
+            self.fail(f"the command ended ({proceso.returncode}) before it could be stopped: {proceso.communicate()[1]}")
         self.assertLess(len(lineas_completas(ruta)), 1 + FILAS)
         detener()
 
@@ -153,7 +156,7 @@ class CensoEnUnCluster(unittest.TestCase):
         ruta = os.path.join(self.directorio, "repetido.csv")
         proceso = self.orden(ruta)
         self.detener_tras(proceso, ruta, 30, proceso.kill)
-        proceso.wait(timeout=ESPERA)
+        proceso.communicate(timeout=ESPERA)
         hechas = lineas_completas(ruta)[1:]
         # Handed out costliest first: what arrived is near the head of the order.
         trabajos, reparto = _nucleo.planificar(ARGUMENTOS)
