@@ -20,6 +20,7 @@
 #include <pybind11/stl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -35,6 +36,7 @@
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
+#include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
 #include "resumenDeAtractores/reglaDelDirectorio.h"
 
