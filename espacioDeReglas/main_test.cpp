@@ -343,32 +343,40 @@ TEST(ProgramaEspacio, ProgresoYTablaEnUnMismoTerminal) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Under address-space limits too small for a sweep, wherever an allocation
-// fails (a diagram, the figures' arrays, a vector, a worker's stack), the
-// program ends with status 2 and the one line of memory that ran out as the
-// last line of its standard error, never with a signal; standard output
-// holds nothing but rows of the table. (The sanitizers' runtime reserves far
-// more address space than these limits.)
+// fails (a diagram, the figures' arrays, a vector, a worker's stack; the
+// census's marks, tables and threads), the program ends with status 2 and
+// the one line of memory that ran out as the last line of its standard
+// error, never with a signal; standard output holds nothing but rows of the
+// table. (The sanitizers' runtime reserves far more address space than these
+// limits.)
 TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
-  int sinMemoria = 0;
-  for (rlim_t mib = 16; mib <= 160; mib += 8) {
-    pruebas::DirectorioTemporal directorio;
-    pruebas::Limites limites;
-    limites.memoria = mib << 20;
-    const Corrida r = correr({"16-18", "--reglas", "0-40,204", "--hilos", "4", "--motor", "diagrama"}, directorio.ruta(), limites);
-    if (r.estado == 127) {  // the program could not even be loaded
-      continue;
+  const std::vector<std::string> barridos[] = {
+      {"16-18", "--reglas", "0-40,204", "--hilos", "4", "--motor", "diagrama"},
+      {"26", "--reglas", "30,110", "--hilos", "8"},
+  };
+  for (const std::vector<std::string>& argumentos : barridos) {
+    int sinMemoria = 0;
+    for (rlim_t mib = 16; mib <= 160; mib += 8) {
+      pruebas::DirectorioTemporal directorio;
+      pruebas::Limites limites;
+      limites.memoria = mib << 20;
+      const Corrida r = correr(argumentos, directorio.ruta(), limites);
+      if (r.estado == 127) {  // the program could not even be loaded
+        continue;
+      }
+      const std::string caso = argumentos[0] + ", " + std::to_string(mib) + " MiB";
+      ASSERT_TRUE(r.estado == 0 || r.estado == 2) << caso << ": " << r.estado << "\n" << r.salida << r.errores;
+      if (r.estado == 2) {
+        const std::vector<std::string> todas = lineas(r.errores);
+        ASSERT_FALSE(todas.empty()) << caso;
+        EXPECT_EQ(todas.back().rfind("No hay memoria suficiente: no se pudieron reservar ", 0), 0u) << caso << "\n"
+                                                                                                    << r.errores;
+        EXPECT_EQ(r.salida.find("No hay memoria"), std::string::npos) << caso << "\n" << r.salida;
+        ++sinMemoria;
+      }
     }
-    ASSERT_TRUE(r.estado == 0 || r.estado == 2) << mib << " MiB: " << r.estado << "\n" << r.salida << r.errores;
-    if (r.estado == 2) {
-      const std::vector<std::string> todas = lineas(r.errores);
-      ASSERT_FALSE(todas.empty()) << mib << " MiB";
-      EXPECT_EQ(todas.back().rfind("No hay memoria suficiente: no se pudieron reservar ", 0), 0u) << mib << " MiB\n"
-                                                                                                  << r.errores;
-      EXPECT_EQ(r.salida.find("No hay memoria"), std::string::npos) << mib << " MiB\n" << r.salida;
-      ++sinMemoria;
-    }
+    EXPECT_GT(sinMemoria, 0) << argumentos[0];
   }
-  EXPECT_GT(sinMemoria, 0);
 }
 #endif
 

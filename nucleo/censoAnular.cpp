@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -138,7 +139,7 @@ struct Reparto {
   std::atomic<std::uint32_t> ociosos{0};  // changed under cerrojo
   std::atomic<std::uint64_t> siguienteTrozo{0};
   std::uint64_t trozos = 0;
-  std::uint32_t hilos = 1;
+  std::atomic<std::uint32_t> hilos{1};  // changed under cerrojo, when fewer threads could be started
 };
 
 // What one thread has found, merged when all have ended.
@@ -319,7 +320,7 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
   while (true) {
     if (++h->visitas >= VISITAS_ENTRE_REPARTOS) {
       h->visitas = 0;
-      if (reparto.hilos > 1 && reparto.enCola.load(std::memory_order_relaxed) == 0 &&
+      if (reparto.hilos.load(std::memory_order_relaxed) > 1 && reparto.enCola.load(std::memory_order_relaxed) == 0 &&
           (reparto.ociosos.load(std::memory_order_relaxed) > 0 ||
            reparto.siguienteTrozo.load(std::memory_order_relaxed) < reparto.trozos)) {
         repartir(h, &t);
@@ -623,14 +624,23 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   Reparto reparto;
   reparto.trozos = std::uint64_t{1} << bitsDeTrozo(n);
   reparto.hilos = std::max<std::uint32_t>(hilos, 1);
-  std::vector<Hilo> trabajadores(reparto.hilos);
+  std::vector<Hilo> trabajadores(reparto.hilos.load());
   for (Hilo& h : trabajadores) {
     h.anillo = &anillo;
     h.reparto = &reparto;
   }
   std::vector<std::thread> hebras;
-  for (std::uint32_t i = 1; i < reparto.hilos; ++i) {
-    hebras.emplace_back(trabajar, &trabajadores[i]);
+  hebras.reserve(trabajadores.size());
+  for (std::uint32_t i = 1; i < trabajadores.size(); ++i) {
+    try {
+      hebras.emplace_back(trabajar, &trabajadores[i]);
+    } catch (const std::system_error&) {
+      // No room for one more thread: the census goes on with those there are.
+      std::lock_guard<std::mutex> guarda(reparto.cerrojo);
+      reparto.hilos.store(i);
+      reparto.hayTrabajo.notify_all();
+      break;
+    }
   }
   trabajar(&trabajadores[0]);
   for (std::thread& hebra : hebras) {
