@@ -209,8 +209,6 @@ int cerrarArchivoPaginado(ArchivoPaginado* archivo) {
   return liberarArchivo(archivo) && vaciado == 1 ? 1 : 0;
 }
 
-void descartarArchivoPaginado(ArchivoPaginado* archivo) { liberarArchivo(archivo); }
-
 void cerrarArchivosPaginadosAbiertos() {
   while (archivosAbiertos != nullptr) {
     cerrarArchivoPaginado(archivosAbiertos);

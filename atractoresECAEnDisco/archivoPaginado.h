@@ -156,10 +156,6 @@ int vaciarArchivoPaginado(ArchivoPaginado* archivo);
 // (0 also when the close itself fails). The handle is gone either way.
 int cerrarArchivoPaginado(ArchivoPaginado* archivo);
 
-// Closes and releases the file without writing back what it caches: for a
-// scratch file that is removed right after. Cannot fail.
-void descartarArchivoPaginado(ArchivoPaginado* archivo);
-
 // Flushes and closes every file still open: the files of a rule that
 // failed, which the program closes this way before it ends.
 void cerrarArchivosPaginadosAbiertos();

@@ -218,16 +218,5 @@ TEST(ArchivoPaginado, LosArchivosAbiertosSeEscribenAlCerrarlosTodos) {
   }
 }
 
-TEST(ArchivoPaginado, DescartarNoEscribeLoQueQuedaEnCache) {
-  DirectorioTemporal directorio;
-  const std::string nombre = ruta(directorio, "f.bin");
-  ArchivoPaginado* archivo = abrirArchivoPaginado(nombre.c_str(), 2);
-  escribirRegistro(archivo, 1);
-  ASSERT_EQ(vaciarArchivoPaginado(archivo), 1);
-  escribirRegistro(archivo, 2);
-  descartarArchivoPaginado(archivo);
-  EXPECT_EQ(pruebas::leerRegistros(nombre), std::vector<std::uint64_t>{1});
-}
-
 }  // namespace
 }  // namespace atractores::disco
