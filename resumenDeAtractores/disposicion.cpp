@@ -319,7 +319,9 @@ void disponerEnUnidades(CuencaEnUnidades* u, std::uint32_t p, std::uint32_t nive
       cursor[h] = cursor[k];
       cursor[k] += ancho;
       const double margen = std::min(unidad / 2, ancho / 2);
-      g[h].angulo = acercarAngulo(g[k].angulo, g[h].desde + margen, g[h].hasta - margen);
+      // Around a fixed point at the centre no direction is its own: the middle of the slice.
+      g[h].angulo = k == 0 && p == 1 ? (g[h].desde + g[h].hasta) / 2
+                                     : acercarAngulo(g[k].angulo, g[h].desde + margen, g[h].hasta - margen);
       u->nivel[h] = u->nivel[k] + 1;
       if (k < p) {
         desvio = std::max(desvio, std::abs(std::remainder(g[h].angulo - g[k].angulo, 2 * PI)));
