@@ -436,6 +436,7 @@ struct Grafo {
   std::map<std::uint64_t, std::uint64_t> clusterDeNodo;  // node -> the cluster it is declared in
   std::map<std::uint64_t, std::uint64_t> sucesor;        // node -> the node its edge goes to
   std::set<std::uint64_t> clusters;
+  std::map<std::uint64_t, std::string> color;  // node -> its fill colour
   int nodosDeclarados = 0, aristas = 0;
 };
 
@@ -445,7 +446,7 @@ Grafo leerDot(const fs::path& ruta) {
   std::string linea;
   std::uint64_t cluster = UINT64_MAX;
   const std::regex subgrafo(R"(^\s*subgraph cluster_(\d+) \{$)"), nodo(R"(^\s*n(\d+) \[)"),
-      arista(R"(^\s*n(\d+) -> n(\d+)[ ;])");
+      arista(R"(^\s*n(\d+) -> n(\d+)[ ;])"), relleno(R"x(fillcolor="(#[0-9a-f]{6})")x");
   std::smatch m;
   while (std::getline(entrada, linea)) {
     if (std::regex_search(linea, m, subgrafo)) {
@@ -455,8 +456,12 @@ Grafo leerDot(const fs::path& ruta) {
       g.sucesor[std::stoull(m[1])] = std::stoull(m[2]);
       ++g.aristas;
     } else if (std::regex_search(linea, m, nodo)) {
-      g.clusterDeNodo[std::stoull(m[1])] = cluster;
+      const std::uint64_t k = std::stoull(m[1]);
+      g.clusterDeNodo[k] = cluster;
       ++g.nodosDeclarados;
+      if (std::regex_search(linea, m, relleno)) {
+        g.color[k] = m[1];
+      }
     }
   }
   return g;
@@ -594,6 +599,29 @@ Campo leerCampo(const fs::path& d) {
     ++c.grado[s];
   }
   return c;
+}
+
+// The DOT picture's nodes take the fill of their kind in the SVG picture of
+// the same field: the cycle's, the garden of Eden's, the transient's.
+TEST_F(ProgramaResumen, ElGrafoConLosColoresDelSvg) {
+  for (const std::string directorio : {"resultados/n5/r30", "resultados/n4/r184"}) {
+    ASSERT_EQ(resumir({directorio, "--dot", "x.dot", "--svg", "x.svg"}).estado, 0);
+    const std::string svg = pruebas::leerBytes(trabajo() / "x.svg");
+    auto relleno = [&](const std::string& clase) {
+      std::smatch m;
+      const std::regex estilo("\\n\\." + clase + "\\{fill:(#[0-9a-f]{6})");
+      return std::regex_search(svg, m, estilo) ? m[1].str() : std::string("(none)");
+    };
+    const Grafo g = leerDot(trabajo() / "x.dot");
+    const Campo c = leerCampo(trabajo() / directorio);
+    ASSERT_EQ(g.color.size(), c.sucesores.size());
+    for (const auto& [k, color] : g.color) {
+      const std::string clase = c.niveles[k] == 0 ? "c" : c.grado[k] == 0 ? "j" : "t";
+      EXPECT_EQ(color, relleno(clase)) << directorio << " nodo " << k;
+    }
+    fs::remove(trabajo() / "x.dot");
+    fs::remove(trabajo() / "x.svg");
+  }
 }
 
 // A picture of the whole field holds one dot per node in the group of its
