@@ -696,8 +696,10 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   // subtrees become wedges), down to a few to a row.
   double tope = INFINITY;
   if (!d.conNumeros) {
+    // Smaller dots while the field is taller than a page or a basin wider
+    // than the width: each dot saved there is one fewer in a wedge.
     while (rn * PASO_DEL_RADIO >= RADIO_MINIMO_DE_NODO &&
-           empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina) {
+           (!cabe(rn) || empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina)) {
       rn *= PASO_DEL_RADIO;
     }
     while (empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina &&
