@@ -469,7 +469,15 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     ancho = n * celda;
     alto = static_cast<double>(pasos) * celda;
   }
-  const double izquierda = MARGEN + (life ? 0 : 6);
+  // Whole pixels of the PNG for a cell and for the diagram's corner, so that
+  // neighbouring live cells meet without a seam.
+  auto enPixeles = [](double puntos) { return std::max(1.0, std::round(puntos * PIXELES_POR_PUNTO)) / PIXELES_POR_PUNTO; };
+  if (!life) {
+    celda = enPixeles(celda);
+    ancho = n * celda;
+    alto = static_cast<double>(pasos) * celda;
+  }
+  const double izquierda = enPixeles(MARGEN + (life ? 0 : 6));
   const double anchoTotal = std::ceil(izquierda + std::max(ancho, ANCHO_MINIMO_DE_ESPACIO_TIEMPO) + MARGEN);
   const double anchoDeTexto = anchoTotal - 2 * MARGEN;
   std::string desde;
@@ -492,8 +500,8 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   for (const std::string& linea : partirEnLineas(explicacion, anchoDeTexto, TAMANO_DE_TEXTO)) {
     lineas.push_back(linea);
   }
-  const double arriba = MARGEN + TAMANO_DE_TITULO * INTERLINEA * static_cast<double>(lineasDeTitulo) +
-                        TAMANO_DE_TEXTO * INTERLINEA * static_cast<double>(lineas.size() - lineasDeTitulo) + 4;
+  const double arriba = enPixeles(MARGEN + TAMANO_DE_TITULO * INTERLINEA * static_cast<double>(lineasDeTitulo) +
+                                  TAMANO_DE_TEXTO * INTERLINEA * static_cast<double>(lineas.size() - lineasDeTitulo) + 4);
   const double altoTotal = std::ceil(arriba + alto + MARGEN);
   std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, anchoTotal, altoTotal), liberarLienzo);
   double y = MARGEN;

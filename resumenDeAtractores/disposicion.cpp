@@ -294,9 +294,10 @@ void disponerEnUnidades(CuencaEnUnidades* u, std::uint32_t p, std::uint32_t nive
   // allows, half a leaf's angle in from its edges, so that two nodes of a
   // ring stay a leaf's angle apart. The heaviest child's slice starts at the
   // parent's, so a trunk keeps its direction from ring to ring. (Measured on
-  // rule 110 at n = 12, this leaves 14.7 % of the tree edges more than 60
-  // degrees off radial, 30 % of the edge length, where slices in node order
-  // with each node at its slice's middle left 18 % and 50 %.)
+  // rule 110 at n = 12 by bench/radialidad.py: 17 % of the tree edges more
+  // than 60 degrees off radial, carrying 30 % of the edge length, where
+  // slices in node order with each node at its slice's middle left 16 % and
+  // 44 %; the heaviest child in the middle of the slice did no better.)
   double desvio = 0;  // the widest angle between a first-level node and its root
   std::vector<std::uint32_t> orden;
   for (std::uint32_t k = 0; k < cuantos; ++k) {
