@@ -143,8 +143,10 @@ struct Trabajador {
   ~Trabajador() { liberarTrabajador(diagramas); }
 };
 
-// The row as a dict whose keys are the CSV's columns, plus "csv", the row's
-// line of the CSV without its newline.
+// The row as a dict whose keys are the CSV's columns, plus "clases", the
+// classes of attractors as (period, basin, attractors, highest level,
+// garden-of-Eden states) in the row's order, and "csv", the row's line of
+// the CSV without its newline.
 py::dict filaComoDiccionario(const FilaDeTabla& f) {
   std::string linea = escribirFilaCsv(f);
   linea.pop_back();
@@ -163,13 +165,19 @@ py::dict filaComoDiccionario(const FilaDeTabla& f) {
   d["grado_entrada_maximo"] = f.gradoDeEntradaMaximo;
   d["segundos"] = f.segundos;
   d["espectro"] = f.espectro;
+  py::list clases;
+  for (const ClaseDeAtractores& c : f.clases) {
+    clases.append(py::make_tuple(c.periodo, c.cuenca, c.atractores, c.nivelMaximo, c.jardinesDelEden));
+  }
+  d["clases"] = py::tuple(clases);
   d["csv"] = linea;
   return d;
 }
 
 py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::uint32_t tamano,
-                               const std::string& regla) {
-  const TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla);
+                               const std::string& regla, std::uint32_t hilos) {
+  TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla);
+  trabajo.hilos = std::max<std::uint32_t>(1, std::min(hilos, HILOS_MAXIMOS));
   exigirMemoriaDeTrabajo(trabajo, 0);
   FilaDeTabla fila{};
   std::string error;
@@ -347,7 +355,11 @@ PYBIND11_MODULE(_nucleo, m) {
   py::class_<Trabajador>(m, "Trabajador", "A worker's diagrams, kept from row to row (one thread at a time).")
       .def(py::init<>())
       .def("calcular_fila", &calcularFilaDeTrabajo, py::arg("reticula"), py::arg("tamano"), py::arg("regla"),
-           "The row of espacioDeReglas for one lattice ('anillo' or 'toro'), size and rule, as a dict.");
+           py::arg("hilos") = 1,
+           "The row of espacioDeReglas for one lattice ('anillo' or 'toro'), size and rule, as a dict; `hilos` "
+           "threads inside the rule where the census computes it.");
+  m.def("nucleos_disponibles", &nucleosDisponibles, "The cores of this process's affinity mask.");
+  m.attr("ANILLO_DE_HILOS_INTERNOS") = ANILLO_DE_HILOS_INTERNOS;
 
   m.def("planificar", &planificar, py::arg("argumentos"),
         "espacioDeReglas's jobs for its arguments: (jobs in row order, the order to hand them out).");

@@ -32,10 +32,12 @@ except ImportError as error:
     ) from None
 
 __all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "clases_de_atractores",
-           "COLUMNAS"]
+           "COLUMNAS", "COLUMNAS_DE_CLASES"]
 
-# The columns of espacioDeReglas's CSV, in order.
+# The columns of espacioDeReglas's CSV, in order, and those of a class of
+# attractors in its --cuencas-csv after n and the rule.
 COLUMNAS = tuple(_nucleo.encabezado_csv().split(","))
+COLUMNAS_DE_CLASES = ("periodo", "cuenca", "atractores", "nivel_maximo", "jardin_eden")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -56,11 +58,21 @@ class FilaDeCenso:
     grado_entrada_maximo: int
     segundos: float
     espectro: str
+    # The classes of attractors, periods ascending, then basins: (periodo,
+    # cuenca, atractores, nivel_maximo, jardin_eden) as in COLUMNAS_DE_CLASES.
+    clases: tuple
     csv: str  # the row's line of the CSV, without newline
 
     def periodos(self):
         """The spectrum as a dict {period: attractors}."""
         return {int(p): int(a) for p, a in (par.split(":") for par in self.espectro.split())}
+
+    def tabla_de_clases(self):
+        """The classes of attractors as a pandas DataFrame, the columns of
+        espacioDeReglas's --cuencas-csv but n and the rule."""
+        import pandas as pd
+
+        return pd.DataFrame(list(self.clases), columns=COLUMNAS_DE_CLASES, dtype="int64")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -93,14 +105,46 @@ class Diagrama:
         """The nodes of every attractor's basin."""
         return np.bincount(self.cuencas, minlength=len(self.periodos))
 
+    def clases_de_atractores(self):
+        """The classes of attractors of this diagram, computed from its
+        arrays with numpy and pandas: the same DataFrame as
+        FilaDeCenso.tabla_de_clases()."""
+        import pandas as pd
+
+        numero = len(self.periodos)
+        grados = np.bincount(self.siguientes.astype(np.int64, copy=False), minlength=len(self.siguientes))
+        niveles = pd.Series(self.niveles.astype(np.int64, copy=False)).groupby(self.cuencas).max()
+        por_atractor = pd.DataFrame(
+            {
+                "periodo": self.periodos.astype(np.int64),
+                "cuenca": self.tamanos_de_cuenca(),
+                "nivel_maximo": niveles.reindex(range(numero), fill_value=0).to_numpy(),
+                "jardin_eden": np.bincount(self.cuencas[grados == 0], minlength=numero),
+            }
+        )
+        grupos = por_atractor.groupby(["periodo", "cuenca"], sort=True)
+        tabla = pd.DataFrame(
+            {
+                "atractores": grupos.size(),
+                "nivel_maximo": grupos["nivel_maximo"].max(),
+                "jardin_eden": grupos["jardin_eden"].sum(),
+            }
+        ).reset_index()
+        return tabla[list(COLUMNAS_DE_CLASES)].astype("int64")
+
 
 def _reticula(toro):
     return "toro" if toro else "anillo"
 
 
-def censo(regla, n, *, toro=False):
-    """The row of espacioDeReglas for one rule and size, as a FilaDeCenso."""
-    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, str(regla))
+def censo(regla, n, *, toro=False, hilos=None):
+    """The row of espacioDeReglas for one rule and size, as a FilaDeCenso,
+    with its classes of attractors. On the ring the census engine computes
+    it (n up to 40) with `hilos` threads (by default every core from n = 25,
+    where espacioDeReglas runs a rule on all its threads; one below)."""
+    if hilos is None:
+        hilos = _nucleo.nucleos_disponibles() if not toro and n >= _nucleo.ANILLO_DE_HILOS_INTERNOS else 1
+    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, str(regla), hilos)
     if not toro:
         fila["regla"], fila["clase"] = int(fila["regla"]), int(fila["clase"])
     return FilaDeCenso(**fila)
@@ -112,36 +156,11 @@ def diagrama(regla, n, *, toro=False):
     return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, str(regla)))
 
 
-def clases_de_atractores(regla, n, *, toro=False, diagrama_hecho=None):
-    """The attractors of one rule and size grouped by (period, basin size), as
-    a pandas DataFrame sorted by both: periodo, cuenca (nodes of each basin),
-    atractores (how many attractors have that period and basin), nivel_maximo
-    (the highest level in those basins) and jardin_eden (their nodes without
-    predecessor, all basins of the group together). Computed from the whole
-    diagram (`diagrama_hecho`, or diagrama(regla, n, toro=toro)): up to n = 24,
-    L = 5."""
-    import pandas as pd
-
-    d = diagrama_hecho if diagrama_hecho is not None else diagrama(regla, n, toro=toro)
-    numero = len(d.periodos)
-    grados = np.bincount(d.siguientes.astype(np.int64, copy=False), minlength=len(d.siguientes))
-    por_atractor = pd.DataFrame(
-        {
-            "periodo": d.periodos.astype(np.int64),
-            "cuenca": d.tamanos_de_cuenca(),
-            "nivel_maximo": pd.Series(d.niveles.astype(np.int64, copy=False)).groupby(d.cuencas).max().reindex(
-                range(numero), fill_value=0).to_numpy(),
-            "jardin_eden": np.bincount(d.cuencas[grados == 0], minlength=numero),
-        }
-    )
-    grupos = por_atractor.groupby(["periodo", "cuenca"], sort=True)
-    return pd.DataFrame(
-        {
-            "atractores": grupos.size(),
-            "nivel_maximo": grupos["nivel_maximo"].max(),
-            "jardin_eden": grupos["jardin_eden"].sum(),
-        }
-    ).reset_index()
+def clases_de_atractores(regla, n, *, toro=False, hilos=None):
+    """The classes of attractors of one rule and size (attractors of one
+    period whose basins have one size) as a pandas DataFrame: periodo,
+    cuenca, atractores, nivel_maximo, jardin_eden; from censo()."""
+    return censo(regla, n, toro=toro, hilos=hilos).tabla_de_clases()
 
 
 def leer_resultados(directorio):

@@ -240,11 +240,14 @@ class ClasesDeAtractores(unittest.TestCase):
 
     def comprobar(self, regla, n, toro=False):
         d = atractores.diagrama(regla, n, toro=toro)
-        tabla = atractores.clases_de_atractores(regla, n, toro=toro, diagrama_hecho=d)
-        self.assertEqual(list(tabla.columns), ["periodo", "cuenca", "atractores", "nivel_maximo", "jardin_eden"])
-        self.assertEqual([tuple(int(x) for x in fila) for fila in tabla.itertuples(index=False)],
-                         clases_directas(d.siguientes), regla)
         fila = atractores.censo(regla, n, toro=toro)
+        directas = clases_directas(d.siguientes)
+        # The census engine's classes (the diagram's on the torus), and the
+        # diagram's arrays grouped by numpy and pandas.
+        for tabla in (fila.tabla_de_clases(), d.clases_de_atractores()):
+            self.assertEqual(list(tabla.columns), list(atractores.COLUMNAS_DE_CLASES))
+            self.assertEqual([tuple(int(x) for x in f) for f in tabla.itertuples(index=False)], directas, regla)
+        tabla = fila.tabla_de_clases()
         self.assertEqual(int((tabla.cuenca * tabla.atractores).sum()), 1 << d.celdas)
         self.assertEqual(int(tabla.atractores.sum()), fila.atractores)
         self.assertEqual(int(tabla.jardin_eden.sum()), fila.jardin_eden)
@@ -256,6 +259,10 @@ class ClasesDeAtractores(unittest.TestCase):
             self.comprobar(regla, 7)
         for regla in ("B3/S23", "B36/S23", "B2/S"):
             self.comprobar(regla, 3, toro=True)
+
+    def test_con_hilos_en_la_regla_lo_mismo_que_sin_ellos(self):
+        for regla in (0, 30, 110, 204):
+            self.assertEqual(atractores.censo(regla, 20, hilos=4).clases, atractores.censo(regla, 20, hilos=1).clases)
 
 
 class EntradasRechazadas(unittest.TestCase):
