@@ -146,7 +146,8 @@ struct Trabajador {
 // The row as a dict whose keys are the CSV's columns, plus "clases", the
 // classes of attractors as (period, basin, attractors, highest level,
 // garden-of-Eden states) in the row's order, and "csv", the row's line of
-// the CSV without its newline.
+// the CSV without its newline, and "cuencas_csv", the lines of its classes
+// in the CSV of --cuencas-csv, without the last newline.
 py::dict filaComoDiccionario(const FilaDeTabla& f) {
   std::string linea = escribirFilaCsv(f);
   linea.pop_back();
@@ -171,6 +172,11 @@ py::dict filaComoDiccionario(const FilaDeTabla& f) {
   }
   d["clases"] = py::tuple(clases);
   d["csv"] = linea;
+  std::string deClases = escribirFilasDeCuencasCsv(f);
+  if (!deClases.empty()) {
+    deClases.pop_back();
+  }
+  d["cuencas_csv"] = deClases;
   return d;
 }
 
@@ -367,6 +373,11 @@ PYBIND11_MODULE(_nucleo, m) {
         "The threads espacioDeReglas would use for these jobs.");
   m.def("encabezado_csv", [] {
     std::string linea = escribirEncabezadoCsv();
+    linea.pop_back();
+    return linea;
+  });
+  m.def("encabezado_cuencas_csv", [] {
+    std::string linea = escribirEncabezadoDeCuencasCsv();
     linea.pop_back();
     return linea;
   });

@@ -62,6 +62,7 @@ class FilaDeCenso:
     # cuenca, atractores, nivel_maximo, jardin_eden) as in COLUMNAS_DE_CLASES.
     clases: tuple
     csv: str  # the row's line of the CSV, without newline
+    cuencas_csv: str  # the lines of its classes in the CSV of --cuencas-csv, without the last newline
 
     def periodos(self):
         """The spectrum as a dict {period: attractors}."""

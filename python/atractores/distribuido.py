@@ -1,22 +1,25 @@
 """The census of espacioDeReglas on a Dask cluster, one task per size and rule.
 
-    python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO
+    python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO [--cuencas-csv CLASES]
     python3 -m atractores.distribuido PLANIFICADOR --toro L [--regla B3/S23,...] [--clases] --csv ARCHIVO
+        [--cuencas-csv CLASES]
 
 PLANIFICADOR is the address of a dask.distributed scheduler
 (tcp://host:8786) or the file that `dask-scheduler --scheduler-file` wrote.
 N, --reglas, --toro, --regla and --clases are espacioDeReglas's own, read by
 its own option reader; ARCHIVO ends up byte for byte the CSV that
-`espacioDeReglas ... --csv ARCHIVO` writes, but for the seconds.
+`espacioDeReglas ... --csv ARCHIVO` writes, but for the seconds, and CLASES
+the one of its --cuencas-csv.
 
 - The jobs are submitted costliest first, in espacioDeReglas's order
   (estimarTrabajos), with decreasing priority.
 - A task whose worker dies is run again on another (the scheduler's
   allowed-failures), and one that raises is retried once.
 - Rows are appended to ARCHIVO as they arrive (so the file holds them in
-  arrival order while the run goes on), and the finished file is rewritten
-  in the table's order. An interrupted run, given the same command again,
-  keeps the rows already in ARCHIVO and computes only the missing ones.
+  arrival order while the run goes on), each after its classes in CLASES,
+  and the finished files are rewritten in the table's order. An interrupted
+  run, given the same command again, keeps the rows already in ARCHIVO (and
+  their classes) and computes only the missing ones.
 - Each task declares its estimated peak memory as the resource "memoria"
   (bytes) when the workers declare it (`dask-worker ... --resources
   memoria=BYTES`), so that a worker never runs more tasks at once than its
@@ -35,11 +38,14 @@ from atractores import _nucleo
 RECURSO = "memoria"
 USO = (
     "Uso: python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO\n"
+    "         [--cuencas-csv CLASES]\n"
     "     python3 -m atractores.distribuido PLANIFICADOR --toro L [--regla B3/S23,...] [--clases] --csv ARCHIVO\n"
+    "         [--cuencas-csv CLASES]\n"
     "\n"
     "La tabla de espacioDeReglas calculada en un clúster de Dask, una tarea por tamaño y regla.\n"
     "PLANIFICADOR: la dirección del planificador (tcp://máquina:8786) o su --scheduler-file.\n"
-    "Las filas se añaden a ARCHIVO según llegan; la misma orden, repetida, calcula solo las que faltan.\n"
+    "Las filas se añaden a ARCHIVO según llegan (sus clases de atractores, a CLASES); la misma orden,\n"
+    "repetida, calcula solo las que faltan.\n"
 )
 
 
@@ -51,7 +57,8 @@ _hilo = threading.local()
 
 
 def calcular_fila(reticula, tamano, regla):
-    """The task: the row's CSV line, computed on the worker. A worker of one
+    """The task: the row's CSV line and the lines of its classes, computed
+    on the worker. A worker of one
     thread keeps its diagrams from task to task, as espacioDeReglas's
     workers do (a run of rules of one size allocates them once); one of
     several threads frees them with each row, so that what it holds is what
@@ -62,11 +69,10 @@ def calcular_fila(reticula, tamano, regla):
         solo = get_worker().nthreads == 1
     except ValueError:  # not on a worker
         solo = False
-    if not solo:
-        return _nucleo.Trabajador().calcular_fila(reticula, tamano, regla)["csv"]
-    if not hasattr(_hilo, "trabajador"):
+    if solo and not hasattr(_hilo, "trabajador"):
         _hilo.trabajador = _nucleo.Trabajador()
-    return _hilo.trabajador.calcular_fila(reticula, tamano, regla)["csv"]
+    fila = (_hilo.trabajador if solo else _nucleo.Trabajador()).calcular_fila(reticula, tamano, regla)
+    return fila["csv"], fila["cuencas_csv"]
 
 
 def clave_de_trabajo(trabajo):
@@ -74,10 +80,12 @@ def clave_de_trabajo(trabajo):
     return f"{trabajo['tamano']},{trabajo['regla']}"
 
 
-def leer_filas_hechas(ruta, encabezado, indices):
-    """The rows already in the CSV at `ruta`, as {job index: line}. A last
-    line without its newline (a run stopped while writing it) is dropped.
-    Raises ErrorDeCenso when the file is not this census's."""
+def leer_filas_hechas(ruta, encabezado, claves):
+    """The rows already in the CSV at `ruta`, as {key: [lines]} (a key, the
+    first two fields, has one row in the table and several in the classes'
+    CSV), in file order. A last line without its newline (a run stopped
+    while writing it) is dropped. Raises ErrorDeCenso when the file is not
+    this census's."""
     if not os.path.exists(ruta):
         return {}
     with open(ruta, encoding="utf-8") as archivo:
@@ -91,9 +99,9 @@ def leer_filas_hechas(ruta, encabezado, indices):
     hechas = {}
     for numero, linea in enumerate(lineas[1:], start=2):
         clave = ",".join(linea.split(",")[:2])
-        if clave not in indices:
+        if clave not in claves:
             raise ErrorDeCenso(f"{ruta}, línea {numero}: la fila {clave} no es de este censo.")
-        hechas.setdefault(indices[clave], linea)
+        hechas.setdefault(clave, []).append(linea)
     return hechas
 
 
@@ -106,11 +114,13 @@ def escribir_entero(ruta, lineas):
     os.replace(temporal, ruta)
 
 
-def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=sys.stderr, plan=None):
+def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progreso=False, avisos=sys.stderr,
+                      plan=None):
     """Runs the census of espacioDeReglas's `argumentos` on the cluster of
-    `cliente` into the CSV at `ruta_csv`, resuming from the rows already in
-    it. `plan` is _nucleo.planificar(argumentos) when the caller has it.
-    Returns the number of rows computed by this run."""
+    `cliente` into the CSV at `ruta_csv` (and the classes of attractors into
+    `ruta_cuencas` when given), resuming from the rows already there. `plan`
+    is _nucleo.planificar(argumentos) when the caller has it. Returns the
+    number of rows computed by this run."""
     from distributed import as_completed
 
     # The task by its module's name, so that the workers import it (run as
@@ -120,7 +130,14 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=s
     trabajos, reparto = plan or _nucleo.planificar(argumentos)
     encabezado = _nucleo.encabezado_csv()
     indices = {clave_de_trabajo(t): j for j, t in enumerate(trabajos)}
-    hechas = leer_filas_hechas(ruta_csv, encabezado, indices)
+    hechas = {indices[c]: l[0] for c, l in leer_filas_hechas(ruta_csv, encabezado, indices).items()}
+    clases = {}
+    if ruta_cuencas is not None:
+        leidas = leer_filas_hechas(ruta_cuencas, _nucleo.encabezado_cuencas_csv(), indices)
+        # A row counts as done only with its classes, which go out before it.
+        hechas = {j: l for j, l in hechas.items() if clave_de_trabajo(trabajos[j]) in leidas}
+        clases = {j: "\n".join(leidas[clave_de_trabajo(trabajos[j])]) for j in hechas}
+        escribir_entero(ruta_cuencas, [_nucleo.encabezado_cuencas_csv()] + list(clases.values()))
     escribir_entero(ruta_csv, [encabezado] + list(hechas.values()))
     pendientes = [j for j in reparto if j not in hechas]
     if hechas:
@@ -165,11 +182,14 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=s
     inicio = time.monotonic()
     ultimo_aviso = 0.0
     ancho = 0
-    with open(ruta_csv, "a", encoding="utf-8") as archivo:
+    with open(ruta_csv, "a", encoding="utf-8") as archivo, \
+            open(ruta_cuencas if ruta_cuencas is not None else os.devnull, "a", encoding="utf-8") as de_clases:
         for futuro in as_completed(futuros):
             j = indice_de_futuro[futuro.key]
-            hechas[j] = futuro.result()
+            hechas[j], clases[j] = futuro.result()
             futuro.release()
+            de_clases.write(clases[j] + "\n")
+            de_clases.flush()
             archivo.write(hechas[j] + "\n")
             archivo.flush()
             nodos_hechos += trabajos[j]["nodos"]
@@ -181,6 +201,8 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, progreso=False, avisos=s
                 ancho = len(linea)
     if progreso and ancho:
         print("\r" + " " * ancho + "\r", end="", file=avisos, flush=True)
+    if ruta_cuencas is not None:
+        escribir_entero(ruta_cuencas, [_nucleo.encabezado_cuencas_csv()] + [clases[j] for j in range(len(trabajos))])
     escribir_entero(ruta_csv, [encabezado] + [hechas[j] for j in range(len(trabajos))])
     return len(pendientes)
 
@@ -194,23 +216,31 @@ def _capacidades(cliente):
 
 
 def leer_linea_de_ordenes(argv):
-    """(scheduler, espacioDeReglas's arguments, CSV path) from the command
-    line, or ErrorDeCenso with the line that rejects it."""
+    """(scheduler, espacioDeReglas's arguments, CSV path, classes' CSV path
+    or None) from the command line, or ErrorDeCenso with the line that
+    rejects it."""
     if not argv or argv[0].startswith("-"):
         raise ErrorDeCenso("Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file.")
     planificador, resto = argv[0], list(argv[1:])
-    for propia in ("--hilos", "--archivos"):
+    for propia in ("--hilos", "--archivos", "--motor"):
         if propia in resto:
             raise ErrorDeCenso(
-                f"La opción {propia} no es del clúster: cada trabajador tiene sus hilos (dask-worker --nthreads) y "
-                "no se escriben archivos de resultados."
+                f"La opción {propia} no es del clúster: cada trabajador tiene sus hilos (dask-worker --nthreads), "
+                "cada fila la calcula el motor de espacioDeReglas y no se escriben archivos de resultados."
             )
     if resto.count("--csv") != 1 or resto.index("--csv") + 1 >= len(resto):
         raise ErrorDeCenso("Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan.")
     posicion = resto.index("--csv")
     ruta_csv = resto[posicion + 1]
     del resto[posicion : posicion + 2]
-    return planificador, resto, ruta_csv
+    ruta_cuencas = None
+    if "--cuencas-csv" in resto:
+        posicion = resto.index("--cuencas-csv")
+        if resto.count("--cuencas-csv") != 1 or posicion + 1 >= len(resto):
+            raise ErrorDeCenso("--cuencas-csv lleva un ARCHIVO, una sola vez.")
+        ruta_cuencas = resto[posicion + 1]
+        del resto[posicion : posicion + 2]
+    return planificador, resto, ruta_csv, ruta_cuencas
 
 
 def conectar(planificador):
@@ -228,7 +258,7 @@ def main(argv=None):
         sys.stdout.write(USO)
         return 0
     try:
-        planificador, argumentos, ruta_csv = leer_linea_de_ordenes(argv)
+        planificador, argumentos, ruta_csv, ruta_cuencas = leer_linea_de_ordenes(argv)
         plan = _nucleo.planificar(argumentos)  # rejects a bad command line before connecting
     except (ErrorDeCenso, ValueError) as error:
         print(error, file=sys.stderr)
@@ -245,7 +275,8 @@ def main(argv=None):
         return 1
     try:
         with cliente:
-            calculadas = censo_distribuido(cliente, argumentos, ruta_csv, progreso=sys.stderr.isatty(), plan=plan)
+            calculadas = censo_distribuido(cliente, argumentos, ruta_csv, ruta_cuencas=ruta_cuencas,
+                                           progreso=sys.stderr.isatty(), plan=plan)
     except (ErrorDeCenso, ValueError, OSError) as error:
         print(error, file=sys.stderr)
         return 1

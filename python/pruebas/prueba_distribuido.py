@@ -3,7 +3,7 @@ dask-workers (each with a memory limit and the resource "memoria"; one of
 one thread, which keeps its diagrams from task to task, and one of two,
 which is killed), started and stopped here, run `python3 -m atractores.distribuido`
 over all 256 rules at n = 12 to 14; the CSV must be espacioDeReglas's but for
-the seconds, when a worker is killed while the tasks run and when the
+the seconds (and its --cuencas-csv), when a worker is killed while the tasks run and when the
 command is stopped and run again (which must compute only the rows that are
 missing). Exits with 77 (ctest's skip) where dask.distributed is missing.
 """
@@ -113,8 +113,11 @@ class CensoEnUnCluster(unittest.TestCase):
         cls.temporal = tempfile.TemporaryDirectory(prefix="atractores-cluster-")
         cls.directorio = cls.temporal.name
         referencia = os.path.join(cls.directorio, "espacioDeReglas.csv")
-        subprocess.run([ESPACIO, *ARGUMENTOS, "--csv", referencia], check=True, capture_output=True, timeout=ESPERA)
+        clases = os.path.join(cls.directorio, "espacioDeReglas-clases.csv")
+        subprocess.run([ESPACIO, *ARGUMENTOS, "--csv", referencia, "--cuencas-csv", clases], check=True,
+                       capture_output=True, timeout=ESPERA)
         cls.esperadas = [sin_segundos(linea) for linea in lineas_completas(referencia)]
+        cls.clases_esperadas = lineas_completas(clases)
         cls.cluster = Cluster(cls.directorio, 2)
 
     @classmethod
@@ -125,7 +128,7 @@ class CensoEnUnCluster(unittest.TestCase):
     def orden(self, ruta, *argumentos, stderr=None):
         return subprocess.Popen(
             [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, *ARGUMENTOS, *argumentos,
-             "--csv", ruta],
+             "--csv", ruta, "--cuencas-csv", ruta + ".clases"],
             stdout=subprocess.DEVNULL, stderr=stderr if stderr is not None else subprocess.PIPE,
         )
 
@@ -140,6 +143,7 @@ class CensoEnUnCluster(unittest.TestCase):
 
     def comprobar_tabla(self, ruta):
         self.assertEqual([sin_segundos(linea) for linea in lineas_completas(ruta)], self.esperadas)
+        self.assertEqual(lineas_completas(ruta + ".clases"), self.clases_esperadas)
 
     def test_1_un_trabajador_muerto_mientras_corren_las_tareas(self):
         ruta = os.path.join(self.directorio, "muerto.csv")
