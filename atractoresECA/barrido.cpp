@@ -137,7 +137,11 @@ void trabajar(Barrido* b) {
     reiniciarDiagramaDeAtractores(d);
     // The freed cycle arrays go back to the system, not to this worker's
     // arena, where they would stay resident beside the other workers' rules.
+    // Under AddressSanitizer the allocator is the sanitizer's, and glibc's
+    // trim would walk an arena that was never set up.
+#if !defined(__SANITIZE_ADDRESS__)
     malloc_trim(0);
+#endif
     {
       const std::lock_guard<std::mutex> guarda(b->mutex);
       r->terminada = true;
