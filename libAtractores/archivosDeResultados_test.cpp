@@ -10,71 +10,88 @@
 #include <filesystem>
 #include <fstream>
 
-#include "atractoresECA/diagramaDeAtractores.h"
 #include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 
-namespace atractores::eca {
+namespace atractores {
 namespace {
 
 namespace fs = std::filesystem;
 using pruebas::capturarSalida;
 using pruebas::leerRegistros;
 
+// A diagram of the tests' references, as the writer takes it.
+struct Diagrama {
+  std::uint32_t n, regla;
+  pruebas::DiagramaDeReferencia referencia;
+  ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores;  // owned
+  std::uint64_t numeroDeNodos() const { return referencia.siguientes.size(); }
+};
+
 class ArchivosDeResultados : public pruebas::EnDirectorioTemporal {
  protected:
   void TearDown() override {
-    for (DiagramaDeAtractores* d : diagramas_) {
-      liberarDiagramaDeAtractores(d);
+    for (Diagrama* d : diagramas_) {
+      liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
+      delete d;
     }
   }
-  DiagramaDeAtractores* diagrama(std::uint32_t n, std::uint32_t regla) {
-    DiagramaDeAtractores* d = nuevoDiagramaDeAtractores(n);
-    establecerRegla(d, regla);
-    calcularDiagramaDeAtractores(d);
+  Diagrama* diagrama(std::uint32_t n, std::uint32_t regla) {
+    auto* d = new Diagrama{n, regla, pruebas::calcularDiagramaDeReferencia(n, regla), nullptr};
+    d->atractores = pruebas::nuevoArregloDeAtractores(d->referencia.atractores);
     diagramas_.push_back(d);
     return d;
   }
-  std::vector<DiagramaDeAtractores*> diagramas_;
+  static fs::path directorioDe(const Diagrama* d) {
+    return fs::path("resultados") / std::string("n").append(std::to_string(d->n)) /
+           std::string("r").append(std::to_string(d->regla));
+  }
+  // The rule's directory created and its four files written there.
+  static int escribir(const Diagrama* d) {
+    const std::string directorio = crearDirectorioDeResultados(d->n, std::to_string(d->regla));
+    return escribirArchivosDeResultados(directorio.c_str(), d->numeroDeNodos(), d->referencia.siguientes.data(),
+                                        d->referencia.niveles.data(), d->atractores);
+  }
+  static int leerCuenta(const Diagrama* d) {
+    return leerNumeroDeAtractores((directorioDe(d) / "atractores.met").c_str());
+  }
+  std::vector<Diagrama*> diagramas_;
 };
 
 constexpr const char* mensajesCorrectos = pruebas::MENSAJES_DE_ARCHIVOS_ESCRITOS;
 
+// The diagrams known by hand, which the definitions must give too, written
+// and read back record by record.
 TEST_F(ArchivosDeResultados, ContenidoDeLosCuatroArchivos) {
   for (const pruebas::DiagramaConocido& caso : pruebas::diagramasConocidos) {
-    DiagramaDeAtractores* d = diagrama(caso.n, caso.regla);
-    const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
-    std::string esperada = "\nn = ";
-    esperada += std::to_string(caso.n);
-    esperada += "\n-----REGLA ";
-    esperada += std::to_string(caso.regla);
-    esperada += "-----\n";
-    esperada += mensajesCorrectos;
-    EXPECT_EQ(salida, esperada);
-    const fs::path dir = fs::path("resultados") / std::string("n").append(std::to_string(caso.n)) /
-                         std::string("r").append(std::to_string(caso.regla));
+    const Diagrama* d = diagrama(caso.n, caso.regla);
     const std::string nombre = "n " + std::to_string(caso.n) + " regla " + std::to_string(caso.regla);
+    EXPECT_EQ(d->referencia.atractores, caso.atractores) << nombre;
+    EXPECT_EQ(d->referencia.numeroDeNiveles, caso.numeroDeNiveles) << nombre;
+    EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(escribir(d), 1); }), mensajesCorrectos) << nombre;
+    const fs::path dir = directorioDe(d);
     EXPECT_EQ(leerRegistros(dir / "atractores.met"), caso.metadatos) << nombre;
     EXPECT_EQ(leerRegistros(dir / "atractores.atr"), pruebas::concatenarAtractores(caso.atractores)) << nombre;
-    EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), pruebas::copia(d->idDeNodosSiguientes, d->numeroDeNodos))
-        << nombre;
+    EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), d->referencia.siguientes) << nombre;
     if (!caso.siguientes.empty()) {
       EXPECT_EQ(leerRegistros(dir / "nodosSiguientes.nod"), caso.siguientes) << nombre;
     }
-    EXPECT_EQ(leerRegistros(dir / "niveles.niv"), pruebas::copia(d->niveles, d->numeroDeNodos)) << nombre;
+    EXPECT_EQ(leerRegistros(dir / "niveles.niv"), d->referencia.niveles) << nombre;
     if (!caso.niveles.empty()) {
       EXPECT_EQ(leerRegistros(dir / "niveles.niv"), caso.niveles) << nombre;
     }
-    EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 1); }),
+    EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerCuenta(d), 1); }),
               "\n-----ATRACTORES-----\nHay " + std::to_string(caso.metadatos[0]) + " atractores\n");
   }
 }
 
 TEST_F(ArchivosDeResultados, VolcadoDeDiagnostico) {
-  DiagramaDeAtractores* d = diagrama(3, 184);
-  const std::string salida = capturarSalida([&] { imprimirInformacion(d); });
+  const Diagrama* d = diagrama(3, 184);
+  const std::string salida = capturarSalida([&] {
+    imprimirNodosYAtractores(d->numeroDeNodos(), d->referencia.siguientes.data(), d->referencia.niveles.data(),
+                             d->atractores);
+  });
   EXPECT_EQ(salida,
-            "\n-----REGLA 184-----\n"
             "0 -> 0, nivel 0\n1 -> 4, nivel 0\n2 -> 1, nivel 0\n3 -> 6, nivel 0\n"
             "4 -> 2, nivel 0\n5 -> 3, nivel 0\n6 -> 5, nivel 0\n7 -> 7, nivel 0\n"
             "\n-----ATRACTORES-----\nHay 4 atractores\n"
@@ -133,11 +150,10 @@ TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnte
       {18, 15, 1500000}, {10, 110, 4096},
   };
   for (const auto& caso : casos) {
-    DiagramaDeAtractores* d = diagrama(caso.n, caso.regla);
-    const fs::path dir = fs::path("resultados") / std::string("n").append(std::to_string(caso.n)) /
-                         std::string("r").append(std::to_string(caso.regla));
+    const Diagrama* d = diagrama(caso.n, caso.regla);
+    const fs::path dir = directorioDe(d);
     fs::remove_all("resultados");
-    capturarSalida([&] { ASSERT_EQ(crearArchivos(d), 1); });
+    capturarSalida([&] { ASSERT_EQ(escribir(d), 1); });
     std::string referencia[4];
     for (int i = 0; i < 4; ++i) {
       referencia[i] = pruebas::leerBytes(dir / nombres[i]);
@@ -155,7 +171,7 @@ TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnte
       std::string salida;
       {
         LimiteDeTamano limite(caso.limite);
-        salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 1); });
+        salida = capturarSalida([&] { EXPECT_EQ(escribir(d), 1); });
       }
       for (int i = 0; i < 4; ++i) {
         const std::string caso_ = std::to_string(caso.n) + " r" + std::to_string(caso.regla) + " limit " +
@@ -187,10 +203,10 @@ TEST_F(ArchivosDeResultados, CadaArchivoCompletoOCortadoSinRestosDeLaCorridaAnte
 
 // What a full disk leaves behind: a metadata file shorter than one record.
 TEST_F(ArchivosDeResultados, MetadatosSinLaCuenta) {
-  DiagramaDeAtractores* d = diagrama(3, 0);
+  const Diagrama* d = diagrama(3, 0);
   fs::create_directories("resultados/n3/r0");
   std::ofstream("resultados/n3/r0/atractores.met") << "abc";
-  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
+  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerCuenta(d), 0); }),
             "\n-----ATRACTORES-----\n"
             "El archivo de metadatos de atractores no contiene el n\xA3mero de atractores.\n");
 }
@@ -203,7 +219,7 @@ TEST_F(ArchivosDeResultados, MetadatosSinLaCuenta) {
 // read-back never waits on a FIFO either.
 TEST_F(ArchivosDeResultados, ArchivoQueNoSePuedeCrear) {
   alarm(60);  // a program that waits on a FIFO ends the test here
-  DiagramaDeAtractores* d = diagrama(3, 22);
+  const Diagrama* d = diagrama(3, 22);
   const struct {
     const char* bloqueado;
     const char* mensaje;
@@ -234,25 +250,25 @@ TEST_F(ArchivosDeResultados, ArchivoQueNoSePuedeCrear) {
         case NULO: fs::create_symlink("/dev/null", ruta); break;
         case LLENO: fs::create_symlink("/dev/full", ruta); break;
       }
-      const std::string salida = capturarSalida([&] { EXPECT_EQ(crearArchivos(d), 0); });
+      const std::string salida = capturarSalida([&] { EXPECT_EQ(escribir(d), 0); });
       EXPECT_TRUE(salida.ends_with(caso.mensaje)) << caso.bloqueado << " " << obstaculo << "\n" << salida;
       for (const char* escrito : caso.escritos) {
         EXPECT_TRUE(fs::is_regular_file(dir / escrito)) << caso.bloqueado << " " << escrito;
       }
       if (std::string(caso.bloqueado) == "atractores.atr") {
-        EXPECT_EQ(leerRegistros(dir / "atractores.met"), std::vector<std::uint64_t>{d->atractores->longitud});
+        EXPECT_EQ(leerRegistros(dir / "atractores.met"), std::vector<std::uint64_t>{d->referencia.atractores.size()});
       }
-      const std::string lectura = capturarSalida([&] { leerArchivos(d); });
+      const std::string lectura = capturarSalida([&] { leerCuenta(d); });
       if (std::string(caso.bloqueado) == "atractores.met") {
         EXPECT_EQ(lectura, "No se pudo leer el archivo de metadatos de atractores.\n") << obstaculo;
       }
     }
   }
   fs::remove_all("resultados");
-  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerArchivos(d), 0); }),
+  EXPECT_EQ(capturarSalida([&] { EXPECT_EQ(leerCuenta(d), 0); }),
             "No se pudo leer el archivo de metadatos de atractores.\n");
   alarm(0);
 }
 
 }  // namespace
-}  // namespace atractores::eca
+}  // namespace atractores

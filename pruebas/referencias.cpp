@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
+#include "libAtractores/arreglosDinamicos.h"
 #include "libAtractores/utilidades.h"
 
 namespace pruebas {
@@ -118,6 +120,37 @@ const DiagramaConocido& buscarDiagramaConocido(std::uint32_t n, std::uint32_t re
   }
   ADD_FAILURE() << "no known diagram of rule " << regla << " on " << n << " cells";
   throw std::out_of_range("diagramasConocidos");
+}
+
+DiagramaDeReferencia calcularDiagramaDeReferencia(std::uint32_t n, std::uint32_t regla) {
+  const std::uint64_t nodos = std::uint64_t{1} << n;
+  const auto celda = [n](std::uint64_t x, std::uint32_t i) { return (x >> (n - 1 - i)) & 1; };
+  DiagramaDeReferencia d;
+  d.siguientes.resize(nodos);
+  for (std::uint64_t x = 0; x < nodos; ++x) {
+    std::uint64_t y = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint64_t vecindad =
+          celda(x, (i + n - 1) % n) << 2 | celda(x, i) << 1 | celda(x, (i + 1) % n);
+      y |= static_cast<std::uint64_t>((regla >> vecindad) & 1) << (n - 1 - i);
+    }
+    d.siguientes[x] = y;
+  }
+  d.atractores = calcularAtractoresPorRondas(d.siguientes);
+  NivelesPorPasadas niveles = calcularNivelesPorPasadas(d.siguientes, concatenarAtractores(d.atractores));
+  d.niveles = std::move(niveles.niveles);
+  d.numeroDeNiveles = niveles.numeroDeNiveles;
+  return d;
+}
+
+atractores::ArregloDinamicoDeArreglosDinamicosDeEnteros* nuevoArregloDeAtractores(const Listas& atractores) {
+  auto* arreglo = atractores::nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+  for (const Registros& ciclo : atractores) {
+    atractores::ArregloDinamicoDeEnteros* nodos = atractores::nuevoArregloDinamicoDeEnteros();
+    atractores::agregarElementosAArregloDinamicoDeEnteros(nodos, ciclo.data(), ciclo.size());
+    atractores::agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(arreglo, nodos);
+  }
+  return arreglo;
 }
 
 }  // namespace pruebas

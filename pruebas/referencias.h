@@ -38,6 +38,22 @@ NivelesPorPasadas calcularNivelesPorPasadas(const Registros& siguientes, const R
 // walk several rounds at once.
 Listas calcularAtractoresPorRondas(const Registros& siguientes);
 
+// The diagram of elementary rule `regla` on a ring of `n` cells (3 to 20),
+// from the definitions alone, without the core: every successor cell by cell
+// (cell i is bit n-1-i, its left neighbour cell i-1, the ring closed), the
+// search by rounds and the levels pass by pass.
+struct DiagramaDeReferencia {
+  Registros siguientes;
+  Listas atractores;
+  Registros niveles;
+  std::uint64_t numeroDeNiveles;
+};
+DiagramaDeReferencia calcularDiagramaDeReferencia(std::uint32_t n, std::uint32_t regla);
+
+// The attractors as the result writer takes them, in a new array of arrays
+// that the caller frees with liberarArregloDinamicoDeArreglosDinamicosDeEnteros.
+atractores::ArregloDinamicoDeArreglosDinamicosDeEnteros* nuevoArregloDeAtractores(const Listas& atractores);
+
 // A diagram of an elementary rule on a small ring, worked out by hand.
 struct DiagramaConocido {
   std::uint32_t n, regla;
