@@ -916,10 +916,13 @@ TEST_F(ProgramaResumen, EspacioTiempoDesdeCualquierNodo) {
                                        std::to_string(otra) + ", sino en la del " + std::to_string(cuenca) + ".\n"))
         << fuera.salida;
   }
-  const auto mal = resumir({"resultados/n5/r30", "--espacioTiempo", "0", "x.svg", "--desde", "32"});
-  EXPECT_TRUE(mal.salida.ends_with("El nodo de --desde debe ser un número de 0 a 31 o sus 5 celdas en 0 y 1: 32.\n"))
-      << mal.salida;
-  EXPECT_FALSE(fs::exists(trabajo() / "x.svg"));
+  for (const std::string desde : {"32", "-1", "1x", "0101", "010101", "99999999999999999999999"}) {
+    const auto mal = resumir({"resultados/n5/r30", "--espacioTiempo", "0", "x.svg", "--desde", desde});
+    EXPECT_TRUE(mal.salida.ends_with("El nodo de --desde debe ser un número de 0 a 31 o sus 5 celdas en 0 y 1: " +
+                                     desde + ".\n"))
+        << mal.salida;
+    EXPECT_FALSE(fs::exists(trabajo() / "x.svg")) << desde;
+  }
 }
 
 #ifdef ATRACTORES_CON_CAIRO
