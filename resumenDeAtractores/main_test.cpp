@@ -731,6 +731,21 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
   EXPECT_NE(n11.find(">× 11   atractor "), std::string::npos);
   EXPECT_NE(n11.find("Comprobado en cada sucesor: simétrico por rotación del anillo."), std::string::npos);
   fs::remove(trabajo() / "campo.svg");
+  // A copy under a name that says nothing is checked on its successors alike
+  // and folds the same; rule 30, not its own mirror image, names only rotation.
+  fs::copy(trabajo() / "resultados/n11/r110", trabajo() / "copia");
+  ASSERT_EQ(resumir({"copia", "--svg", "campo.svg", "--comprimir"}).estado, 0);
+  const std::string copia = pruebas::leerBytes(trabajo() / "campo.svg");
+  EXPECT_NE(copia.find(">× 11   atractor "), std::string::npos);
+  EXPECT_NE(copia.find("Comprobado en cada sucesor: simétrico por rotación del anillo."), std::string::npos);
+  fs::remove_all(trabajo() / "copia");
+  ASSERT_EQ(resumir({"resultados/n5/r30", "--svg", "campo.svg", "--comprimir"}).estado, 0);
+  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find("simétrico por rotación del anillo."), std::string::npos);
+  fs::remove(trabajo() / "campo.svg");
+  ASSERT_EQ(resumir({"resultados/n4/r15", "--svg", "campo.svg", "--comprimir"}).estado, 0);  // its own complement
+  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find("simétrico por rotación y complemento del anillo."),
+            std::string::npos);
+  fs::remove(trabajo() / "campo.svg");
 }
 
 // The space-time picture: one filled square per live cell of every
@@ -834,6 +849,39 @@ TEST_F(ProgramaResumen, CadaMarcaConSuTamanoImpreso) {
                 static_cast<int>(nodos) + 3);
     }
     fs::remove(directorio.ruta() / "x.svg");
+  }
+}
+
+// The controls of a picture: --sin-numeros drops the nodes' numbers,
+// --sin-leyenda the caption and the legend (the basins' labels stay),
+// --ancho sets the printed width, at which every mark keeps its minimum.
+TEST_F(ProgramaResumen, ControlesDelDibujo) {
+  auto dibujar = [&](std::vector<std::string> opciones) {
+    opciones.insert(opciones.begin(), {"resultados/n5/r30", "--svg", "x.svg"});
+    EXPECT_EQ(resumir(opciones).estado, 0);
+    const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
+    fs::remove(trabajo() / "x.svg");
+    return svg;
+  };
+  auto cuenta = [](const Svg& svg, const std::string& texto) {
+    return std::count(svg.textos.begin(), svg.textos.end(), texto);
+  };
+  const Svg completo = dibujar({});
+  EXPECT_EQ(cuenta(completo, "19"), 1);
+  EXPECT_EQ(cuenta(dibujar({"--sin-numeros"}), "19"), 0);
+  const Svg sinLeyenda = dibujar({"--sin-leyenda"});
+  EXPECT_EQ(cuenta(sinLeyenda, "Jardín del Edén"), 0);
+  EXPECT_EQ(cuenta(completo, "Jardín del Edén"), 1);
+  EXPECT_EQ(sinLeyenda.textos.size() + 5, completo.textos.size());  // title, subtitle, three legend entries
+  EXPECT_LT(sinLeyenda.alto, completo.alto);
+  for (const std::string ancho : {"8.5cm", "60mm", "3in", "200pt", "6"}) {
+    const Svg angosto = dibujar({"--ancho", ancho, "--sin-numeros"});
+    double milimetros = std::stod(ancho);
+    milimetros *= ancho.ends_with("mm") ? 1 : ancho.ends_with("in") ? 25.4 : ancho.ends_with("pt") ? 25.4 / 72 : 10;
+    EXPECT_LE(angosto.anchoImpreso, milimetros + 0.05) << ancho;
+    EXPECT_GE(angosto.radioMinimo, 0.75 - 0.005) << ancho;
+    EXPECT_GE(angosto.grosorMinimo, 0.25 - 0.005) << ancho;
+    EXPECT_GE(angosto.letraMinima, 6 - 0.005) << ancho;
   }
 }
 
