@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "libAtractores/descriptores.h"
+
 namespace atractores {
 namespace {
 
@@ -76,13 +78,11 @@ TEST(Memoria, SinMemoriaLaAccionRegistradaYUnaLinea) {
       std::_Exit(0);
     }
     close(tubo[1]);
-    std::string texto;
     char bloque[256];
-    ssize_t n;
-    while ((n = read(tubo[0], bloque, sizeof bloque)) > 0) {
-      texto.append(bloque, static_cast<std::size_t>(n));
-    }
+    const std::int64_t leidos = leerCompleto(tubo[0], bloque, sizeof bloque, EN_LA_POSICION_ACTUAL);
     close(tubo[0]);
+    ASSERT_GE(leidos, 0);
+    const std::string texto(bloque, static_cast<std::size_t>(leidos));
     int estado = 0;
     ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
     ASSERT_TRUE(WIFEXITED(estado)) << enError;
