@@ -6,6 +6,7 @@
 #include <string>
 
 #include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/recursos.h"
 #include "atractoresLife/reglas.h"
 
 namespace atractores::life {
@@ -121,7 +122,15 @@ TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d) {
 
 void calcularTransiciones(DiagramaDeAtractoresBidimensional* d) {
   const TablaDeFilas tabla = compilarRegla(d);
-  sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
+  // The nodes on every core, in pieces of whole runs of 2^L nodes (a run
+  // shares its rows but the last) and of at least 2^16 nodes, below which a
+  // thread costs more than the piece; each piece writes its own successors.
+  static_assert((std::uint64_t{1} << LONGITUD_DE_LADO_MAXIMA) <= (std::uint64_t{1} << 16), "2^16 is a multiple of 2^L");
+  std::uint64_t* sucesores = d->idDeNodosSiguientes;
+  repartirEnNucleos(d->numeroDeNodos, std::uint64_t{1} << 16,
+                    [&tabla, sucesores](std::uint64_t desde, std::uint64_t cuantos) {
+                      sucesoresPorFilas(tabla, desde, cuantos, sucesores + desde);
+                    });
   d->indiceDeAutomataActual = d->numeroDeNodos - 1;
   establecerPermutacionDeAutomataActual(d);
   d->indiceDeAutomataActual = d->numeroDeNodos;

@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace atractores {
 namespace {
@@ -70,6 +72,38 @@ TEST(Recursos, MemoriaDisponibleSigueElLimiteDelEspacioDeDirecciones) {
   EXPECT_LE(limitada, holgura);
   EXPECT_GT(limitada, holgura / 2);
   EXPECT_GT(memoriaDisponible(), holgura);
+}
+
+// Every unit of the range is done exactly once, in pieces that start at a
+// multiple of the grain, on one core and on all of them, for ranges shorter
+// than a grain, of one, and of many with a short last piece.
+TEST(Recursos, RepartirEnNucleosCubreCadaUnidadUnaVez) {
+  cpu_set_t original;
+  CPU_ZERO(&original);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+  int primero = 0;
+  while (!CPU_ISSET(primero, &original)) ++primero;
+  cpu_set_t uno;
+  CPU_ZERO(&uno);
+  CPU_SET(primero, &uno);
+  for (const cpu_set_t* mascara : {&uno, &original}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof(*mascara), mascara), 0);
+    for (std::uint64_t total : {0, 1, 7, 32, 1000, 65536, 65541}) {
+      for (std::uint64_t multiplo : {1, 8, 32}) {
+        auto hechas = std::make_unique<std::atomic<int>[]>(total + 1);
+        std::atomic<bool> alineadas{true};
+        repartirEnNucleos(total, multiplo, [&](std::uint64_t desde, std::uint64_t cuantos) {
+          if (desde % multiplo != 0) alineadas = false;
+          for (std::uint64_t k = desde; k < desde + cuantos; ++k) ++hechas[k];
+        });
+        EXPECT_TRUE(alineadas) << total << " " << multiplo;
+        for (std::uint64_t k = 0; k < total; ++k) {
+          ASSERT_EQ(hechas[k], 1) << "unit " << k << " of " << total << ", grain " << multiplo;
+        }
+      }
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
 }
 
 }  // namespace
