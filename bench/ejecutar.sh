@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The project's benchmark, in one command: builds the Release programs in a
 # build directory of its own, times the three programs and prints, as
-# markdown, a table of wall times and peak resident memory, the per-rule
+# markdown, a table of wall, user and system times and peak resident
+# memory (fresh and over the results of the run before), the same on one
+# core, on four and on all (bench/nucleos.sh), the per-rule
 # phase times of the fases* benchmark binaries, and the side-by-side
 # comparison of atractoresECA with BoolNet (R package, Debian r-cran-boolnet,
 # installed here with apt-get when it is missing).
@@ -110,9 +112,10 @@ limpiarTrabajo() { rm -rf "$trabajo"; mkdir -p "$trabajo"; }
 
 mediana() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# One run of a program in the scratch directory: prints "wall_s maxrss_kb
-# status"; the wall time is taken around /usr/bin/time, which reports the
-# peak resident set size of the program.
+# One run of a program in the scratch directory: prints "wall_s user_s
+# sys_s maxrss_kb status"; the wall time is taken around /usr/bin/time,
+# which reports the user and system time and the peak resident set size of
+# the program.
 # With a third argument 1 the scratch directory is kept: the run writes over
 # the result files of the run before it.
 unaCorrida() {
@@ -120,54 +123,39 @@ unaCorrida() {
   [ "$conservar" = 1 ] || limpiarTrabajo
   tiempos=$(mktemp)
   inicio=$EPOCHREALTIME
-  (cd "$trabajo" && /usr/bin/time -f "%M" -o "$tiempos" "$programa" "$argumento" >/dev/null 2>&1)
+  (cd "$trabajo" && /usr/bin/time -f "%U %S %M" -o "$tiempos" "$programa" "$argumento" >/dev/null 2>&1)
   local estado=$?
   fin=$EPOCHREALTIME
   echo "$(awk -v a="$inicio" -v b="$fin" 'BEGIN { printf "%.3f", b - a }') $(tail -n 1 "$tiempos") $estado"
   rm -f "$tiempos"
 }
 
-# A table row: program, argument. Short runs are repeated and the median
-# wall time is kept: 5 runs under 2 s, 3 runs under 30 s, else 1.
+# A table row: program, argument, and with a fifth argument 1 the runs go
+# over the result files of the run before (one untimed run fills the
+# scratch directory first). Short runs are repeated and the medians are
+# kept: 5 runs under 2 s, 3 runs under 30 s, else 1.
 filaDeTabla() {
-  local nombre=$1 parametro=$2 argumento=$3 nodos=$4
-  local programa=${ejecutable[$nombre]:-}
+  local nombre=$1 parametro=$2 argumento=$3 nodos=$4 sobre=${5:-0}
+  local programa=${ejecutable[$nombre]:-} titulo=$1
+  [ "$sobre" = 1 ] && titulo="$nombre, over its last results"
   if [ -z "$programa" ]; then
-    echo "| $nombre | $parametro = $argumento | $nodos | - | not built | not built | - |"
+    echo "| $titulo | $parametro = $argumento | $nodos | - | not built | - | - | not built | - |"
     return
   fi
-  aviso "timing $nombre $argumento"
-  local primera muros=() rss=0 estados="" corridas=1 muro r s e
-  primera=$(unaCorrida "$programa" "$argumento")
-  read -r muro r e <<<"$primera"
-  muros+=("$muro"); rss=$r; estados=$e
-  if awk "BEGIN { exit !($muro < 2) }"; then corridas=5; elif awk "BEGIN { exit !($muro < 30) }"; then corridas=3; fi
-  for ((k = 1; k < corridas; k++)); do
-    read -r muro r e <<<"$(unaCorrida "$programa" "$argumento")"
-    muros+=("$muro"); [ "$r" -gt "$rss" ] && rss=$r
+  aviso "timing $titulo $argumento"
+  [ "$sobre" = 1 ] && unaCorrida "$programa" "$argumento" >/dev/null
+  local muros=() usuarios=() sistemas=() rss=0 estados=0 corridas=1 muro u s r e k
+  for ((k = 0; k < corridas; k++)); do
+    read -r muro u s r e <<<"$(unaCorrida "$programa" "$argumento" "$sobre")"
+    muros+=("$muro"); usuarios+=("$u"); sistemas+=("$s")
+    [ "$r" -gt "$rss" ] && rss=$r
     [ "$e" != 0 ] && estados=$e
+    if [ "$k" = 0 ]; then
+      if awk "BEGIN { exit !($muro < 2) }"; then corridas=5; elif awk "BEGIN { exit !($muro < 30) }"; then corridas=3; fi
+    fi
   done
-  s=$(printf '%s\n' "${muros[@]}" | mediana)
-  echo "| $nombre | $parametro = $argumento | $nodos | $corridas | $s | $((rss / 1024)) | $estados |"
-}
-
-# A table row for a run over the result files of the run before it: one
-# untimed run fills the scratch directory, which is then kept; median of 3.
-filaSobreResultados() {
-  local nombre=$1 parametro=$2 argumento=$3 nodos=$4
-  local programa=${ejecutable[$nombre]:-} muros=() rss=0 estados=0 muro r e k
-  if [ -z "$programa" ]; then
-    echo "| $nombre, over its last results | $parametro = $argumento | $nodos | - | not built | not built | - |"
-    return
-  fi
-  aviso "timing $nombre $argumento over its last results"
-  unaCorrida "$programa" "$argumento" >/dev/null
-  for ((k = 0; k < 3; k++)); do
-    read -r muro r e <<<"$(unaCorrida "$programa" "$argumento" 1)"
-    muros+=("$muro"); [ "$r" -gt "$rss" ] && rss=$r
-    [ "$e" != 0 ] && estados=$e
-  done
-  echo "| $nombre, over its last results | $parametro = $argumento | $nodos | 3 | $(printf '%s\n' "${muros[@]}" | mediana) | $((rss / 1024)) | $estados |"
+  echo "| $titulo | $parametro = $argumento | $nodos | $corridas | $(printf '%s\n' "${muros[@]}" | mediana) |" \
+    "$(printf '%s\n' "${usuarios[@]}" | mediana) | $(printf '%s\n' "${sistemas[@]}" | mediana) | $((rss / 1024)) | $estados |"
 }
 
 # The per-rule phase times of a fases* binary, verbatim.
@@ -201,14 +189,16 @@ if [ "$conTabla" = 1 ]; then
   echo
   echo "## Programs"
   echo
-  echo "Wall time: median of the runs (5 when a run takes under 2 s, 3 under 30 s, else 1); peak RSS: the highest maximum resident set size of the runs, from /usr/bin/time."
+  echo "Wall, user and system time: medians of the runs (5 when a run takes under 2 s, 3 under 30 s, else 1), on every core of the shell's mask ($(nproc)); peak RSS: the highest maximum resident set size of the runs, from /usr/bin/time. \"Over its last results\" runs go over the files of the run before."
   echo
-  echo "| program | size | nodes | runs | wall (s) | peak RSS (MiB) | exit |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| program | size | nodes | runs | wall (s) | user (s) | sys (s) | peak RSS (MiB) | exit |"
+  echo "|---|---|---|---|---|---|---|---|---|"
   for n in "${tamanosECA[@]}"; do filaDeTabla atractoresECA n "$n" "2^$n"; done
-  filaSobreResultados atractoresECA n "${tamanosECA[-1]}" "2^${tamanosECA[-1]}"
+  filaDeTabla atractoresECA n "${tamanosECA[-1]}" "2^${tamanosECA[-1]}" 1
   for n in "${tamanosDisco[@]}"; do filaDeTabla atractoresECAEnDisco n "$n" "2^$n"; done
+  filaDeTabla atractoresECAEnDisco n "${tamanosDisco[-1]}" "2^${tamanosDisco[-1]}" 1
   for l in "${ladosLife[@]}"; do filaDeTabla atractoresLife L "$l" "2^$((l * l))"; done
+  filaDeTabla atractoresLife L "${ladosLife[-1]}" "2^$((${ladosLife[-1]} * ${ladosLife[-1]}))" 1
   echo
   echo "### Phases per rule"
   echo
@@ -216,6 +206,28 @@ if [ "$conTabla" = 1 ]; then
   for n in "${tamanosECA[@]}"; do fases fasesECA "$n"; done
   for n in "${tamanosDisco[@]}"; do fases fasesDisco "$n"; done
   for l in "${ladosLife[@]}"; do fases fasesLife "$l"; done
+  echo
+  echo "### On one core, on four and on all"
+  echo
+  echo "The largest size of each program under taskset, core sets taking turns (bench/nucleos.sh, 3 rounds); the ratio is to the wall time on one core."
+  for nombre in atractoresECA atractoresLife atractoresECAEnDisco; do
+    programa=${ejecutable[$nombre]:-}
+    case $nombre in
+      atractoresECA) argumento=${tamanosECA[-1]} ;;
+      atractoresLife) argumento=${ladosLife[-1]} ;;
+      *) argumento=${tamanosDisco[-1]} ;;
+    esac
+    echo
+    echo "\`$nombre $argumento\`:"
+    echo
+    if [ -z "$programa" ]; then
+      echo "not built"
+      continue
+    fi
+    aviso "cores $nombre $argumento"
+    bash "$raiz/bench/nucleos.sh" -n "$argumento" -r 3 -c "0 0-3 all" -d "$trabajo" "$programa" 2>/dev/null
+    limpiarTrabajo
+  done
 fi
 
 if [ "$conBoolNet" = 1 ]; then
