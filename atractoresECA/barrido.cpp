@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,7 +65,8 @@ bool esDirectorio(const char* ruta) {
 
 // Makes the directories above the rule's and chooses where its files go:
 // r<regla>.parcial when r<regla> does not exist and the draft directory can
-// be had, r<regla> itself (created if need be) otherwise. Returns that path.
+// be had, r<regla> itself (created if need be) otherwise, a draft beside it
+// removed. Returns that path.
 const char* prepararDirectorio(ReglaDelBarrido* r, std::uint32_t longitud) {
   char delTamano[LONGITUD_DE_RUTA];
   std::snprintf(delTamano, sizeof delTamano, "%s/n%u", DIRECTORIO_DE_RESULTADOS, longitud);
@@ -77,6 +79,16 @@ const char* prepararDirectorio(ReglaDelBarrido* r, std::uint32_t longitud) {
   if (lstat(r->directorio, &estado) != 0 && errno == ENOENT &&
       (mkdir(r->borrador, 0777) == 0 || esDirectorio(r->borrador))) {
     return r->borrador;
+  }
+  // A draft beside an existing directory is what a killed run left before
+  // another program wrote the rule: its result files go, and it with them.
+  if (esDirectorio(r->borrador)) {
+    for (const char* nombre : {NOMBRE_DE_NODOS_SIGUIENTES, NOMBRE_DE_NIVELES, NOMBRE_DE_METADATOS, NOMBRE_DE_VALORES}) {
+      char ruta[LONGITUD_DE_RUTA + 24];
+      std::snprintf(ruta, sizeof ruta, "%s/%s", r->borrador, nombre);
+      unlink(ruta);
+    }
+    rmdir(r->borrador);
   }
   r->borrador[0] = '\0';
   mkdir(r->directorio, 0777);

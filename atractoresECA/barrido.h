@@ -13,8 +13,9 @@
 // complete, so that a run killed at any moment leaves every rule directory
 // it made complete: a directory that does not exist yet is written as
 // r<rule>.parcial and renamed when its block is printed. A directory that
-// exists (an earlier run's) is written in place; a r<rule>.parcial left by a
-// killed run is written over and renamed in its turn.
+// exists (an earlier run's) is written in place, and a r<rule>.parcial
+// beside it removed; a r<rule>.parcial left alone by a killed run is written
+// over and renamed in its turn.
 //
 // Memory: each worker holds one diagram, 16 bytes per node (256 MiB at
 // n = 24), plus the cycle arrays of its rule, at most about 10 bytes per node

@@ -229,4 +229,30 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   EXPECT_TRUE(antes) << "rule 30 never ended before rule 15";
 }
 
+// A killed run leaves r<rule>.parcial beside the rules it had not printed.
+// The next run takes such a draft as the rule's directory, and removes one
+// that stands beside a rule directory written since by another run; the
+// files are those of a run over an empty directory.
+TEST(ProgramaECA, BorradoresDeUnaCorridaInterrumpida) {
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(programa, {"5"}, referencia.ruta()).estado, 0);
+  DirectorioTemporal directorio;
+  const fs::path n5 = directorio.ruta() / "resultados/n5";
+  fs::create_directories(n5 / "r30.parcial");
+  fs::create_directories(n5 / "r54.parcial");
+  fs::create_directories(n5 / "r54");
+  for (const char* archivo : archivosDeRegla) {
+    std::ofstream(n5 / "r30.parcial" / archivo) << std::string(3000, 'x');
+    std::ofstream(n5 / "r54.parcial" / archivo) << std::string(3000, 'y');
+  }
+  const auto resultado = ejecutar(programa, {"5"}, directorio.ruta());
+  EXPECT_EQ(resultado.estado, 0);
+  compararArchivos(referencia.ruta(), directorio.ruta(), "5", "over drafts");
+  std::set<std::string> reglas;
+  for (const char* regla : REGLAS_DEL_BARRIDO) {
+    reglas.insert(std::string("r") + regla);
+  }
+  EXPECT_EQ(nombresDelTamano(directorio.ruta(), "5"), reglas);
+}
+
 }  // namespace
