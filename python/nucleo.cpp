@@ -115,11 +115,8 @@ void exigirMemoriaDeTrabajo(const TrabajoDeRegla& t, std::uint64_t extraPorNodo)
   if (celdasDeTrabajo(t) <= CELDAS_SIN_ESTIMACION) {
     return;
   }
-  std::uint64_t bytes = 0;
-  {
-    py::gil_scoped_release sinCerrojo;
-    bytes = estimarTrabajos({t})[0].bytes;
-  }
+  // A millisecond or so (the rule on a ring of 12 cells): the lock stays.
+  const std::uint64_t bytes = estimarTrabajos({t})[0].bytes;
   exigirMemoria(bytes + extraPorNodo * (std::uint64_t{1} << celdasDeTrabajo(t)));
 }
 

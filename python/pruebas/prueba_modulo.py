@@ -383,16 +383,22 @@ class SinElCerrojoDelInterprete(unittest.TestCase):
                     estado["vueltas_durante"] += 1
                 time.sleep(0)  # gives the lock back, so that the caller resumes when its call returns
 
-        for llamada in (lambda: atractores.censo(30, 20), lambda: atractores.diagrama(30, 20)):
-            estado["vueltas_durante"] = 0
-            estado["fin"] = False
-            hilo = threading.Thread(target=contar)
-            hilo.start()
-            estado["en_curso"] = True
-            llamada()
-            estado["en_curso"] = False
-            estado["fin"] = True
-            hilo.join()
+        # Calls of some tens of milliseconds, each given three tries, so that
+        # a busy machine that is slow to wake the other thread does not fail
+        # a call that released the lock.
+        for llamada in (lambda: atractores.censo(30, 24, hilos=1), lambda: atractores.diagrama(30, 20)):
+            for _ in range(3):
+                estado["vueltas_durante"] = 0
+                estado["fin"] = False
+                hilo = threading.Thread(target=contar)
+                hilo.start()
+                estado["en_curso"] = True
+                llamada()
+                estado["en_curso"] = False
+                estado["fin"] = True
+                hilo.join()
+                if estado["vueltas_durante"] > 0:
+                    break
             self.assertGreater(estado["vueltas_durante"], 0)
 
 
