@@ -45,7 +45,7 @@ class Cluster:
             self.lanzar(directorio, f"trabajador{i}", "distributed.cli.dask_worker",
                         ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", "1", "--memory-limit",
                          str(por_trabajador), "--resources", f"memoria={por_trabajador - (256 << 20)}", "--no-dashboard",
-                         "--no-nanny"])
+                         "--no-nanny", "--local-directory", os.path.join(directorio, f"trabajador{k}-{i}")])
             for i in range(k)
         ]
         self.procesos += self.trabajadores

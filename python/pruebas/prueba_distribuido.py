@@ -72,7 +72,7 @@ class Cluster:
                 f"trabajador{i}",
                 "distributed.cli.dask_worker",
                 ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", str(1 + i % 2), "--memory-limit",
-                 "1GiB",
+                 "1GiB", "--local-directory", os.path.join(directorio, f"trabajador{i}"),
                  "--resources", f"memoria={MEMORIA_DECLARADA}", "--no-dashboard", "--no-nanny"],
             )
             for i in range(trabajadores)
