@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nucleo/reglasPrimas.h"
@@ -175,6 +177,68 @@ TEST(ProgramaEspacio, TablaEnConsolaYEnCsv) {
     presentes.push_back(e.path().filename().string());
   }
   EXPECT_EQ(presentes, archivos);
+}
+
+// The CSV of the classes of attractors against the table of the same run:
+// per rule, its classes' attractors add up to the table's count, their
+// periods to its spectrum, their basins to all 2^n nodes and their
+// garden-of-Eden states to the table's; a size past the diagrams' (n = 26)
+// and one within them, on the diagram (--archivos) and on the census.
+TEST(ProgramaEspacio, CuencasEnCsvIgualesALaTabla) {
+  for (const std::vector<std::string>& argumentos :
+       {std::vector<std::string>{"10", "--archivos"}, std::vector<std::string>{"10"},
+        std::vector<std::string>{"26", "--reglas", "30,90,110,204"}}) {
+    pruebas::DirectorioTemporal directorio;
+    std::vector<std::string> todos = argumentos;
+    todos.insert(todos.end(), {"--csv", "t.csv", "--cuencas-csv", "c.csv"});
+    const Corrida c = correr(todos, directorio.ruta());
+    ASSERT_EQ(c.estado, 0) << argumentos[0] << c.errores;
+    const std::vector<std::string> tabla = lineas(pruebas::leerBytes(directorio.ruta() / "t.csv"));
+    const std::vector<std::string> clases = lineas(pruebas::leerBytes(directorio.ruta() / "c.csv"));
+    ASSERT_FALSE(clases.empty());
+    EXPECT_EQ(clases[0], "n,regla,periodo,cuenca,atractores,nivel_maximo,jardin_eden");
+    // Per rule: attractors, garden-of-Eden states, nodes, and "period:count" text.
+    std::map<std::string, std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::map<std::uint64_t, std::uint64_t>>>
+        porRegla;
+    for (std::size_t i = 1; i < clases.size(); ++i) {
+      std::istringstream campos(clases[i]);
+      std::string n, regla;
+      std::uint64_t periodo = 0, cuenca = 0, atractores = 0, nivel = 0, eden = 0;
+      char coma = 0;
+      std::getline(campos, n, ',');
+      std::getline(campos, regla, ',');
+      campos >> periodo >> coma >> cuenca >> coma >> atractores >> coma >> nivel >> coma >> eden;
+      ASSERT_FALSE(campos.fail()) << clases[i];
+      auto& [suma, jardines, nodos, espectro] = porRegla[regla];
+      suma += atractores;
+      jardines += eden;
+      nodos += cuenca * atractores;
+      espectro[periodo] += atractores;
+    }
+    ASSERT_EQ(porRegla.size() + 1, tabla.size()) << argumentos[0];
+    for (std::size_t i = 1; i < tabla.size(); ++i) {
+      std::vector<std::string> campos;
+      std::istringstream fila(tabla[i]);
+      for (std::string campo; std::getline(fila, campo, ',');) {
+        campos.push_back(campo);
+      }
+      ASSERT_EQ(campos.size(), 14u) << tabla[i];
+      const auto& [suma, jardines, nodos, espectro] = porRegla[campos[1]];
+      std::string texto;
+      for (const auto& [periodo, cuantos] : espectro) {
+        if (!texto.empty()) {
+          texto += ' ';
+        }
+        texto += std::to_string(periodo);
+        texto += ':';
+        texto += std::to_string(cuantos);
+      }
+      EXPECT_EQ(std::to_string(suma), campos[4]) << tabla[i];
+      EXPECT_EQ(std::to_string(jardines), campos[7]) << tabla[i];
+      EXPECT_EQ(nodos, std::uint64_t{1} << std::stoi(campos[0])) << tabla[i];
+      EXPECT_EQ("\"" + texto + "\"", campos[13]) << tabla[i];
+    }
+  }
 }
 
 TEST(ProgramaEspacio, UnaReglaPorClase) {
