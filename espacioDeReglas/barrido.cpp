@@ -293,6 +293,7 @@ struct EstadoDeBarrido {
   bool errorInterno = false;      // or a census's check failed
   std::string error;              // the line that says which
   std::shared_mutex solos;        // held exclusively by a job that runs alone
+  bool soloEnCurso = false;       // a job that runs alone is handed out and not done
   int trabajando = 0;             // workers still running
 };
 
@@ -301,11 +302,18 @@ void trabajar(EstadoDeBarrido* e) {
   while (true) {
     std::size_t j = 0;
     {
-      std::lock_guard<std::mutex> guarda(e->cerrojo);
+      // The jobs that run alone are handed out one at a time, in order, so
+      // that their rows come out as they are done.
+      std::unique_lock<std::mutex> guarda(e->cerrojo);
+      while (!e->detenido && e->siguiente < e->trabajos->size() && e->soloEnCurso &&
+             (*e->trabajos)[e->reparto[e->siguiente]].hilos > 1) {
+        e->avance.wait(guarda);
+      }
       if (e->detenido || e->siguiente >= e->trabajos->size()) {
         break;
       }
       j = e->reparto[e->siguiente++];
+      e->soloEnCurso = e->soloEnCurso || (*e->trabajos)[j].hilos > 1;
     }
     const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
     FilaDeTabla fila{};
@@ -322,6 +330,7 @@ void trabajar(EstadoDeBarrido* e) {
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
     ++e->terminadas;
+    e->soloEnCurso = e->soloEnCurso && trabajo.hilos <= 1;
     e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
     if (correcto != FILA_CALCULADA && !e->detenido) {
       e->detenido = true;
