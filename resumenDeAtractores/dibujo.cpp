@@ -149,7 +149,10 @@ std::vector<std::string> componerSubtitulo(const DisposicionDeCuencas& d, const 
                              reticula + "."
                        : std::string(en ? "Checked on every successor: symmetric under " : "Comprobado en cada sucesor: "
                                                                                           "simétrico por ") +
-                             simetrias + (en ? " of the " : " del ") + reticula + ".");
+                             simetrias + (en ? " of the " : " del ") + reticula +
+                             formatear(en ? "; %llu classes of attractors by symmetry."
+                                          : "; %llu clases de atractores por simetría.",
+                                       o.clasesPorSimetria));
   return lineas;
 }
 

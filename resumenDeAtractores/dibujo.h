@@ -46,7 +46,8 @@ int escribirDot(const char* ruta, const std::string& texto);
 struct OpcionesDeDibujo {
   Idioma idioma = Idioma::ES;       // of every text of the picture
   bool leyenda = true;              // the caption and the legend above the grid
-  SimetriasComprobadas simetrias{};  // named in a folded picture's caption
+  SimetriasComprobadas simetrias{};  // named in a folded picture's caption,
+  std::uint64_t clasesPorSimetria = 0;  // with the classes of attractors they make (calcularPrototipos)
 };
 
 // The picture of the layout `d` as a whole file in `formato`, into `*bytes`.

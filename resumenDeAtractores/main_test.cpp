@@ -691,6 +691,35 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   }
 }
 
+// The classes of attractors under the symmetries that a folded picture's
+// caption gives ("; 5 clases de atractores por simetría."), and, for a rule with
+// no other symmetry, the classes under rotation found here: cycles whose
+// sets of nodes are rotations of one another.
+std::uint64_t clasesPorSimetria(const std::string& svg) {
+  std::smatch m;
+  return std::regex_search(svg, m, std::regex("; ([0-9]+) clases de atractores por simetría")) ? std::stoull(m[1]) : 0;
+}
+std::uint64_t clasesPorRotacion(const fs::path& directorio) {
+  const Registros met = leerRegistros(directorio / "atractores.met"), atr = leerRegistros(directorio / "atractores.atr");
+  const std::uint64_t n = static_cast<std::uint64_t>(std::bit_width(leerRegistros(directorio / "niveles.niv").size()) - 1);
+  std::set<std::set<std::uint64_t>> clases;
+  for (std::uint64_t i = 0; i < met[0]; ++i) {
+    std::set<std::uint64_t> menor;
+    for (std::uint64_t k = 0; k < n; ++k) {  // the cycle turned by k cells; the least of the n sets stands for it
+      std::set<std::uint64_t> girado;
+      for (std::uint64_t j = 0; j < met[1 + 2 * i]; ++j) {
+        const std::uint64_t x = atr[met[2 + 2 * i] / 8 + j];
+        girado.insert(((x >> k) | (x << (n - k))) & ((std::uint64_t{1} << n) - 1));
+      }
+      if (menor.empty() || girado < menor) {
+        menor = girado;
+      }
+    }
+    clases.insert(menor);
+  }
+  return clases.size();
+}
+
 // Folded, the prototypes' sizes times their multiplicities (the "× k" of
 // their labels) add up to the field, and only the prototypes' nodes are
 // drawn (as dots or in wedges).
@@ -729,7 +758,8 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
   const auto resultado = resumir({"resultados/n11/r110", "--svg", "campo.svg", "--comprimir"});
   const std::string n11 = pruebas::leerBytes(trabajo() / "campo.svg");
   EXPECT_NE(n11.find(">× 11   atractor "), std::string::npos);
-  EXPECT_NE(n11.find("Comprobado en cada sucesor: simétrico por rotación del anillo."), std::string::npos);
+  EXPECT_NE(n11.find("Comprobado en cada sucesor: simétrico por rotación del anillo; "), std::string::npos);
+  EXPECT_EQ(clasesPorSimetria(n11), clasesPorRotacion(trabajo() / "resultados/n11/r110"));
   fs::remove(trabajo() / "campo.svg");
   // A copy under a name that says nothing is checked on its successors alike
   // and folds the same; rule 30, not its own mirror image, names only rotation.
@@ -737,13 +767,16 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
   ASSERT_EQ(resumir({"copia", "--svg", "campo.svg", "--comprimir"}).estado, 0);
   const std::string copia = pruebas::leerBytes(trabajo() / "campo.svg");
   EXPECT_NE(copia.find(">× 11   atractor "), std::string::npos);
-  EXPECT_NE(copia.find("Comprobado en cada sucesor: simétrico por rotación del anillo."), std::string::npos);
+  EXPECT_NE(copia.find("Comprobado en cada sucesor: simétrico por rotación del anillo; "), std::string::npos);
+  EXPECT_EQ(clasesPorSimetria(copia), clasesPorSimetria(n11));
   fs::remove_all(trabajo() / "copia");
   ASSERT_EQ(resumir({"resultados/n5/r30", "--svg", "campo.svg", "--comprimir"}).estado, 0);
-  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find("simétrico por rotación del anillo."), std::string::npos);
+  const std::string r30 = pruebas::leerBytes(trabajo() / "campo.svg");
+  EXPECT_NE(r30.find("simétrico por rotación del anillo; "), std::string::npos);
+  EXPECT_EQ(clasesPorSimetria(r30), clasesPorRotacion(trabajo() / "resultados/n5/r30"));
   fs::remove(trabajo() / "campo.svg");
   ASSERT_EQ(resumir({"resultados/n4/r15", "--svg", "campo.svg", "--comprimir"}).estado, 0);  // its own complement
-  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find("simétrico por rotación y complemento del anillo."),
+  EXPECT_NE(pruebas::leerBytes(trabajo() / "campo.svg").find("simétrico por rotación y complemento del anillo; "),
             std::string::npos);
   fs::remove(trabajo() / "campo.svg");
 }

@@ -37,6 +37,10 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
   if (o->comprimir) {
     prototipos = calcularCuencasIguales(r);
     dibujo.simetrias = comprobarSimetrias(r, campo);
+    const std::vector<std::uint32_t> orbitas = calcularPrototipos(r, campo, dibujo.simetrias);
+    for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
+      dibujo.clasesPorSimetria += orbitas[i] == i;
+    }
   }
   const std::uint64_t nodos = contarNodosEnDibujo(r, s, o->cuenca, o->comprimir ? &prototipos : nullptr);
   int estado = 1;
