@@ -290,6 +290,41 @@ class EntradasRechazadas(unittest.TestCase):
             self.assertEqual(str(error.exception), r.stderr.decode().rstrip("\n"), argumentos)
 
 
+class OrdenDelClusterRechazada(Temporal):
+    """A bad command line of the cluster's command gets one line on standard
+    error and status 1 before any connection (espacioDeReglas's own line for
+    its options), and writes nothing."""
+
+    CASOS = [
+        (["planificador.json", "12"], "Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan."),
+        (["--csv", "t.csv", "12"], "Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file."),
+        (["planificador.json", "12", "--hilos", "4", "--csv", "t.csv"], None),
+        (["planificador.json", "12", "--csv", "t.csv", "--cuencas-csv"], "--cuencas-csv lleva un ARCHIVO, una sola vez."),
+    ]
+    DE_ESPACIO = [["41"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"]]
+
+    def orden(self, argumentos):
+        return subprocess.run([sys.executable, "-m", "atractores.distribuido", *argumentos], capture_output=True,
+                              timeout=120, cwd=self.directorio)
+
+    def test_una_linea_y_estado_1(self):
+        casos = list(self.CASOS)
+        for argumentos in self.DE_ESPACIO:
+            linea = correr(ESPACIO, *argumentos).stderr.decode().rstrip("\n")
+            casos.append((["planificador.json", *argumentos, "--csv", "t.csv"], linea))
+        for argumentos, linea in casos:
+            r = self.orden(argumentos)
+            self.assertEqual(r.returncode, 1, argumentos)
+            errores = r.stderr.decode().rstrip("\n")
+            self.assertEqual(errores.count("\n"), 0, errores)
+            if linea is not None:
+                self.assertEqual(errores, linea, argumentos)
+            self.assertEqual(os.listdir(self.directorio), [], argumentos)
+        ayuda = self.orden(["--help"])
+        self.assertEqual(ayuda.returncode, 0)
+        self.assertTrue(ayuda.stdout.decode().startswith("Uso: python3 -m atractores.distribuido PLANIFICADOR N"))
+
+
 class DirectorioDanado(Temporal):
     """leer_resultados raises the line with which resumenDeAtractores
     refuses the same directory."""
