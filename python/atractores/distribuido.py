@@ -186,7 +186,14 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
             open(ruta_cuencas if ruta_cuencas is not None else os.devnull, "a", encoding="utf-8") as de_clases:
         for futuro in as_completed(futuros):
             j = indice_de_futuro[futuro.key]
-            hechas[j], clases[j] = futuro.result()
+            try:
+                hechas[j], clases[j] = futuro.result()
+            except Exception as error:  # raised on the worker (a worker without atractores, an internal error)
+                t = trabajos[j]
+                raise ErrorDeCenso(
+                    f"La regla {t['regla']} a n = {t['tamano']} falló en el clúster ({type(error).__name__}: {error}); "
+                    f"las filas calculadas quedan en {ruta_csv}."
+                ) from None
             futuro.release()
             de_clases.write(clases[j] + "\n")
             de_clases.flush()
