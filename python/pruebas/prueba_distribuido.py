@@ -61,6 +61,13 @@ class Cluster:
         self.directorio = directorio
         self.archivo = os.path.join(directorio, "planificador.json")
         self.procesos = []
+        try:
+            self.arrancar(trabajadores)
+        except BaseException:
+            self.cerrar()  # no process of a cluster that did not start is left behind
+            raise
+
+    def arrancar(self, trabajadores):
         self.planificador = self.lanzar(
             "planificador",
             "distributed.cli.dask_scheduler",
@@ -72,7 +79,7 @@ class Cluster:
                 f"trabajador{i}",
                 "distributed.cli.dask_worker",
                 ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", str(1 + i % 2), "--memory-limit",
-                 "1GiB", "--local-directory", os.path.join(directorio, f"trabajador{i}"),
+                 "1GiB", "--local-directory", os.path.join(self.directorio, f"trabajador{i}"),
                  "--resources", f"memoria={MEMORIA_DECLARADA}", "--no-dashboard", "--no-nanny"],
             )
             for i in range(trabajadores)
@@ -98,13 +105,22 @@ class Cluster:
     def cerrar(self):
         for proceso in reversed(self.procesos):
             if proceso.poll() is None:
-                os.killpg(proceso.pid, signal.SIGTERM)
+                matar_grupo(proceso, signal.SIGTERM)
         for proceso in self.procesos:
             try:
                 proceso.wait(timeout=30)
             except subprocess.TimeoutExpired:
-                os.killpg(proceso.pid, signal.SIGKILL)
+                matar_grupo(proceso, signal.SIGKILL)
                 proceso.wait(timeout=30)
+
+
+def matar_grupo(proceso, senal):
+    """The signal to the process group that the process leads (each process
+    started here leads its own)."""
+    try:
+        os.killpg(proceso.pid, senal)
+    except ProcessLookupError:
+        pass
 
 
 class CensoEnUnCluster(unittest.TestCase):
@@ -118,7 +134,11 @@ class CensoEnUnCluster(unittest.TestCase):
                        capture_output=True, timeout=ESPERA)
         cls.esperadas = [sin_segundos(linea) for linea in lineas_completas(referencia)]
         cls.clases_esperadas = lineas_completas(clases)
-        cls.cluster = Cluster(cls.directorio, 2)
+        try:
+            cls.cluster = Cluster(cls.directorio, 2)
+        except BaseException:
+            cls.temporal.cleanup()
+            raise
 
     @classmethod
     def tearDownClass(cls):
@@ -149,7 +169,7 @@ class CensoEnUnCluster(unittest.TestCase):
         ruta = os.path.join(self.directorio, "muerto.csv")
         proceso = self.orden(ruta)
         trabajador = self.cluster.trabajadores[1]
-        self.detener_tras(proceso, ruta, 40, lambda: os.killpg(trabajador.pid, signal.SIGKILL))
+        self.detener_tras(proceso, ruta, 40, lambda: matar_grupo(trabajador, signal.SIGKILL))
         trabajador.wait(timeout=ESPERA)
         _, errores = proceso.communicate(timeout=300)
         self.assertEqual(proceso.returncode, 0, errores)
