@@ -1008,15 +1008,27 @@ TEST_F(ProgramaResumen, EspacioTiempoDesdeCualquierNodo) {
 
 #ifdef ATRACTORES_CON_CAIRO
 // The PDF is one page that poppler's pdfinfo reads, of the size of the same
-// picture as SVG. Skipped without pdfinfo (Debian poppler-utils).
+// picture as SVG, for the basin field and for the space-time picture.
+// Skipped without pdfinfo (Debian poppler-utils).
 TEST_F(ProgramaResumen, PdfQuePdfinfoLeeConElTamanoDelSvg) {
   if (std::system("command -v pdfinfo > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   }
-  for (const std::string directorio : {"resultados/n5/r30", "resultados/n11/r110"}) {
-    const auto resultado = resumir({directorio, "--pdf", "x.pdf", "--svg", "x.svg", "--idioma", "en"});
+  const std::vector<std::vector<std::string>> pedidos{
+      {"resultados/n5/r30", "--pdf", "x.pdf", "--svg", "x.svg", "--idioma", "en"},
+      {"resultados/n11/r110", "--pdf", "x.pdf", "--svg", "x.svg"},
+      {"resultados/n11/r110", "--espacioTiempo", "3", "x.pdf"},
+      {"resultados/n11/r110", "--espacioTiempo", "3", "x.svg"},
+  };
+  for (const auto& pedido : pedidos) {
+    const std::string& directorio = pedido[0];
+    const auto resultado = resumir(pedido);
     ASSERT_EQ(resultado.estado, 0) << resultado.salida;
-    EXPECT_TRUE(resultado.salida.ends_with("Dibujo escrito en x.pdf.\n")) << resultado.salida;
+    if (pedido[1] == "--espacioTiempo" && pedido[3] == "x.pdf") {
+      EXPECT_TRUE(resultado.salida.ends_with("Diagrama espacio-temporal escrito en x.pdf.\n")) << resultado.salida;
+      continue;  // its SVG comes in the next request
+    }
+    EXPECT_NE(resultado.salida.find(" escrito en x.svg.\n"), std::string::npos) << resultado.salida;
     const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
     const auto info = ejecutar("/bin/sh", {"-c", "pdfinfo x.pdf"}, trabajo());
     ASSERT_EQ(info.estado, 0) << info.salida;

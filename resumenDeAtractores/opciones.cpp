@@ -42,7 +42,8 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
                           "con --svg, --png o --pdf, una vez cada cuenca de árboles iguales (× k)"),
               opcionNumeroYTexto("--espacioTiempo", "I ARCHIVO", &o->atractorEspacioTiempo, 0, INDICE_MAXIMO,
                                  &o->archivoEspacioTiempo,
-                                 "dibuja el atractor I en el tiempo (SVG si ARCHIVO termina en .svg, si no PNG)"),
+                                 "dibuja el atractor I en el tiempo (SVG o PDF si ARCHIVO termina en .svg o .pdf,\n"
+                                 "si no PNG)"),
               opcionTexto("--desde", "NODO", &o->desde,
                           "con --espacioTiempo, desde NODO de la cuenca (un número, o sus N celdas en 0 y 1)\n"
                           "en lugar del menor nodo de la cuenca"),
@@ -98,10 +99,18 @@ bool hayDibujoDeCuencas(const OpcionesDeResumen* o) {
   return o->archivoDot != nullptr || o->archivoSvg != nullptr || o->archivoPng != nullptr || o->archivoPdf != nullptr;
 }
 
-bool terminaEnSvg(const char* ruta) {
-  const std::size_t n = std::strlen(ruta);
-  return n >= 4 && std::strcmp(ruta + n - 4, ".svg") == 0;
+namespace {
+
+bool terminaEn(const char* ruta, const char* extension) {
+  const std::size_t n = std::strlen(ruta), e = std::strlen(extension);
+  return n >= e && std::strcmp(ruta + n - e, extension) == 0;
 }
+
+}  // namespace
+
+bool terminaEnSvg(const char* ruta) { return terminaEn(ruta, ".svg"); }
+
+bool terminaEnPdf(const char* ruta) { return terminaEn(ruta, ".pdf"); }
 
 int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::string* error) {
   *o = OpcionesDeResumen{};

@@ -51,7 +51,9 @@ bool hayDibujoDeCuencas(const OpcionesDeResumen* o);
 Idioma leerIdioma(const OpcionesDeResumen* o);
 double leerAnchoImpreso(const OpcionesDeResumen* o);
 
-// Whether `ruta` ends in ".svg": the space-time picture's format.
+// Whether `ruta` ends in ".svg" (".pdf"): the space-time picture's format,
+// PNG for any other name.
 bool terminaEnSvg(const char* ruta);
+bool terminaEnPdf(const char* ruta);
 
 }  // namespace atractores::resumen

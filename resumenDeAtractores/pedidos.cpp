@@ -122,7 +122,10 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
     }
   }
   return escribirEspacioTiempo(o->archivoEspacioTiempo,
-                               terminaEnSvg(o->archivoEspacioTiempo) ? FormatoDeDibujo::SVG : FormatoDeDibujo::PNG, r,
+                               terminaEnSvg(o->archivoEspacioTiempo)   ? FormatoDeDibujo::SVG
+                               : terminaEnPdf(o->archivoEspacioTiempo) ? FormatoDeDibujo::PDF
+                                                                       : FormatoDeDibujo::PNG,
+                               r,
                                describirCampo(o->directorio, r->numeroDeCeldas), pedido);
 }
 
