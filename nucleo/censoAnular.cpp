@@ -145,6 +145,7 @@ struct Reparto {
 // What one thread has found, merged when all have ended.
 struct Hallazgos {
   std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
+  ClaseDeAtractores* ultima = nullptr;  // the class of the last cycle, most often that of the next
   std::uint64_t orbitas = 0;
   std::uint64_t peso = 0;
   std::uint64_t gradoDeEntradaMaximo = 0;
@@ -195,7 +196,12 @@ void anotarCiclo(Hilo* h, const CicloDeOrbitas& c) {
     }
     return;
   }
-  ClaseDeAtractores& suma = h->hallazgos.clases[{clase.periodo, clase.cuenca}];
+  Hallazgos& hallazgos = h->hallazgos;
+  if (hallazgos.ultima == nullptr || hallazgos.ultima->periodo != clase.periodo ||
+      hallazgos.ultima->cuenca != clase.cuenca) {
+    hallazgos.ultima = &hallazgos.clases[{clase.periodo, clase.cuenca}];
+  }
+  ClaseDeAtractores& suma = *hallazgos.ultima;
   suma.periodo = clase.periodo;
   suma.cuenca = clase.cuenca;
   suma.atractores += clase.atractores;
@@ -320,6 +326,18 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
   while (true) {
     if (++h->visitas >= VISITAS_ENTRE_REPARTOS) {
       h->visitas = 0;
+      // A search that has weighed more than every node is walking round a
+      // cycle it took for a tree: it stops, with the error, instead of
+      // running for ever.
+      if (h->peso > r.mascara + 1) {
+        if (h->hallazgos.error.empty()) {
+          h->hallazgos.error = "error interno del censo: la búsqueda de un árbol pasa de los " +
+                               std::to_string(r.mascara + 1) + " nodos.";
+        }
+        t.marcos.clear();
+        t.raiz = t.finDeRaices;
+        break;
+      }
       if (reparto.hilos.load(std::memory_order_relaxed) > 1 && reparto.enCola.load(std::memory_order_relaxed) == 0 &&
           (reparto.ociosos.load(std::memory_order_relaxed) > 0 ||
            reparto.siguienteTrozo.load(std::memory_order_relaxed) < reparto.trozos)) {
@@ -404,6 +422,7 @@ void partirDe(Hilo* h, std::uint64_t x) {
   // Brent: the hare runs ahead; the tortoise waits at the last power of two.
   std::uint64_t tortuga = x;
   std::uint64_t liebre = sucesorCanonico(r, x);
+  const bool fijo = liebre == x;
   std::uint64_t potencia = 1;
   std::uint64_t longitud = 1;
   while (tortuga != liebre) {
@@ -421,12 +440,16 @@ void partirDe(Hilo* h, std::uint64_t x) {
   std::vector<std::uint64_t>& nodos = h->propio.nodos;
   nodos.clear();
   std::uint64_t menor = liebre;
-  std::uint64_t y = liebre;
-  do {
-    nodos.push_back(y);
-    menor = std::min(menor, y);
-    y = sucesorCanonico(r, y);
-  } while (y != liebre);
+  if (fijo) {
+    nodos.push_back(x);  // an orbit that is its own successor, the commonest cycle
+  } else {
+    std::uint64_t y = liebre;
+    do {
+      nodos.push_back(y);
+      menor = std::min(menor, y);
+      y = sucesorCanonico(r, y);
+    } while (y != liebre);
+  }
   if (alcanzar(r, menor)) {
     return;
   }
