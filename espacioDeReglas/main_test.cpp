@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "libAtractores/recursos.h"
+#include "nucleo/censoAnular.h"
 #include "nucleo/reglasPrimas.h"
 #include "pruebas/soporte.h"
 
@@ -239,6 +241,25 @@ TEST(ProgramaEspacio, CuencasEnCsvIgualesALaTabla) {
       EXPECT_EQ("\"" + texto + "\"", campos[13]) << tabla[i];
     }
   }
+}
+
+// A ring whose census this machine has not the memory for is refused before
+// anything is written, with the estimate and the machine's memory in one
+// line (n = 40: 128 GiB of marks and its tables; skipped on a machine that
+// has them).
+TEST(ProgramaEspacio, UnTamanoSinMemoriaSeRechazaAntes) {
+  const std::uint64_t memoria = atractores::memoriaFisica();
+  if (memoria == 0 || memoria >= atractores::estimarMemoriaDeCenso(40, 1)) {
+    GTEST_SKIP() << "this machine has the memory of a census of 40 cells";
+  }
+  pruebas::DirectorioTemporal directorio;
+  const Corrida c = correr({"40", "--reglas", "30", "--csv", "t.csv"}, directorio.ruta());
+  EXPECT_EQ(c.estado, 1);
+  EXPECT_EQ(c.salida, "");
+  EXPECT_EQ(c.errores.rfind("No hay memoria para este cálculo: necesita unos 128.", 0), 0u) << c.errores;
+  EXPECT_NE(c.errores.find(" GiB y esta máquina tiene "), std::string::npos) << c.errores;
+  EXPECT_EQ(lineas(c.errores).size(), 1u) << c.errores;
+  EXPECT_TRUE(fs::is_empty(directorio.ruta()));
 }
 
 TEST(ProgramaEspacio, UnaReglaPorClase) {
