@@ -466,8 +466,8 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
 #endif
 
 // The README's pandas snippet loads the CSV of n = 12 and finds its 256
-// rows, run by the python3 with pandas that the build found; skipped where
-// it found none.
+// rows, and the CSV of the classes, whose basins cover every node; run by
+// the python3 with pandas that the build found, skipped where it found none.
 TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
 #ifndef RUTA_DE_PYTHON_CON_PANDAS
   GTEST_SKIP() << "no python3 with pandas was found when the build was configured";
@@ -479,11 +479,12 @@ TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
   const std::size_t fin = readme.find("```", inicio + 10);
   ASSERT_NE(fin, std::string::npos);
   std::ofstream(directorio.ruta() / "fragmento.py") << readme.substr(inicio + 10, fin - inicio - 10);
-  ASSERT_EQ(correr({"12", "--csv", "t.csv"}, directorio.ruta()).estado, 0);
+  ASSERT_EQ(correr({"12", "--csv", "t.csv", "--cuencas-csv", "c.csv"}, directorio.ruta()).estado, 0);
   const pruebas::Resultado r = pruebas::ejecutar(
       "/bin/sh", {"-c", "exec \"$0\" fragmento.py 2>&1", RUTA_DE_PYTHON_CON_PANDAS}, directorio.ruta());
   EXPECT_EQ(r.estado, 0) << r.salida;
   EXPECT_EQ(r.salida.rfind("256\n", 0), 0u) << r.salida;
+  EXPECT_NE(r.salida.find("\nTrue\n"), std::string::npos) << r.salida;
 #endif
 }
 
