@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -35,6 +34,10 @@ constexpr std::uint64_t BYTES_POR_NODO_EN_CICLO = 2 * sizeof(std::uint64_t);
 constexpr std::uint64_t BYTES_POR_ATRACTOR = 64 + 3 * sizeof(std::uint32_t);
 // Time per attractor, in units of the time per node (measured at n = 24).
 constexpr double COSTO_POR_ATRACTOR = 20;
+// The same for the census past n = 24, per attractor of the ring of
+// ANILLO_DE_ESTIMACION cells (measured at n = 28: rule 15, 0.086 attractors
+// per node at 12 cells, takes 1.8 times as long as rule 30, with none).
+constexpr double COSTO_POR_ATRACTOR_DE_CENSO = 9;
 // The ring and the torus sizes at which the estimates are measured.
 constexpr std::uint32_t ANILLO_DE_ESTIMACION = 12;
 constexpr std::uint32_t TORO_DE_ESTIMACION = 4;
@@ -69,15 +72,16 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
 std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos) {
   std::vector<EstimacionDeTrabajo> estimaciones(trabajos.size());
   // Attractors and cyclic nodes per node, by lattice, small size and rule.
-  std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::pair<double, double>> medidas;
+  std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::tuple<double, double, double>> medidas;
   DiagramasDeTrabajador* t = nuevoTrabajador();
   for (std::size_t j = 0; j < trabajos.size(); ++j) {
     const double nodosDelTrabajo =
         static_cast<double>(std::uint64_t{1} << celdasDe(trabajos[j].reticula, trabajos[j].tamano));
-    if (usaCenso(trabajos[j], false)) {
-      // The census's memory does not depend on the rule.
-      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCenso(trabajos[j].tamano, 1),
-                         trabajos[j].tamano >= ANILLO_DE_HILOS_INTERNOS};
+    const bool censo = usaCenso(trabajos[j], false);
+    if (censo && trabajos[j].tamano < ANILLO_DE_HILOS_INTERNOS) {
+      // The census's memory does not depend on the rule, and below the
+      // sizes it shares among threads its rules take milliseconds.
+      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCenso(trabajos[j].tamano, 1), false};
       continue;
     }
     TrabajoDeRegla pequeno = trabajos[j];
@@ -93,10 +97,20 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
       calcularFila(t, pequeno, false, &fila, &error);
       const double nodos = static_cast<double>(std::uint64_t{1} << celdasDe(pequeno.reticula, pequeno.tamano));
       medidas[clave] = {static_cast<double>(fila.atractores) / nodos,
-                        static_cast<double>(fila.nodosEnAtractores) / nodos};
+                        static_cast<double>(fila.nodosEnAtractores) / nodos,
+                        static_cast<double>(fila.gradoDeEntradaMaximo) / nodos};
     }
-    const auto [atractoresPorNodo, ciclicosPorNodo] = medidas[clave];
+    const auto [atractoresPorNodo, ciclicosPorNodo, gradoPorNodo] = medidas[clave];
     const double nodos = nodosDelTrabajo;
+    if (censo) {
+      // Rules side by side take the longest first, so that none is left to
+      // run alone at the end: the census's time grows with the attractors
+      // (each cycle walked and lifted) and with a node of all-symmetric
+      // preimages (rule 0: node 0's 2^n preimages listed to keep 2^n / n).
+      estimaciones[j] = {nodos * (1 + COSTO_POR_ATRACTOR_DE_CENSO * atractoresPorNodo + gradoPorNodo),
+                         estimarMemoriaDeCenso(trabajos[j].tamano, 1), true};
+      continue;
+    }
     estimaciones[j].costo = nodos * (1 + COSTO_POR_ATRACTOR * atractoresPorNodo);
     estimaciones[j].bytes = static_cast<std::uint64_t>(
         nodos * (BYTES_POR_NODO + BYTES_POR_NODO_EN_CICLO * ciclicosPorNodo + BYTES_POR_ATRACTOR * atractoresPorNodo));
@@ -108,13 +122,8 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
 
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos) {
   std::vector<std::uint64_t> bytes;
-  std::uint64_t solo = 0;
   for (const EstimacionDeTrabajo& e : estimaciones) {
-    if (e.exclusivo) {
-      solo = std::max(solo, e.bytes);
-    } else {
-      bytes.push_back(e.bytes);
-    }
+    bytes.push_back(e.bytes);
   }
   const std::size_t k = std::min<std::size_t>(hilos, bytes.size());
   std::partial_sort(bytes.begin(), bytes.begin() + static_cast<long>(k), bytes.end(), std::greater<>());
@@ -122,7 +131,7 @@ std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimacione
   for (std::size_t i = 0; i < k; ++i) {
     total += bytes[i];
   }
-  return std::max(total, solo);
+  return total;
 }
 
 std::uint32_t elegirHilos(const OpcionesDeEspacio& o, const std::vector<EstimacionDeTrabajo>& estimaciones,
@@ -292,8 +301,6 @@ struct EstadoDeBarrido {
   bool detenido = false;          // a result file failed: no more jobs are handed out
   bool errorInterno = false;      // or a census's check failed
   std::string error;              // the line that says which
-  std::shared_mutex solos;        // held exclusively by a job that runs alone
-  bool soloEnCurso = false;       // a job that runs alone is handed out and not done
   int trabajando = 0;             // workers still running
 };
 
@@ -302,35 +309,20 @@ void trabajar(EstadoDeBarrido* e) {
   while (true) {
     std::size_t j = 0;
     {
-      // The jobs that run alone are handed out one at a time, in order, so
-      // that their rows come out as they are done.
       std::unique_lock<std::mutex> guarda(e->cerrojo);
-      while (!e->detenido && e->siguiente < e->trabajos->size() && e->soloEnCurso &&
-             (*e->trabajos)[e->reparto[e->siguiente]].hilos > 1) {
-        e->avance.wait(guarda);
-      }
       if (e->detenido || e->siguiente >= e->trabajos->size()) {
         break;
       }
       j = e->reparto[e->siguiente++];
-      e->soloEnCurso = e->soloEnCurso || (*e->trabajos)[j].hilos > 1;
     }
     const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
     FilaDeTabla fila{};
     std::string error;
-    int correcto = FILA_CALCULADA;
-    if (trabajo.hilos > 1) {
-      std::unique_lock<std::shared_mutex> solo(e->solos);
-      correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
-    } else {
-      std::shared_lock<std::shared_mutex> acompanado(e->solos);
-      correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
-    }
+    const int correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
     std::lock_guard<std::mutex> guarda(e->cerrojo);
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
     ++e->terminadas;
-    e->soloEnCurso = e->soloEnCurso && trabajo.hilos <= 1;
     e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
     if (correcto != FILA_CALCULADA && !e->detenido) {
       e->detenido = true;
@@ -387,11 +379,19 @@ std::string componerProgreso(std::size_t hechas, std::size_t total, double trans
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajosDados,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
                     std::FILE* csv, std::FILE* cuencas, bool progreso) {
-  // A job that runs alone has every thread, even when it is the only job.
+  // A census that can share its rule among threads takes the threads that
+  // the workers leave over: all of them for a rule alone, one each when
+  // there are as many rules as threads. Rules side by side on one thread
+  // each are the cheaper way to fill the cores (rule 30 at n = 28: 0.88 s
+  // of CPU on one thread, 3.2 s on fifteen, for 3.4 times the speed), so a
+  // rule gets more than one only where a worker would otherwise be idle.
   std::vector<TrabajoDeRegla> trabajos = trabajosDados;
-  const std::uint32_t hilosDeUnaRegla = o.hilos != 0 ? o.hilos : nucleosDisponibles();
+  const std::uint32_t hilosEnTotal = o.hilos != 0 ? o.hilos : nucleosDisponibles();
+  const auto enParalelo =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, std::min<std::size_t>(hilos, trabajos.size())));
+  const std::uint32_t hilosPorTrabajo = std::max(1U, hilosEnTotal / enParalelo);
   for (std::size_t j = 0; j < trabajos.size(); ++j) {
-    trabajos[j].hilos = estimaciones[j].exclusivo ? hilosDeUnaRegla : 1;
+    trabajos[j].hilos = estimaciones[j].exclusivo ? hilosPorTrabajo : 1;
   }
   std::uint64_t nodosTotales = 0;
   std::size_t anchoDeNombre = 0;

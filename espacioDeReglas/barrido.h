@@ -47,11 +47,12 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);
 struct EstimacionDeTrabajo {
   double costo;         // in units of the time of one node of a plain rule
   std::uint64_t bytes;  // peak memory of the worker while it runs the job
-  bool exclusivo;       // a census with threads of its own: it runs alone
+  bool exclusivo;       // a census that can share its rule among threads
 };
 
-// Rings from this size up are censused with all the threads inside the
-// rule, one rule at a time; smaller ones one rule per worker.
+// Rings from this size up are censused with the threads that the workers
+// leave over inside each rule (all of them for a rule alone); smaller ones
+// on one thread per rule.
 inline constexpr std::uint32_t ANILLO_DE_HILOS_INTERNOS = 25;
 std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos);
 
@@ -60,8 +61,7 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
 // jobs of equal cost keep their order.
 std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones);
 
-// Bytes that `hilos` workers may hold at once: the `hilos` largest jobs, or
-// the largest job that runs alone if that is more.
+// Bytes that `hilos` workers may hold at once: the `hilos` largest jobs.
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos);
 
 // The workers to use: o.hilos when given, else the cores, never more than
