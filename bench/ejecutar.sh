@@ -13,6 +13,8 @@
 #                       atractoresECAEnDisco n = 20; atractoresLife L = 4;
 #                       BoolNet n = 12, 16
 #   --sin-tabla         skip the table of the three programs
+#   --sin-fases         in the table, only the programs' rows: no per-rule
+#                       phases, no core sets
 #   --sin-boolnet       skip the BoolNet comparison (and its installation)
 #   --limite-boolnet S  seconds allowed to one BoolNet run (default 600)
 #   --directorio DIR    build directory (default build-bench at the top)
@@ -27,6 +29,7 @@ raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 construccion=$raiz/build-bench
 rapido=0
 conTabla=1
+conFases=1
 conBoolNet=1
 limiteBoolNet=600
 trabajos=$(nproc)
@@ -35,11 +38,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --rapido) rapido=1 ;;
     --sin-tabla) conTabla=0 ;;
+    --sin-fases) conFases=0 ;;
     --sin-boolnet) conBoolNet=0 ;;
     --limite-boolnet) limiteBoolNet=$2; shift ;;
     --directorio) construccion=$(realpath -m "$2"); shift ;;
     --jobs) trabajos=$2; shift ;;
-    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,23p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 1 ;;
   esac
   shift
@@ -139,10 +143,12 @@ filaDeTabla() {
   local programa=${ejecutable[$nombre]:-} titulo=$1
   [ "$sobre" = 1 ] && titulo="$nombre, over its last results"
   if [ -z "$programa" ]; then
-    echo "| $titulo | $parametro = $argumento | $nodos | - | not built | - | - | not built | - |"
+    echo "| $titulo | $parametro = $argumento | $nodos | - | not built | - | - | not built | - | - |"
     return
   fi
   aviso "timing $titulo $argumento"
+  local carga
+  carga=$(cut -d ' ' -f 1 /proc/loadavg)
   [ "$sobre" = 1 ] && unaCorrida "$programa" "$argumento" >/dev/null
   local muros=() usuarios=() sistemas=() rss=0 estados=0 corridas=1 muro u s r e k
   for ((k = 0; k < corridas; k++)); do
@@ -155,7 +161,7 @@ filaDeTabla() {
     fi
   done
   echo "| $titulo | $parametro = $argumento | $nodos | $corridas | $(printf '%s\n' "${muros[@]}" | mediana) |" \
-    "$(printf '%s\n' "${usuarios[@]}" | mediana) | $(printf '%s\n' "${sistemas[@]}" | mediana) | $((rss / 1024)) | $estados |"
+    "$(printf '%s\n' "${usuarios[@]}" | mediana) | $(printf '%s\n' "${sistemas[@]}" | mediana) | $((rss / 1024)) | $estados | $carga |"
 }
 
 # The per-rule phase times of a fases* binary, verbatim.
@@ -189,16 +195,26 @@ if [ "$conTabla" = 1 ]; then
   echo
   echo "## Programs"
   echo
-  echo "Wall, user and system time: medians of the runs (5 when a run takes under 2 s, 3 under 30 s, else 1), on every core of the shell's mask ($(nproc)); peak RSS: the highest maximum resident set size of the runs, from /usr/bin/time. \"Over its last results\" runs go over the files of the run before."
+  echo "Wall, user and system time: medians of the runs (5 when a run takes under 2 s, 3 under 30 s, else 1), on every core of the shell's mask ($(nproc)); peak RSS: the highest maximum resident set size of the runs, from /usr/bin/time. \"Over its last results\" runs go over the files of the run before. Load: the one-minute load average as the row started."
   echo
-  echo "| program | size | nodes | runs | wall (s) | user (s) | sys (s) | peak RSS (MiB) | exit |"
-  echo "|---|---|---|---|---|---|---|---|---|"
-  for n in "${tamanosECA[@]}"; do filaDeTabla atractoresECA n "$n" "2^$n"; done
-  filaDeTabla atractoresECA n "${tamanosECA[-1]}" "2^${tamanosECA[-1]}" 1
-  for n in "${tamanosDisco[@]}"; do filaDeTabla atractoresECAEnDisco n "$n" "2^$n"; done
-  filaDeTabla atractoresECAEnDisco n "${tamanosDisco[-1]}" "2^${tamanosDisco[-1]}" 1
-  for l in "${ladosLife[@]}"; do filaDeTabla atractoresLife L "$l" "2^$((l * l))"; done
-  filaDeTabla atractoresLife L "${ladosLife[-1]}" "2^$((${ladosLife[-1]} * ${ladosLife[-1]}))" 1
+  echo "| program | size | nodes | runs | wall (s) | user (s) | sys (s) | peak RSS (MiB) | exit | load |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  # Every size fresh, then over the results of the run before.
+  for n in "${tamanosECA[@]}"; do
+    filaDeTabla atractoresECA n "$n" "2^$n"
+    filaDeTabla atractoresECA n "$n" "2^$n" 1
+  done
+  for n in "${tamanosDisco[@]}"; do
+    filaDeTabla atractoresECAEnDisco n "$n" "2^$n"
+    filaDeTabla atractoresECAEnDisco n "$n" "2^$n" 1
+  done
+  for l in "${ladosLife[@]}"; do
+    filaDeTabla atractoresLife L "$l" "2^$((l * l))"
+    filaDeTabla atractoresLife L "$l" "2^$((l * l))" 1
+  done
+fi
+
+if [ "$conTabla" = 1 ] && [ "$conFases" = 1 ]; then
   echo
   echo "### Phases per rule"
   echo
