@@ -34,10 +34,11 @@ constexpr std::uint64_t BYTES_POR_NODO_EN_CICLO = 2 * sizeof(std::uint64_t);
 constexpr std::uint64_t BYTES_POR_ATRACTOR = 64 + 3 * sizeof(std::uint32_t);
 // Time per attractor, in units of the time per node (measured at n = 24).
 constexpr double COSTO_POR_ATRACTOR = 20;
-// The same for the census past n = 24, per attractor of the ring of
-// ANILLO_DE_ESTIMACION cells (measured at n = 28: rule 15, 0.086 attractors
-// per node at 12 cells, takes 1.8 times as long as rule 30, with none).
-constexpr double COSTO_POR_ATRACTOR_DE_CENSO = 9;
+// The ring on which a census past n = 24 is timed, and the seconds per node
+// of a plain rule's diagram, the unit of the costs (about 4 ns on this
+// machine's kind).
+constexpr std::uint32_t ANILLO_DE_MEDIDA_DE_CENSO = 18;
+constexpr double SEGUNDOS_POR_NODO_SENCILLO = 4e-9;
 // The ring and the torus sizes at which the estimates are measured.
 constexpr std::uint32_t ANILLO_DE_ESTIMACION = 12;
 constexpr std::uint32_t TORO_DE_ESTIMACION = 4;
@@ -72,7 +73,9 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
 std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegla>& trabajos) {
   std::vector<EstimacionDeTrabajo> estimaciones(trabajos.size());
   // Attractors and cyclic nodes per node, by lattice, small size and rule.
-  std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::tuple<double, double, double>> medidas;
+  std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::pair<double, double>> medidas;
+  // Seconds per node of each rule's census, past the diagram sizes.
+  std::map<std::uint32_t, double> tiemposDeCenso;
   DiagramasDeTrabajador* t = nuevoTrabajador();
   for (std::size_t j = 0; j < trabajos.size(); ++j) {
     const double nodosDelTrabajo =
@@ -82,6 +85,33 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
       // The census's memory does not depend on the rule, and below the
       // sizes it shares among threads its rules take milliseconds.
       estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCenso(trabajos[j].tamano, 1), false};
+      continue;
+    }
+    if (censo) {
+      // Rules side by side take the longest first, so that none is left to
+      // run alone at the end. What a rule's census costs is not told by its
+      // figures on a small ring (rule 60, one attractor, takes as long as
+      // rule 30; rule 0's node 0 lists all 2^n preimages to keep 2^n / n),
+      // so it is timed, the best of two runs on ANILLO_DE_MEDIDA_DE_CENSO
+      // cells (a few milliseconds a rule), and scaled by the nodes.
+      const std::uint32_t regla = trabajos[j].regla;
+      if (tiemposDeCenso.count(regla) == 0) {
+        TrabajoDeRegla medida = trabajos[j];
+        medida.tamano = ANILLO_DE_MEDIDA_DE_CENSO;
+        medida.hilos = 1;
+        double mejor = 0;
+        for (int vez = 0; vez < 2; ++vez) {
+          FilaDeTabla fila{};
+          std::string error;
+          const auto inicio = std::chrono::steady_clock::now();
+          calcularFila(t, medida, false, &fila, &error);
+          const double segundos = segundosDesde(inicio);
+          mejor = vez == 0 ? segundos : std::min(mejor, segundos);
+        }
+        tiemposDeCenso[regla] = mejor / static_cast<double>(std::uint64_t{1} << ANILLO_DE_MEDIDA_DE_CENSO);
+      }
+      estimaciones[j] = {nodosDelTrabajo * tiemposDeCenso[regla] / SEGUNDOS_POR_NODO_SENCILLO,
+                         estimarMemoriaDeCenso(trabajos[j].tamano, 1), true};
       continue;
     }
     TrabajoDeRegla pequeno = trabajos[j];
@@ -97,20 +127,10 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
       calcularFila(t, pequeno, false, &fila, &error);
       const double nodos = static_cast<double>(std::uint64_t{1} << celdasDe(pequeno.reticula, pequeno.tamano));
       medidas[clave] = {static_cast<double>(fila.atractores) / nodos,
-                        static_cast<double>(fila.nodosEnAtractores) / nodos,
-                        static_cast<double>(fila.gradoDeEntradaMaximo) / nodos};
+                        static_cast<double>(fila.nodosEnAtractores) / nodos};
     }
-    const auto [atractoresPorNodo, ciclicosPorNodo, gradoPorNodo] = medidas[clave];
+    const auto [atractoresPorNodo, ciclicosPorNodo] = medidas[clave];
     const double nodos = nodosDelTrabajo;
-    if (censo) {
-      // Rules side by side take the longest first, so that none is left to
-      // run alone at the end: the census's time grows with the attractors
-      // (each cycle walked and lifted) and with a node of all-symmetric
-      // preimages (rule 0: node 0's 2^n preimages listed to keep 2^n / n).
-      estimaciones[j] = {nodos * (1 + COSTO_POR_ATRACTOR_DE_CENSO * atractoresPorNodo + gradoPorNodo),
-                         estimarMemoriaDeCenso(trabajos[j].tamano, 1), true};
-      continue;
-    }
     estimaciones[j].costo = nodos * (1 + COSTO_POR_ATRACTOR * atractoresPorNodo);
     estimaciones[j].bytes = static_cast<std::uint64_t>(
         nodos * (BYTES_POR_NODO + BYTES_POR_NODO_EN_CICLO * ciclicosPorNodo + BYTES_POR_ATRACTOR * atractoresPorNodo));
