@@ -2,7 +2,9 @@
 # Benchmark of the census of espacioDeReglas (the rows past the diagrams'
 # sizes): all 256 rules at n = 24 with the census and with the diagram run
 # alternately, the 88 classes at n = 28 and n = 32, rule 30 alone at n = 32,
-# and a list of rules at n = 34. Prints markdown: wall, user and system
+# and a list of rules at n = 34; on the torus, ten Life-like rules at
+# L = 5 with the census and with the diagram run alternately, and B3/S23 at
+# L = 6 (the census by the torus's symmetries). Prints markdown: wall, user and system
 # seconds and peak RSS from /usr/bin/time (medians of the runs of a row, the
 # runs of the two engines at n = 24 taking turns), with the load average
 # before each row, since the machine may be shared. Never run by the tests.
@@ -82,6 +84,18 @@ if [ "$rapido" -eq 0 ]; then
   fila "n = 32, rule 30" "$repeticiones" 32 --reglas 30
   fila "n = 32, the 88 classes" 1 32 --clases
   fila "n = 34, rules 30, 54, 90, 110, 184" 1 34 --reglas 30,54,90,110,184
+fi
+# The torus: the two engines at L = 5, taking turns, then L = 6.
+reglasDelToro=B3/S23,B36/S23,B2/S,B1357/S1357,B0/S8,B3678/S34678,B34/S34,B35678/S5678,B368/S245,B1/S1
+antes=$(carga)
+for ((i = 0; i < repeticiones; ++i)); do
+  etiqueta=censoToro5; medir --toro 5 --regla "$reglasDelToro" --motor censo
+  etiqueta=diagramaToro5; medir --toro 5 --regla "$reglasDelToro" --motor diagrama
+done
+echo "| L = 5, ten Life-like rules, census | $antes | $(resumir censoToro5) |"
+echo "| L = 5, ten Life-like rules, diagram | $antes | $(resumir diagramaToro5) |"
+if [ "$rapido" -eq 0 ]; then
+  fila "L = 6, B3/S23" 1 --toro 6 --regla B3/S23
 fi
 echo
 echo "Cores in the affinity mask: $(nproc); $(grep -c ^processor /proc/cpuinfo) online."

@@ -16,6 +16,7 @@
 #include "espacioDeReglas/tabla.h"
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/recursos.h"
+#include "nucleo/censoToroidal.h"
 #include "nucleo/reglasPrimas.h"
 
 namespace atractores::espacio {
@@ -63,7 +64,7 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
       }
     } else {
       for (const ReglaTotalistica regla : o.reglasTotalisticas) {
-        trabajos.push_back({o.reticula, tamano, 0, regla});
+        trabajos.push_back({o.reticula, tamano, 0, regla, 1, o.motor});
       }
     }
   }
@@ -81,6 +82,13 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
     const double nodosDelTrabajo =
         static_cast<double>(std::uint64_t{1} << celdasDe(trabajos[j].reticula, trabajos[j].tamano));
     const bool censo = usaCenso(trabajos[j], false);
+    if (censo && trabajos[j].reticula == Reticula::toro) {
+      // The torus census's memory does not depend on the rule; past the
+      // diagram's sides it shares its rule among threads.
+      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCensoToroidal(trabajos[j].tamano),
+                         trabajos[j].tamano > LONGITUD_DE_LADO_MAXIMA};
+      continue;
+    }
     if (censo && trabajos[j].tamano < ANILLO_DE_HILOS_INTERNOS) {
       // The census's memory does not depend on the rule, and below the
       // sizes it shares among threads its rules take milliseconds.
@@ -225,11 +233,10 @@ void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, Reg
 }
 
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
-  if (trabajo.reticula != Reticula::anillo) {
-    return false;
-  }
   if (trabajo.motor == Motor::automatico) {
-    return !archivos || trabajo.tamano > LONGITUD_MAXIMA_DE_AUTOMATA;
+    const std::uint32_t mayorDelDiagrama =
+        trabajo.reticula == Reticula::anillo ? LONGITUD_MAXIMA_DE_AUTOMATA : LONGITUD_DE_LADO_MAXIMA;
+    return !archivos || trabajo.tamano > mayorDelDiagrama;
   }
   return trabajo.motor == Motor::censo;
 }
@@ -241,21 +248,27 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
   fila->tamano = trabajo.tamano;
   if (usaCenso(trabajo, archivos)) {
     CensoDeRegla censo;
-    if (censarReglaElemental(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error) != 1) {
-      *error = "n = " + std::to_string(trabajo.tamano) + ", regla " + std::to_string(trabajo.regla) + ": " + *error;
+    const bool anillo = trabajo.reticula == Reticula::anillo;
+    const std::string nombre = anillo ? std::to_string(trabajo.regla) : nombreDeReglaTotalistica(trabajo.totalistica);
+    const int censado =
+        anillo ? censarReglaElemental(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error)
+               : censarReglaTotalistica(trabajo.totalistica, trabajo.tamano, trabajo.hilos, &censo, error);
+    if (censado != 1) {
+      *error = (anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) + ", regla " + nombre + ": " + *error;
       return FILA_CON_ERROR_INTERNO;
     }
-    fila->regla = std::to_string(trabajo.regla);
-    fila->clase = std::to_string(claseDeRegla(trabajo.regla));
-    fila->tamanoDeClase = tamanoDeClase(trabajo.regla);
+    fila->regla = nombre;
+    fila->clase = anillo ? std::to_string(claseDeRegla(trabajo.regla))
+                         : nombreDeReglaTotalistica(claseDeReglaTotalistica(trabajo.totalistica));
+    fila->tamanoDeClase = anillo ? tamanoDeClase(trabajo.regla) : tamanoDeClaseTotalistica(trabajo.totalistica);
     fila->atractores = censo.atractores;
     fila->orbitas = censo.orbitas;
     fila->nodosEnAtractores = censo.nodosEnAtractores;
     fila->jardinesDelEden = censo.jardinesDelEden;
     fila->nivelMaximo = censo.nivelMaximo;
     fila->cuencaMayor = censo.cuencaMayor;
-    fila->fraccionDeCuencaMayor =
-        static_cast<double>(censo.cuencaMayor) / static_cast<double>(std::uint64_t{1} << trabajo.tamano);
+    fila->fraccionDeCuencaMayor = static_cast<double>(censo.cuencaMayor) /
+                                  static_cast<double>(std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano));
     fila->gradoDeEntradaMaximo = censo.gradoDeEntradaMaximo;
     fila->clases = std::move(censo.clases);
     fila->espectro = componerEspectro(fila->clases);

@@ -60,6 +60,18 @@ FilaDeTabla filaDeToro(DiagramasDeTrabajador* t, std::uint32_t lado, const char*
   return fila;
 }
 
+FilaDeTabla filaDeToroPorMotor(DiagramasDeTrabajador* t, std::uint32_t lado, const char* texto, Motor motor,
+                               std::uint32_t hilos) {
+  ReglaTotalistica regla{};
+  EXPECT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
+  FilaDeTabla fila{};
+  std::string error;
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::toro, lado, 0, regla, hilos, motor}, false, &fila, &error),
+            FILA_CALCULADA)
+      << error;
+  return fila;
+}
+
 // Every figure but the names and the time, as text, to compare rows.
 std::string cifrasDeFila(const FilaDeTabla& f) {
   return std::to_string(f.tamano) + " clase " + f.clase + "/" + std::to_string(f.tamanoDeClase) + " A " +
@@ -263,6 +275,37 @@ TEST(Cifras, IgualesConElDiagramaYConElCenso) {
       const FilaDeTabla censo = filaPorMotor(t, muestra.n, r, Motor::censo, 4);
       EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
       EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+    }
+  }
+  liberarTrabajador(t);
+}
+
+// The same on the torus: the diagram against the census over the classes of
+// the torus's symmetries, for rules of every kind (still lifes and
+// oscillators, a replicator, births from nothing, seeds, the complement of
+// every cell, everything dying), with one thread and with three, on the
+// 3 x 3 and 4 x 4 tori and, in the normal build, on the 5 x 5.
+TEST(Cifras, IgualesEnElToroConElDiagramaYConElCenso) {
+  DiagramasDeTrabajador* t = nuevoTrabajador();
+  const std::vector<const char*> todas = {"B3/S23",       "B36/S23", "B1357/S1357", "B0/S8",        "B2/S",
+                                          "B0123/S01234", "B/S",     "B012345678/S", "B3678/S34678"};
+  const struct {
+    std::uint32_t lado;
+    std::vector<const char*> reglas;
+  } muestras[] = {
+      {3, todas},
+      {4, todas},
+#ifndef ATRACTORES_PRUEBAS_CON_SANITIZADORES
+      {5, {"B3/S23", "B2/S", "B1357/S1357"}},
+#endif
+  };
+  for (const auto& muestra : muestras) {
+    for (const char* texto : muestra.reglas) {
+      const std::uint32_t lado = muestra.lado;
+      const FilaDeTabla diagrama = filaDeToroPorMotor(t, lado, texto, Motor::diagrama, 1);
+      const FilaDeTabla censo = filaDeToroPorMotor(t, lado, texto, Motor::censo, lado % 2 == 0 ? 1 : 3);
+      EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << texto << " lado " << lado;
+      EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << texto << " lado " << lado;
     }
   }
   liberarTrabajador(t);

@@ -146,7 +146,7 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
                                           "por omisión las 256"),
                               ANILLO),
               soloEnLasFormas(opcionTexto("--toro", "L", &t->toro,
-                                          "autómata tipo Life en un toro de L x L, L de 3 a 5 o un intervalo"),
+                                          "autómata tipo Life en un toro de L x L, L de 3 a 6 o un intervalo"),
                               0),
               soloEnLasFormas(opcionTexto("--regla", "LISTA", &t->reglasTotalisticas,
                                           "reglas B/S separadas por comas (B3/S23,B36/S23); por omisión B3/S23"),
@@ -167,7 +167,7 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
               soloEnLasFormas(opcionTexto("--motor", "M", &t->motor,
                                           "diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
                                           "omisión el censo, y el diagrama con --archivos"),
-                              ANILLO),
+                              0),
           }};
 }
 
@@ -189,12 +189,22 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   const char* toro = t.toro;
   const char* reglas = t.reglas;
   const char* reglasTotalisticas = t.reglasTotalisticas;
-  if (toro != nullptr) {
-    o->reticula = Reticula::toro;
-    if (t.motor != nullptr) {
-      *error = "--motor es para el anillo; en el toro las filas salen del diagrama.";
+  if (t.motor != nullptr) {
+    if (std::string(t.motor) == "censo") {
+      o->motor = Motor::censo;
+    } else if (std::string(t.motor) == "diagrama") {
+      o->motor = Motor::diagrama;
+    } else {
+      *error = std::string("Valor no válido de la opción --motor: ") + t.motor + " (se acepta diagrama o censo).";
       return 0;
     }
+  }
+  if (o->motor == Motor::censo && t.archivos) {
+    *error = "El censo no escribe archivos de resultados: --archivos va con --motor diagrama.";
+    return 0;
+  }
+  if (toro != nullptr) {
+    o->reticula = Reticula::toro;
     if (tamano != nullptr) {
       *error = std::string("Sobra el argumento ") + tamano + ": con --toro el tamaño es el lado L.";
       return 0;
@@ -207,6 +217,12 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       *error = std::string("Lado del toro no válido: ") + toro + " (se acepta de " +
                std::to_string(LADO_MINIMO_DEL_TORO) + " a " + std::to_string(LADO_MAXIMO_DEL_TORO) +
                ", o un intervalo como 3-5).";
+      return 0;
+    }
+    if (o->tamanoMaximo > LONGITUD_DE_LADO_MAXIMA && (t.archivos || o->motor == Motor::diagrama)) {
+      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + " llega hasta L = " +
+               std::to_string(LONGITUD_DE_LADO_MAXIMA) + " (el diagrama en memoria); el lado " + toro +
+               " pasa de ahí.";
       return 0;
     }
     if (!leerListaTotalistica(reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglasTotalisticas)) {
@@ -229,25 +245,11 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
                ", o un intervalo como 8-16).";
       return 0;
     }
-    if (t.motor != nullptr) {
-      if (std::string(t.motor) == "censo") {
-        o->motor = Motor::censo;
-      } else if (std::string(t.motor) == "diagrama") {
-        o->motor = Motor::diagrama;
-      } else {
-        *error = std::string("Valor no válido de la opción --motor: ") + t.motor + " (se acepta diagrama o censo).";
-        return 0;
-      }
-    }
     // The result files and the diagram stop at the diagrams' sizes.
     if (o->tamanoMaximo > LONGITUD_MAXIMA_DE_AUTOMATA && (t.archivos || o->motor == Motor::diagrama)) {
       *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + " llega hasta n = " +
                std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) + " (el diagrama en memoria); el tamaño " + tamano +
                " pasa de ahí.";
-      return 0;
-    }
-    if (o->motor == Motor::censo && t.archivos) {
-      *error = "El censo no escribe archivos de resultados: --archivos va con --motor diagrama.";
       return 0;
     }
     if (!leerListaDeReglas(reglas != nullptr ? reglas : "0-255", &o->reglas)) {

@@ -3,11 +3,11 @@
 //   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO] [--archivos]
 //                     [--hilos K] [--motor diagrama|censo]
 //   espacioDeReglas --toro L [--regla LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
-//                     [--archivos] [--hilos K]
+//                     [--archivos] [--hilos K] [--motor diagrama|censo]
 //
 // N is a ring size from 3 to LONGITUD_MAXIMA_DEL_CENSO or a range "8-16"
 // (--archivos only up to 24, the diagrams' sizes); L a torus side from 3 to
-// 5 or a range. LISTA holds rule numbers and ranges ("30,45,90-110") from 0
+// 6 or a range (--archivos only up to 5). LISTA holds rule numbers and ranges ("30,45,90-110") from 0
 // to 255, all 256 by default; the torus takes Life-like rules, B3/S23 by
 // default.
 #pragma once
@@ -18,19 +18,21 @@
 
 #include "espacioDeReglas/cifras.h"
 #include "espacioDeReglas/reglas.h"
+#include "nucleo/censoToroidal.h"
 
 namespace atractores::espacio {
 
 inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = LONGITUD_DE_LADO_MINIMA;
-inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = LONGITUD_DE_LADO_MAXIMA;
+inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = LADO_MAXIMO_DEL_CENSO;
 inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 
 // Which engine computes a row: the diagram in memory (every node's
 // successor and level, 28 bytes a node; the only one that writes result
-// files, and the torus's), or the census of nucleo/censoAnular.h (no array
-// per node; the ring only, any size up to LONGITUD_MAXIMA_DEL_CENSO).
-// `automatico` takes the census on the ring, where it is faster at every
-// size (see the README), unless the result files are asked for.
+// files), or the census (no array per node: nucleo/censoAnular.h on the
+// ring, any size up to LONGITUD_MAXIMA_DEL_CENSO; nucleo/censoToroidal.h on
+// the torus, 36 bytes per class of nodes under its symmetries).
+// `automatico` takes the census, which is faster at every size on both
+// lattices (see the README), unless the result files are asked for.
 enum class Motor { automatico, diagrama, censo };
 
 struct OpcionesDeEspacio {

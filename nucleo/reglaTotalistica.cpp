@@ -92,11 +92,8 @@ std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla) {
   return codigoDeReglaTotalistica(complementarReglaTotalistica(regla)) == codigoDeReglaTotalistica(regla) ? 1 : 2;
 }
 
-TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla) {
-  const std::uint32_t lado = longitudDeLado;
+void compilarFilasTotalisticas(std::uint32_t lado, ReglaTotalistica regla, std::uint8_t* filaSiguiente) {
   const std::uint32_t mascara = (1U << lado) - 1;
-  TablaDeFilas tabla{};
-  tabla.longitudDeLado = lado;
   for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
     const std::uint32_t arriba = indice >> (2 * lado);
     const std::uint32_t fila = (indice >> lado) & mascara;
@@ -115,8 +112,14 @@ TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalis
         siguiente |= propia;
       }
     }
-    tabla.filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
+    filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
   }
+}
+
+TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla) {
+  TablaDeFilas tabla{};
+  tabla.longitudDeLado = longitudDeLado;
+  compilarFilasTotalisticas(longitudDeLado, regla, tabla.filaSiguiente);
   return tabla;
 }
 

@@ -76,6 +76,10 @@ struct TablaDeFilas {
 // (LONGITUD_DE_LADO_MINIMA to _MAXIMA). Cannot fail.
 TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla);
 
+// The same table for any side from 3 to 8 into `filaSiguiente`, which holds
+// 2^(3 lado) bytes (the torus census's sides pass the diagram's). Cannot fail.
+void compilarFilasTotalisticas(std::uint32_t lado, ReglaTotalistica regla, std::uint8_t* filaSiguiente);
+
 // The successor of `nodo` by L table lookups, one per row.
 inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
   const std::uint32_t lado = tabla.longitudDeLado;

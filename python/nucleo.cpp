@@ -75,8 +75,8 @@ std::string nombreDeRegla(const TrabajoDeRegla& t) {
 }
 
 // The one job of a lattice, size and rule, checked as espacioDeReglas
-// checks its command line; with `diagrama`, a ring's job takes the diagram
-// in memory (--motor diagrama), which stops at n = 24.
+// checks its command line; with `diagrama`, the job takes the diagram in
+// memory (--motor diagrama), which stops at n = 24 and L = 5.
 TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, const std::string& regla,
                            bool diagrama = false) {
   std::vector<std::string> argumentos;
@@ -87,6 +87,9 @@ TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, co
     }
   } else if (reticula == "toro") {
     argumentos = {"--toro", std::to_string(tamano), "--regla", regla};
+    if (diagrama) {
+      argumentos.insert(argumentos.end(), {"--motor", "diagrama"});
+    }
   } else {
     throw py::value_error("Retícula no válida: " + reticula + " (anillo o toro).");
   }

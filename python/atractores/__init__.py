@@ -140,11 +140,13 @@ def _reticula(toro):
 
 def censo(regla, n, *, toro=False, hilos=None):
     """The row of espacioDeReglas for one rule and size, as a FilaDeCenso,
-    with its classes of attractors. On the ring the census engine computes
-    it (n up to 40) with `hilos` threads (by default every core from n = 25,
-    where espacioDeReglas runs a rule on all its threads; one below)."""
+    with its classes of attractors. The census engine computes it (n up to
+    40, L up to 6) with `hilos` threads (by default every core from n = 25
+    and L = 6, where espacioDeReglas runs a rule on all its threads; one
+    below)."""
     if hilos is None:
-        hilos = _nucleo.nucleos_disponibles() if not toro and n >= _nucleo.ANILLO_DE_HILOS_INTERNOS else 1
+        solo = n >= 6 if toro else n >= _nucleo.ANILLO_DE_HILOS_INTERNOS
+        hilos = _nucleo.nucleos_disponibles() if solo else 1
     fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, str(regla), hilos)
     if not toro:
         fila["regla"], fila["clase"] = int(fila["regla"]), int(fila["clase"])

@@ -276,7 +276,8 @@ class EntradasRechazadas(unittest.TestCase):
         (lambda: atractores.censo(30, 41), ["41", "--reglas", "30"]),
         (lambda: atractores.diagrama(30, 25), ["25", "--reglas", "30", "--motor", "diagrama"]),
         (lambda: atractores.diagrama("B9/S", 3, toro=True), ["--toro", "3", "--regla", "B9/S"]),
-        (lambda: atractores.censo("B3/S23", 6, toro=True), ["--toro", "6", "--regla", "B3/S23"]),
+        (lambda: atractores.censo("B3/S23", 7, toro=True), ["--toro", "7", "--regla", "B3/S23"]),
+        (lambda: atractores.diagrama("B3/S23", 6, toro=True), ["--toro", "6", "--regla", "B3/S23", "--motor", "diagrama"]),
         (lambda: atractores.diagrama(30, 12, toro=True), ["--toro", "12", "--regla", "30"]),
         (lambda: atractores.censo_tabla(12, "30,", clases=True), ["12", "--reglas", "30,", "--clases"]),
     ]
