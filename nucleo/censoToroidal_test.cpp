@@ -88,6 +88,58 @@ TEST(CensoToroidal, ClasesIgualesALasCerradasPorLosGeneradores) {
   }
 }
 
+// How many classes Burnside's lemma gives: the mean over the 8 L^2
+// symmetries, as maps of the cells (transposed or not, rows and columns
+// each turned and possibly reversed), of 2^(its cycles on the cells).
+std::uint64_t contarClasesPorBurnside(std::uint32_t lado) {
+  std::uint64_t suma = 0;
+  for (int traspuesta = 0; traspuesta < 2; ++traspuesta) {
+    for (std::uint32_t a = 0; a < 2 * lado; ++a) {
+      for (std::uint32_t b = 0; b < 2 * lado; ++b) {
+        auto imagen = [&](std::uint32_t celda) {
+          std::uint32_t i = celda / lado;
+          std::uint32_t j = celda % lado;
+          if (traspuesta != 0) {
+            std::swap(i, j);
+          }
+          i = ((a < lado ? i : lado - 1 - i) + a) % lado;
+          j = ((b < lado ? j : lado - 1 - j) + b) % lado;
+          return i * lado + j;
+        };
+        std::vector<char> vista(lado * lado, 0);
+        std::uint32_t ciclos = 0;
+        for (std::uint32_t c = 0; c < lado * lado; ++c) {
+          if (vista[c] != 0) {
+            continue;
+          }
+          ++ciclos;
+          for (std::uint32_t x = c; vista[x] == 0; x = imagen(x)) {
+            vista[x] = 1;
+          }
+        }
+        suma += std::uint64_t{1} << ciclos;
+      }
+    }
+  }
+  return suma / (8 * lado * lado);
+}
+
+// The representatives against Burnside's count at L = 3 to 5, each its own
+// canonical form, and their classes' sizes adding up to every node.
+TEST(CensoToroidal, TantasClasesComoDiceBurnside) {
+  for (std::uint32_t lado = 3; lado <= 5; ++lado) {
+    const std::vector<std::uint64_t> representantes = listarNodosCanonicosToroidales(lado, 2);
+    EXPECT_EQ(representantes.size(), contarClasesPorBurnside(lado)) << "lado " << lado;
+    std::uint64_t nodos = 0;
+    for (const std::uint64_t x : representantes) {
+      std::uint32_t estabilizador = 0;
+      ASSERT_EQ(calcularFormaCanonicaToroidal(x, lado, &estabilizador), x) << "lado " << lado;
+      nodos += 8 * lado * lado / estabilizador;
+    }
+    EXPECT_EQ(nodos, std::uint64_t{1} << (lado * lado)) << "lado " << lado;
+  }
+}
+
 // The census's row table of any side against the diagram's, node by node
 // (every node at L = 3 and 4, every 97th at 5), for a few rules.
 TEST(CensoToroidal, SucesorIgualAlDeLaTablaDeFilas) {
