@@ -167,7 +167,7 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
               soloEnLasFormas(opcionTexto("--motor", "M", &t->motor,
                                           "diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
                                           "omisión el censo, y el diagrama con --archivos"),
-                              0),
+                              ANILLO | TORO),
           }};
 }
 
