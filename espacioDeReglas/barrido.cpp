@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -324,6 +325,9 @@ struct EstadoDeBarrido {
   std::mutex cerrojo;
   std::condition_variable avance;
   const std::vector<TrabajoDeRegla>* trabajos = nullptr;
+  const std::vector<EstimacionDeTrabajo>* estimaciones = nullptr;
+  std::uint32_t hilosEnTotal = 1;  // threads of the whole sweep
+  double costoPendiente = 0;       // estimated cost of the jobs not finished
   std::vector<std::size_t> reparto;  // the jobs in the order handed out
   bool archivos = false;
   std::size_t siguiente = 0;       // the next entry of `reparto` to hand out
@@ -341,14 +345,17 @@ void trabajar(EstadoDeBarrido* e) {
   DiagramasDeTrabajador* t = nuevoTrabajador();
   while (true) {
     std::size_t j = 0;
+    TrabajoDeRegla trabajo;
     {
       std::unique_lock<std::mutex> guarda(e->cerrojo);
       if (e->detenido || e->siguiente >= e->trabajos->size()) {
         break;
       }
       j = e->reparto[e->siguiente++];
+      trabajo = (*e->trabajos)[j];
+      const EstimacionDeTrabajo& estimacion = (*e->estimaciones)[j];
+      trabajo.hilos = estimacion.exclusivo ? repartirHilos(estimacion.costo, e->costoPendiente, e->hilosEnTotal) : 1;
     }
-    const TrabajoDeRegla& trabajo = (*e->trabajos)[j];
     FilaDeTabla fila{};
     std::string error;
     const int correcto = calcularFila(t, trabajo, e->archivos, &fila, &error);
@@ -356,6 +363,7 @@ void trabajar(EstadoDeBarrido* e) {
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
     ++e->terminadas;
+    e->costoPendiente -= (*e->estimaciones)[j].costo;
     e->nodosHechos += std::uint64_t{1} << celdasDe(trabajo.reticula, trabajo.tamano);
     if (correcto != FILA_CALCULADA && !e->detenido) {
       e->detenido = true;
@@ -387,6 +395,14 @@ std::string escribirDuracion(double segundos) {
 
 }  // namespace
 
+std::uint32_t repartirHilos(double costo, double costoPendiente, std::uint32_t hilosEnTotal) {
+  if (hilosEnTotal <= 1 || !(costoPendiente > costo)) {
+    return std::max(1U, hilosEnTotal);
+  }
+  const double parte = std::round(static_cast<double>(hilosEnTotal) * costo / costoPendiente);
+  return static_cast<std::uint32_t>(std::clamp(parte, 1.0, static_cast<double>(hilosEnTotal)));
+}
+
 std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones) {
   std::vector<std::size_t> reparto(estimaciones.size());
   for (std::size_t j = 0; j < reparto.size(); ++j) {
@@ -412,20 +428,7 @@ std::string componerProgreso(std::size_t hechas, std::size_t total, double trans
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajosDados,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
                     std::FILE* csv, std::FILE* cuencas, bool progreso) {
-  // A census that can share its rule among threads takes the threads that
-  // the workers leave over: all of them for a rule alone, one each when
-  // there are as many rules as threads. Rules side by side on one thread
-  // each are the cheaper way to fill the cores (rule 30 at n = 28: 0.88 s
-  // of CPU on one thread, 3.2 s on fifteen, for 3.4 times the speed), so a
-  // rule gets more than one only where a worker would otherwise be idle.
-  std::vector<TrabajoDeRegla> trabajos = trabajosDados;
-  const std::uint32_t hilosEnTotal = o.hilos != 0 ? o.hilos : nucleosDisponibles();
-  const auto enParalelo =
-      static_cast<std::uint32_t>(std::max<std::size_t>(1, std::min<std::size_t>(hilos, trabajos.size())));
-  const std::uint32_t hilosPorTrabajo = std::max(1U, hilosEnTotal / enParalelo);
-  for (std::size_t j = 0; j < trabajos.size(); ++j) {
-    trabajos[j].hilos = estimaciones[j].exclusivo ? hilosPorTrabajo : 1;
-  }
+  const std::vector<TrabajoDeRegla>& trabajos = trabajosDados;
   std::uint64_t nodosTotales = 0;
   std::size_t anchoDeNombre = 0;
   for (const TrabajoDeRegla& t : trabajos) {
@@ -446,6 +449,11 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
 
   EstadoDeBarrido e;
   e.trabajos = &trabajos;
+  e.estimaciones = &estimaciones;
+  e.hilosEnTotal = o.hilos != 0 ? o.hilos : nucleosDisponibles();
+  for (const EstimacionDeTrabajo& estimacion : estimaciones) {
+    e.costoPendiente += estimacion.costo;
+  }
   e.reparto = ordenarPorCosto(estimaciones);
   e.archivos = o.archivos;
   e.filas.resize(trabajos.size());

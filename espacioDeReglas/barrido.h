@@ -61,6 +61,18 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
 // jobs of equal cost keep their order.
 std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>& estimaciones);
 
+// The threads of a census that can share its rule, handed out while the
+// jobs not yet finished (this one included) are estimated at
+// `costoPendiente`: its share of `hilosEnTotal`, rounded, at least 1 and at
+// most all of them (all of them for the last job, or when the costs are
+// unknown). Rules side by side on one thread each are the cheaper way to
+// fill the cores (rule 30 at n = 28: 0.88 s of CPU on one thread, 3.3 s on
+// fifteen, for 3.4 times the speed), so a rule gets more only as far as its
+// cost is a larger part of what is left: the 88 classes run one thread a
+// rule, a list of ring sizes gives the largest most of the threads, and the
+// rules that finish last take the threads the others leave. Cannot fail.
+std::uint32_t repartirHilos(double costo, double costoPendiente, std::uint32_t hilosEnTotal);
+
 // Bytes that `hilos` workers may hold at once: the `hilos` largest jobs.
 std::uint64_t estimarMemoria(const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos);
 
