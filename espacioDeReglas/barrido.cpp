@@ -425,10 +425,9 @@ std::string componerProgreso(std::size_t hechas, std::size_t total, double trans
   return linea;
 }
 
-int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajosDados,
+int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
                     std::FILE* csv, std::FILE* cuencas, bool progreso) {
-  const std::vector<TrabajoDeRegla>& trabajos = trabajosDados;
   std::uint64_t nodosTotales = 0;
   std::size_t anchoDeNombre = 0;
   for (const TrabajoDeRegla& t : trabajos) {

@@ -469,8 +469,6 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     celda = std::clamp(util / n, LADO_MINIMO_DE_CELDA, LADO_MAXIMO_DE_CELDA);
     celda = std::max(LADO_MINIMO_DE_CELDA,
                      std::min(celda, ALTO_MAXIMO_DE_ESPACIO_TIEMPO / static_cast<double>(pasos + 20)));
-    ancho = n * celda;
-    alto = static_cast<double>(pasos) * celda;
   }
   // Whole pixels of the PNG for a cell and for the diagram's corner, so that
   // neighbouring live cells meet without a seam.

@@ -443,8 +443,7 @@ std::uint32_t contarDigitos(std::uint64_t nodos) { return static_cast<std::uint3
 // Places the unit layout `u` in cell `c` of `d`, dots of radius `rn`:
 // appends its nodes, its wedges where the cell is too small for its dots
 // (`conCunas`), and finds a fixed point's freest side for its loop.
-void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUnidades& u, double rn, bool conCunas,
-                   const std::vector<bool>& esJardin) {
+void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUnidades& u, double rn, bool conCunas) {
   const std::vector<Entrada>& e = u.entradas;
   const std::vector<Geometria>& g = u.geometria;
   const std::uint64_t base = d->nodos.size();
@@ -459,7 +458,7 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
   std::vector<CunaDispuesta> cunas;
   for (std::uint32_t k = 0; k < e.size(); ++k) {
     const ClaseDeNodo clase = k < c->periodo ? ClaseDeNodo::CICLO
-                              : esJardin[k]  ? ClaseDeNodo::JARDIN
+                              : e[k].hijos == 0 ? ClaseDeNodo::JARDIN
                                              : ClaseDeNodo::TRANSITORIO;
     if (conCunas && k >= c->periodo) {
       cunaDe[k] = cunaDe[e[k].padre];
@@ -712,17 +711,12 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   d.radioDeNodo = rn;
 
   d.nodos.reserve(nodosDibujados);
-  std::vector<bool> esJardin;
   for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
     CuencaDispuesta& c = d.cuencas[i];
     const CuencaEnUnidades& u = unidades[i];
-    esJardin.assign(u.entradas.size(), false);
-    for (std::size_t k = c.periodo; k < u.entradas.size(); ++k) {
-      esJardin[k] = u.entradas[k].hijos == 0;
-    }
     const bool conCunas = !d.conNumeros && !std::isinf(u.espacio) &&
                           rn / (FRACCION_DEL_ESPACIO * u.espacio) > c.radio * 1.000001;
-    colocarCuenca(&d, &c, u, rn, conCunas, esJardin);
+    colocarCuenca(&d, &c, u, rn, conCunas);
     unidades[i] = CuencaEnUnidades{};  // its memory back before the next basin's nodes
   }
   return d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "libAtractores/argumentos.h"
+#include "libAtractores/utilidades.h"
 #include "resumenDeAtractores/dibujo.h"
 
 namespace atractores::resumen {
@@ -105,10 +106,7 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
     // N cells as 0/1, cell 0 first, or a node number.
     const std::size_t largo = std::strlen(o->desde);
     if (largo == r->numeroDeCeldas && std::strspn(o->desde, "01") == largo) {
-      pedido.inicio = 0;
-      for (std::size_t i = 0; i < largo; ++i) {
-        pedido.inicio = pedido.inicio << 1 | static_cast<std::uint64_t>(o->desde[i] - '0');
-      }
+      pedido.inicio = deArregloBooleanoAEntero(o->desde, r->numeroDeCeldas);
     } else if (leerDecimal(o->desde, r->numeroDeNodos - 1, &pedido.inicio) != 1) {
       std::printf("El nodo de --desde debe ser un número de 0 a %llu o sus %u celdas en 0 y 1: %s.\n",
                   static_cast<unsigned long long>(r->numeroDeNodos - 1), r->numeroDeCeldas, o->desde);
