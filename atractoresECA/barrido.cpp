@@ -18,6 +18,7 @@
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/progreso.h"
 #include "libAtractores/textoEnMemoria.h"
 #include "nucleo/reglasPrimas.h"
@@ -84,9 +85,7 @@ const char* prepararDirectorio(ReglaDelBarrido* r, std::uint32_t longitud) {
   // another program wrote the rule: its result files go, and it with them.
   if (esDirectorio(r->borrador)) {
     for (const char* nombre : {NOMBRE_DE_NODOS_SIGUIENTES, NOMBRE_DE_NIVELES, NOMBRE_DE_METADATOS, NOMBRE_DE_VALORES}) {
-      char ruta[LONGITUD_DE_RUTA + 24];
-      std::snprintf(ruta, sizeof ruta, "%s/%s", r->borrador, nombre);
-      unlink(ruta);
+      unlink(rutaEnDirectorio(r->borrador, nombre).c_str());
     }
     rmdir(r->borrador);
   }
@@ -205,9 +204,7 @@ void imprimirRegla(Barrido* b, std::uint32_t i) {
     std::rename(r->borrador, r->directorio);
   }
   std::fwrite(r->texto->bytes, 1, r->texto->longitud, stdout);
-  char metadatos[LONGITUD_DE_RUTA + 16];
-  std::snprintf(metadatos, sizeof metadatos, "%s/%s", r->directorio, NOMBRE_DE_METADATOS);
-  leerNumeroDeAtractores(metadatos);
+  leerNumeroDeAtractores(rutaEnDirectorio(r->directorio, NOMBRE_DE_METADATOS).c_str());
   std::fflush(stdout);
   esperarDesdeAhora(b, i + 1);
   funlockfile(stdout);

@@ -86,14 +86,14 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
     if (censo && trabajos[j].reticula == Reticula::toro) {
       // The torus census's memory does not depend on the rule; past the
       // diagram's sides it shares its rule among threads.
-      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCensoToroidal(trabajos[j].tamano),
+      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCensoDeTrabajo(trabajos[j]),
                          trabajos[j].tamano > LONGITUD_DE_LADO_MAXIMA};
       continue;
     }
     if (censo && trabajos[j].tamano < ANILLO_DE_HILOS_INTERNOS) {
       // The census's memory does not depend on the rule, and below the
       // sizes it shares among threads its rules take milliseconds.
-      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCenso(trabajos[j].tamano, 1), false};
+      estimaciones[j] = {nodosDelTrabajo, estimarMemoriaDeCensoDeTrabajo(trabajos[j]), false};
       continue;
     }
     if (censo) {
@@ -120,7 +120,7 @@ std::vector<EstimacionDeTrabajo> estimarTrabajos(const std::vector<TrabajoDeRegl
         tiemposDeCenso[regla] = mejor / static_cast<double>(std::uint64_t{1} << ANILLO_DE_MEDIDA_DE_CENSO);
       }
       estimaciones[j] = {nodosDelTrabajo * tiemposDeCenso[regla] / SEGUNDOS_POR_NODO_SENCILLO,
-                         estimarMemoriaDeCenso(trabajos[j].tamano, 1), true};
+                         estimarMemoriaDeCensoDeTrabajo(trabajos[j]), true};
       continue;
     }
     TrabajoDeRegla pequeno = trabajos[j];
@@ -231,6 +231,11 @@ void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, Reg
   sucesoresPorFilas(tabla, 0, d->numeroDeNodos, d->idDeNodosSiguientes);
   life::calcularAtractoresOptimizandoMemoria(d);
   life::asignarNivelesANodos(d);
+}
+
+std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo) {
+  return trabajo.reticula == Reticula::toro ? estimarMemoriaDeCensoToroidal(trabajo.tamano)
+                                            : estimarMemoriaDeCenso(trabajo.tamano, 1);
 }
 
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {

@@ -37,6 +37,10 @@ struct TrabajoDeRegla {
 // Whether the census computes the job's row (else the diagram does).
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos);
 
+// Peak bytes of a job's census, torus or ring, which do not depend on the
+// rule. Cannot fail.
+std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo);
+
 // Every job of the options: sizes ascending, and for each size the rules in
 // the options' order.
 std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);

@@ -108,7 +108,7 @@ inline int compararImagen(const std::uint8_t* q, std::uint32_t inicio, bool adel
     if (q[k] != r[i]) {
       return q[k] < r[i] ? -1 : 1;
     }
-    k = adelante ? (k + 1 == lado ? 0 : k + 1) : (k == 0 ? lado - 1 : k - 1);
+    k = adelante ? posteriorEnElLado(k, lado) : anteriorEnElLado(k, lado);
   }
   return 0;
 }
@@ -176,7 +176,7 @@ std::uint64_t canonizar(const Simetrias& s, std::uint64_t x, std::uint32_t* esta
             std::uint32_t k = inicio;
             for (std::uint32_t i = 0; i < lado; ++i) {
               menor[i] = q[k];
-              k = adelante ? (k + 1 == lado ? 0 : k + 1) : (k == 0 ? lado - 1 : k - 1);
+              k = adelante ? posteriorEnElLado(k, lado) : anteriorEnElLado(k, lado);
             }
             fijos = 1;
           } else if (c == 0) {

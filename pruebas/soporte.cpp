@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "libAtractores/recursos.h"
+
 namespace pruebas {
 
 Listas listas(const atractores::ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores) {
@@ -52,11 +54,7 @@ DirectorioTemporal::~DirectorioTemporal() {
   std::filesystem::remove_all(ruta_, error);
 }
 
-unsigned nucleosDelProceso() {
-  cpu_set_t mascara;
-  CPU_ZERO(&mascara);
-  return sched_getaffinity(0, sizeof mascara, &mascara) == 0 ? static_cast<unsigned>(CPU_COUNT(&mascara)) : 1;
-}
+unsigned nucleosDelProceso() { return atractores::nucleosDisponibles(); }
 
 namespace {
 

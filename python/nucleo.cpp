@@ -118,8 +118,10 @@ void exigirMemoriaDeTrabajo(const TrabajoDeRegla& t, std::uint64_t extraPorNodo)
   if (celdasDeTrabajo(t) <= CELDAS_SIN_ESTIMACION) {
     return;
   }
-  // A millisecond or so (the rule on a ring of 12 cells): the lock stays.
-  const std::uint64_t bytes = estimarTrabajos({t})[0].bytes;
+  // A census's memory does not depend on the rule; a diagram's is measured
+  // on a small lattice in a millisecond or so, so the lock stays.
+  const std::uint64_t bytes =
+      usaCenso(t, false) ? estimarMemoriaDeCensoDeTrabajo(t) : estimarTrabajos({t})[0].bytes;
   exigirMemoria(bytes + extraPorNodo * (std::uint64_t{1} << celdasDeTrabajo(t)));
 }
 
