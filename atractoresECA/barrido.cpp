@@ -12,14 +12,13 @@
 #include <cstdio>
 #include <iterator>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/progreso.h"
+#include "libAtractores/recursos.h"
 #include "libAtractores/textoEnMemoria.h"
 #include "nucleo/reglasPrimas.h"
 
@@ -240,25 +239,17 @@ void barrerReglas(std::uint32_t longitud, std::uint32_t trabajadores) {
   flockfile(stdout);
   esperarDesdeAhora(b, 0);
   funlockfile(stdout);
-  std::vector<std::thread> hilos;
-  hilos.reserve(trabajadores);
-  for (std::uint32_t k = 0; k < trabajadores; ++k) {
-    try {
-      hilos.emplace_back(trabajar, b);
-    } catch (const std::system_error&) {
-      break;  // fewer workers; with none, the rules run here
-    }
-  }
-  if (hilos.empty()) {
+  // Fewer workers when the system gives fewer threads; with none, the rules
+  // run here.
+  HilosDeTrabajo hilos;
+  if (hilos.iniciar(trabajadores, [b](std::uint32_t) { trabajar(b); }) == 0) {
     trabajar(b);
   }
   for (std::uint32_t i = 0; i < NUMERO_DE_REGLAS; ++i) {
     esperarRegla(b, i);
     imprimirRegla(b, i);
   }
-  for (std::thread& hilo : hilos) {
-    hilo.join();
-  }
+  hilos.esperar();
   for (ReglaDelBarrido& r : b->reglas) {
     liberarTextoEnMemoria(r.texto);
   }

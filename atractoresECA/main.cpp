@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   activarProgreso(longitudDeAutomata >= LONGITUD_MINIMA_CON_PROGRESO);
   barrerReglas(longitudDeAutomata,
-               calcularNumeroDeTrabajadores(longitudDeAutomata, nucleosDisponibles(), memoriaFisica()));
+               calcularNumeroDeTrabajadores(longitudDeAutomata, nucleosDisponibles(), memoriaDisponible()));
   borrarProgreso();
   return 0;
 }

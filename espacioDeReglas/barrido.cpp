@@ -8,8 +8,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "atractoresECA/diagramaDeAtractores.h"
@@ -463,21 +461,19 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   e.filas.resize(trabajos.size());
   e.hecho.assign(trabajos.size(), 0);
   const auto inicio = std::chrono::steady_clock::now();
-  std::vector<std::thread> trabajadores;
+  HilosDeTrabajo trabajadores;
   for (std::uint32_t h = 0; h < hilos; ++h) {
-    try {
-      std::lock_guard<std::mutex> guarda(e.cerrojo);
-      trabajadores.emplace_back(trabajar, &e);
-      ++e.trabajando;
-    } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> guarda(e.cerrojo);
+    if (trabajadores.iniciar(1, [&e](std::uint32_t) { trabajar(&e); }) == 0) {
       // No room for one more thread: the sweep goes on with those there are.
-      if (trabajadores.empty()) {
+      if (trabajadores.cuantos() == 0) {
         std::fprintf(stderr, "No se pudo crear ningún hilo de trabajo.\n");
         std::exit(ESTADO_SIN_MEMORIA);
       }
-      std::fprintf(stderr, "Solo se pudieron crear %zu de los %u hilos de trabajo.\n", trabajadores.size(), hilos);
+      std::fprintf(stderr, "Solo se pudieron crear %zu de los %u hilos de trabajo.\n", trabajadores.cuantos(), hilos);
       break;
     }
+    ++e.trabajando;
   }
 
   std::size_t impresas = 0;
@@ -516,9 +512,7 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
     }
   }
   guarda.unlock();
-  for (std::thread& t : trabajadores) {
-    t.join();
-  }
+  trabajadores.esperar();
   if (progreso) {
     std::fprintf(stderr, "\r%*s\r", static_cast<int>(anchoDeProgreso), "");
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace atractores {
 
@@ -33,18 +34,11 @@ std::uint32_t nucleosDisponibles() {
   return enLinea > 0 ? static_cast<std::uint32_t>(enLinea) : 1;
 }
 
-std::uint64_t memoriaFisica() {
-  const long paginas = sysconf(_SC_PHYS_PAGES);
-  const long tamanoDePagina = sysconf(_SC_PAGESIZE);
-  if (paginas <= 0 || tamanoDePagina <= 0) return 0;
-  return static_cast<std::uint64_t>(paginas) * static_cast<std::uint64_t>(tamanoDePagina);
-}
-
 namespace {
 
 // The first number of the file, or 0 when it cannot be read (or says "max").
-std::uint64_t leerNumeroDeArchivo(const char* ruta) {
-  std::FILE* archivo = std::fopen(ruta, "r");
+std::uint64_t leerNumeroDeArchivo(const std::string& ruta) {
+  std::FILE* archivo = std::fopen(ruta.c_str(), "r");
   if (archivo == nullptr) return 0;
   unsigned long long valor = 0;
   if (std::fscanf(archivo, "%llu", &valor) != 1) valor = 0;
@@ -52,43 +46,76 @@ std::uint64_t leerNumeroDeArchivo(const char* ruta) {
   return valor;
 }
 
-// MemAvailable of /proc/meminfo in bytes, or 0.
-std::uint64_t leerMemoriaDisponibleDelNucleo() {
-  std::FILE* archivo = std::fopen("/proc/meminfo", "r");
+// The least limit in the files named `archivo` of the group `grupo` under
+// `raiz` and of every group above it, or 0 when none is read. Values of
+// 2^62 and more are v1's way of saying "no limit".
+std::uint64_t limiteDelGrupo(const std::string& raiz, std::string grupo, const char* archivo) {
+  std::uint64_t limite = 0;
+  while (true) {
+    const std::uint64_t valor = leerNumeroDeArchivo(raiz + grupo + "/" + archivo);
+    if (valor != 0 && valor < (std::uint64_t{1} << 62) && (limite == 0 || valor < limite)) limite = valor;
+    if (grupo.empty()) break;
+    grupo.erase(grupo.rfind('/'));
+  }
+  return limite;
+}
+
+// The memory limit of this process's control groups (v2 and v1, with their
+// ancestors), or 0 when none is set or read.
+std::uint64_t limiteDeLosGrupos() {
+  std::FILE* archivo = std::fopen("/proc/self/cgroup", "r");
   if (archivo == nullptr) return 0;
-  char linea[256];
-  std::uint64_t bytes = 0;
+  std::uint64_t limite = 0;
+  const auto tomar = [&limite](std::uint64_t valor) {
+    if (valor != 0 && (limite == 0 || valor < limite)) limite = valor;
+  };
+  char linea[4096];
   while (std::fgets(linea, sizeof linea, archivo) != nullptr) {
-    unsigned long long kib = 0;
-    if (std::sscanf(linea, "MemAvailable: %llu kB", &kib) == 1) {
-      bytes = static_cast<std::uint64_t>(kib) * 1024;
-      break;
+    // "id:controllers:/path"; v2 is "0::/path".
+    std::string texto(linea);
+    if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+    const std::size_t primero = texto.find(':');
+    const std::size_t segundo = primero == std::string::npos ? primero : texto.find(':', primero + 1);
+    if (segundo == std::string::npos) continue;
+    const std::string controladores = texto.substr(primero + 1, segundo - primero - 1);
+    std::string grupo = texto.substr(segundo + 1);
+    if (grupo == "/") grupo.clear();
+    if (!grupo.empty() && grupo.back() == '/') grupo.pop_back();
+    if (controladores.empty()) {
+      tomar(limiteDelGrupo("/sys/fs/cgroup", grupo, "memory.max"));
+      tomar(limiteDelGrupo("/sys/fs/cgroup/unified", grupo, "memory.max"));
+    } else if (("," + controladores + ",").find(",memory,") != std::string::npos) {
+      tomar(limiteDelGrupo("/sys/fs/cgroup/memory", grupo, "memory.limit_in_bytes"));
     }
   }
   std::fclose(archivo);
-  return bytes;
+  return limite;
 }
 
 }  // namespace
 
+std::uint64_t memoriaFisica() {
+  const long paginas = sysconf(_SC_PHYS_PAGES);
+  const long tamanoDePagina = sysconf(_SC_PAGESIZE);
+  if (paginas <= 0 || tamanoDePagina <= 0) return 0;
+  return static_cast<std::uint64_t>(paginas) * static_cast<std::uint64_t>(tamanoDePagina);
+}
+
 std::uint64_t memoriaDisponible() {
-  std::uint64_t disponible = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t delNucleo = leerMemoriaDisponibleDelNucleo();
-  if (delNucleo != 0) disponible = delNucleo;
-  const std::uint64_t limiteDelGrupo = leerNumeroDeArchivo("/sys/fs/cgroup/memory.max");
-  if (limiteDelGrupo != 0) {
-    const std::uint64_t usada = leerNumeroDeArchivo("/sys/fs/cgroup/memory.current");
-    disponible = std::min(disponible, limiteDelGrupo > usada ? limiteDelGrupo - usada : 0);
-  }
+  std::uint64_t disponible = memoriaFisica();
+  const auto tomar = [&disponible](std::uint64_t valor) {
+    if (disponible == 0 || valor < disponible) disponible = valor;
+  };
+  if (const std::uint64_t delGrupo = limiteDeLosGrupos(); delGrupo != 0) tomar(delGrupo);
   struct rlimit limite {};
   if (getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY) {
     // /proc/self/statm: the process's size in pages first.
     const std::uint64_t paginas = leerNumeroDeArchivo("/proc/self/statm");
     const std::uint64_t tamano = paginas * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const auto tope = static_cast<std::uint64_t>(limite.rlim_cur);
-    disponible = std::min(disponible, tope > tamano ? tope - tamano : 0);
+    tomar(tope > tamano ? tope - tamano : 1);
   }
-  return disponible == std::numeric_limits<std::uint64_t>::max() ? memoriaFisica() : disponible;
+  return disponible;
 }
 
 }  // namespace atractores

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace atractores {
 namespace {
@@ -39,9 +42,9 @@ TEST(Recursos, NucleosDisponiblesSiguenLaMascaraDeAfinidad) {
   EXPECT_EQ(nucleosDisponibles(), static_cast<std::uint32_t>(enLaMascara));
 }
 
-TEST(Recursos, MemoriaFisicaLeida) {
+TEST(Recursos, MemoriaDisponibleLeida) {
   // Every machine this runs on has more than 64 MiB; 0 would mean unread.
-  EXPECT_GT(memoriaFisica(), std::uint64_t{64} << 20);
+  EXPECT_GT(memoriaDisponible(), std::uint64_t{64} << 20);
 }
 
 // The process's size in bytes, from the first field of /proc/self/statm.
@@ -104,6 +107,69 @@ TEST(Recursos, RepartirEnNucleosCubreCadaUnidadUnaVez) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+}
+
+// Every thread asked for runs its own index once; what one of them throws
+// (an error, std::bad_alloc, or on the calling thread) reaches esperar()
+// only after every other thread has ended, and the first kept is the one
+// rethrown; with nothing thrown, esperar() returns.
+TEST(Recursos, HilosDeTrabajoLlevanLaExcepcionAlQueEspera) {
+  constexpr std::uint32_t cuantos = 8;
+  constexpr std::uint32_t ninguno = cuantos + 1;
+  struct Caso {
+    std::uint32_t lanza;  // the index that throws; `cuantos` the calling thread, `ninguno` none
+    bool sinMemoria;
+  };
+  for (const Caso caso : {Caso{ninguno, false}, Caso{0, false}, Caso{5, true}, Caso{cuantos, false},
+                          Caso{cuantos, true}}) {
+    std::atomic<int> hechos[cuantos + 1] = {};
+    std::atomic<int> terminados{0};
+    const auto trabajo = [&](std::uint32_t i) {
+      ++hechos[i];
+      if (i == caso.lanza) {
+        if (caso.sinMemoria) throw std::bad_alloc();
+        throw std::runtime_error("falla " + std::to_string(i));
+      }
+      ++terminados;
+    };
+    HilosDeTrabajo hilos;
+    ASSERT_EQ(hilos.iniciar(cuantos, trabajo), cuantos);
+    EXPECT_EQ(hilos.cuantos(), cuantos);
+    hilos.ejecutarAqui([&] { trabajo(cuantos); });
+    std::string capturada = "nada";
+    try {
+      hilos.esperar();
+    } catch (const std::bad_alloc&) {
+      capturada = "sin memoria";
+    } catch (const std::runtime_error& e) {
+      capturada = e.what();
+    }
+    const std::string esperada = caso.lanza == ninguno ? "nada"
+                                 : caso.sinMemoria     ? "sin memoria"
+                                                       : "falla " + std::to_string(caso.lanza);
+    EXPECT_EQ(capturada, esperada) << caso.lanza;
+    EXPECT_EQ(terminados, caso.lanza == ninguno ? cuantos + 1 : cuantos) << caso.lanza;
+    for (std::uint32_t i = 0; i <= cuantos; ++i) {
+      EXPECT_EQ(hechos[i], 1) << i;
+    }
+    EXPECT_EQ(hilos.cuantos(), 0u);
+  }
+}
+
+// A piece that throws does not stop the others, and its exception reaches
+// the caller of repartirEnNucleos.
+TEST(Recursos, RepartirEnNucleosLlevaLaExcepcionDeUnaPieza) {
+  constexpr std::uint64_t total = 1 << 12;
+  for (const std::uint64_t falla : {std::uint64_t{0}, total - 1}) {
+    std::atomic<std::uint64_t> hechas{0};
+    EXPECT_THROW(repartirEnNucleos(total, 1,
+                                   [&](std::uint64_t desde, std::uint64_t cuantos) {
+                                     hechas += cuantos;
+                                     if (falla >= desde && falla < desde + cuantos) throw std::bad_alloc();
+                                   }),
+                 std::bad_alloc);
+    EXPECT_EQ(hechas, total);
+  }
 }
 
 }  // namespace

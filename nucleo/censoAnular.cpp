@@ -8,10 +8,9 @@
 #include <map>
 #include <mutex>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "libAtractores/recursos.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
 #include "nucleo/predecesores.h"
@@ -652,23 +651,17 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
     h.anillo = &anillo;
     h.reparto = &reparto;
   }
-  std::vector<std::thread> hebras;
-  hebras.reserve(trabajadores.size());
-  for (std::uint32_t i = 1; i < trabajadores.size(); ++i) {
-    try {
-      hebras.emplace_back(trabajar, &trabajadores[i]);
-    } catch (const std::system_error&) {
-      // No room for one more thread: the census goes on with those there are.
-      std::lock_guard<std::mutex> guarda(reparto.cerrojo);
-      reparto.hilos.store(i);
-      reparto.hayTrabajo.notify_all();
-      break;
-    }
+  HilosDeTrabajo hebras;
+  const auto otros = static_cast<std::uint32_t>(trabajadores.size() - 1);
+  const std::uint32_t iniciadas = hebras.iniciar(otros, [&](std::uint32_t i) { trabajar(&trabajadores[i + 1]); });
+  if (iniciadas < otros) {
+    // No room for one more thread: the census goes on with those there are.
+    std::lock_guard<std::mutex> guarda(reparto.cerrojo);
+    reparto.hilos.store(iniciadas + 1);
+    reparto.hayTrabajo.notify_all();
   }
-  trabajar(&trabajadores[0]);
-  for (std::thread& hebra : hebras) {
-    hebra.join();
-  }
+  hebras.ejecutarAqui([&] { trabajar(&trabajadores[0]); });
+  hebras.esperar();
   std::free(alcanzados);
   liberarPredecesoresDeRegla(tabla);
 

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <map>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "libAtractores/memoria.h"
+#include "libAtractores/recursos.h"
 #include "nucleo/traslaciones.h"
 
 namespace atractores {
@@ -243,18 +242,10 @@ void extender(const Simetrias& s, std::uint8_t* r, std::uint32_t k, std::vector<
 // Runs trabajo() on `hilos` threads, the calling one among them, and waits.
 template <typename F>
 void ejecutarEnHilos(std::uint32_t hilos, const F& trabajo) {
-  std::vector<std::thread> otros;
-  for (std::uint32_t h = 1; h < hilos; ++h) {
-    try {
-      otros.emplace_back([&trabajo] { trabajo(); });
-    } catch (const std::system_error&) {
-      break;  // the threads there are share the work
-    }
-  }
-  trabajo();
-  for (std::thread& t : otros) {
-    t.join();
-  }
+  HilosDeTrabajo otros;  // when fewer start, the threads there are share the work
+  otros.iniciar(hilos > 0 ? hilos - 1 : 0, [&trabajo](std::uint32_t) { trabajo(); });
+  otros.ejecutarAqui(trabajo);
+  otros.esperar();
 }
 
 // The representatives in increasing order, each with its stabiliser in the

@@ -104,7 +104,7 @@ TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, co
 // Raises MemoryError when `bytes` passes what the process may still take.
 void exigirMemoria(std::uint64_t bytes) {
   const std::uint64_t disponible = memoriaDisponible();
-  if (bytes > disponible) {
+  if (disponible != 0 && bytes > disponible) {
     const std::string linea = "No hay memoria suficiente: se necesitan unos " + std::to_string(bytes) +
                               " bytes y quedan " + std::to_string(disponible) + ".";
     PyErr_SetString(PyExc_MemoryError, linea.c_str());
@@ -237,7 +237,7 @@ std::uint32_t elegirHilosDeArgumentos(const std::vector<std::string>& argumentos
   for (const std::uint64_t b : bytes) {
     estimaciones.push_back({0, b, false});
   }
-  return elegirHilos(o, estimaciones, nucleosDisponibles(), memoriaFisica());
+  return elegirHilos(o, estimaciones, nucleosDisponibles(), memoriaDisponible());
 }
 
 // The whole diagram of one rule, its arrays taken from the core's record.
