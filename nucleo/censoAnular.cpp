@@ -13,6 +13,7 @@
 #include "libAtractores/recursos.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
+#include "nucleo/parada.h"
 #include "nucleo/predecesores.h"
 
 namespace atractores {
@@ -139,6 +140,7 @@ struct Reparto {
   std::atomic<std::uint64_t> siguienteTrozo{0};
   std::uint64_t trozos = 0;
   std::atomic<std::uint32_t> hilos{1};  // changed under cerrojo, when fewer threads could be started
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();  // the caller's, read as the census starts
 };
 
 // What one thread has found, merged when all have ended.
@@ -332,6 +334,16 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
         if (h->hallazgos.error.empty()) {
           h->hallazgos.error = "error interno del censo: la búsqueda de un árbol pasa de los " +
                                std::to_string(r.mascara + 1) + " nodos.";
+        }
+        t.marcos.clear();
+        t.raiz = t.finDeRaices;
+        break;
+      }
+      // Asked to stop: the task ends here (the census's figures are then
+      // discarded), and its cycle is still lifted or freed below.
+      if (seDebeParar(reparto.parada)) {
+        if (h->hallazgos.error.empty()) {
+          h->hallazgos.error = MOTIVO_DE_PARADA;
         }
         t.marcos.clear();
         t.raiz = t.finDeRaices;
@@ -543,13 +555,16 @@ void trabajar(Hilo* h) {
       ejecutarTarea(h, &t);
       continue;
     }
-    const std::uint64_t trozo = r.siguienteTrozo.fetch_add(1, std::memory_order_relaxed);
+    // Asked to stop, a thread takes no new slice; the tasks queued are still
+    // taken, each ending at its first look at the request.
+    const std::uint64_t trozo =
+        seDebeParar(r.parada) ? r.trozos : r.siguienteTrozo.fetch_add(1, std::memory_order_relaxed);
     if (trozo < r.trozos) {
       recorrerTrozo(n, k, trozo, [&](std::uint64_t x) {
         while (tomarTarea(&r, &t)) {
           ejecutarTarea(h, &t);
         }
-        if (!estaAlcanzado(*h->anillo, x)) {
+        if (!estaAlcanzado(*h->anillo, x) && !seDebeParar(r.parada)) {
           partirDe(h, x);
         }
       });
@@ -664,6 +679,10 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   hebras.esperar();
   std::free(alcanzados);
   liberarPredecesoresDeRegla(tabla);
+  if (seDebeParar(reparto.parada)) {
+    *error = MOTIVO_DE_PARADA;
+    return 0;
+  }
 
   std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
   std::uint64_t peso = 0;

@@ -84,7 +84,8 @@ std::uint64_t estimarMemoriaDeCenso(std::uint32_t longitud, std::uint32_t hilos)
 // The census of rule `numeroDeRegla` (0 to 255) on a ring of `longitud`
 // cells (3 to LONGITUD_MAXIMA_DEL_CENSO) with `hilos` threads (at least 1).
 // Returns 1 with `*censo` filled, or 0 with `*error` set to one line (no
-// newline) when a check fails: the figures are then not to be used. Ends the
+// newline) when a check fails, or to MOTIVO_DE_PARADA when the caller's stop
+// request (nucleo/parada.h) is made: the figures are then not to be used. Ends the
 // program like reservarMemoria when memory is not there.
 int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                          CensoDeRegla* censo, std::string* error);

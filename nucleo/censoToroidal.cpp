@@ -9,6 +9,7 @@
 
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
+#include "nucleo/parada.h"
 #include "nucleo/traslaciones.h"
 
 namespace atractores {
@@ -267,9 +268,10 @@ std::uint64_t* enumerarRepresentantes(const Simetrias& s, std::uint32_t hilos, s
   }
   std::vector<std::vector<std::uint64_t>> partes(prefijos.size());
   std::atomic<std::size_t> siguiente{0};
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
   ejecutarEnHilos(hilos, [&] {
     try {
-      for (std::size_t j = siguiente++; j < prefijos.size(); j = siguiente++) {
+      for (std::size_t j = siguiente++; j < prefijos.size() && !seDebeParar(parada); j = siguiente++) {
         std::uint8_t r[LADO_MAXIMO] = {prefijos[j].first, prefijos[j].second};
         extender(s, r, 2, &partes[j]);
       }
@@ -407,10 +409,23 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
   const FilasDeCenso filas = compilarFilasDeCenso(lado, regla);
   hilos = std::max<std::uint32_t>(hilos, 1);
   Liberador liberador;
+  // Asked to stop (nucleo/parada.h): the threads' loops end early, and the
+  // census after the phase they are in.
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
+  auto parar = [&] {
+    if (seDebeParar(parada)) {
+      *error = MOTIVO_DE_PARADA;
+      return true;
+    }
+    return false;
+  };
 
   std::uint64_t cuantas = 0;
   std::uint64_t* representantes = enumerarRepresentantes(s, hilos, &cuantas);
   liberador.bloques.push_back(representantes);
+  if (parar()) {
+    return 0;
+  }
   if (cuantas >= PELADO) {
     *error = "el toro tiene más clases de nodos de las que se cuentan en 32 bits";
     return 0;
@@ -438,7 +453,8 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
   std::atomic<bool> perdido{false};
   constexpr std::uint32_t TROZO = 1U << 16;
   ejecutarEnHilos(hilos, [&] {
-    for (std::uint32_t desde = siguiente.fetch_add(TROZO); desde < clases; desde = siguiente.fetch_add(TROZO)) {
+    for (std::uint32_t desde = siguiente.fetch_add(TROZO); desde < clases && !seDebeParar(parada);
+         desde = siguiente.fetch_add(TROZO)) {
       const std::uint32_t hasta = std::min<std::uint64_t>(std::uint64_t{desde} + TROZO, clases);
       for (std::uint32_t c = desde; c < hasta; ++c) {
         const std::uint64_t y = calcularSucesorToroidal(filas, representantes[c] & MASCARA_DEL_NODO);
@@ -449,6 +465,9 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
       }
     }
   });
+  if (parar()) {
+    return 0;
+  }
   if (perdido) {
     *error = "la forma canónica de un sucesor no está entre las clases";
     return 0;
@@ -499,6 +518,10 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
       }
       v = w;
     }
+  }
+
+  if (parar()) {
+    return 0;
   }
 
   // The cycles of classes, each lifted to its attractors.

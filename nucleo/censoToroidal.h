@@ -52,7 +52,8 @@ std::uint64_t estimarMemoriaDeCensoToroidal(std::uint32_t lado);
 // The census of `regla` on the `lado` x `lado` torus (LADO_MINIMO_DEL_CENSO
 // to LADO_MAXIMO_DEL_CENSO) with `hilos` threads (at least 1). Returns 1
 // with `*censo` filled (`longitud` is L), or 0 with `*error` set to one line
-// (no newline) when a check fails. Ends the program like reservarMemoria
+// (no newline) when a check fails, or MOTIVO_DE_PARADA when the caller's stop
+// request (nucleo/parada.h) is made. Ends the program like reservarMemoria
 // when memory is not there.
 int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint32_t hilos, CensoDeRegla* censo,
                            std::string* error);
