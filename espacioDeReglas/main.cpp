@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   // Standard output holds the table alone; a pipe closed early still ends
   // the run at once, by SIGPIPE, as it does any filter's.
   ocuparDescriptoresEstandarCerrados();
+  ignorarLimiteDeTamanoDeArchivo();
   establecerSalidaDelAvisoDeMemoria(stderr);
   OpcionesDeEspacio opciones;
   std::string error;

@@ -11,8 +11,11 @@ namespace atractores {
 
 void prepararConsola() {
   ocuparDescriptoresEstandarCerrados();
+  ignorarLimiteDeTamanoDeArchivo();
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+void ignorarLimiteDeTamanoDeArchivo() { std::signal(SIGXFSZ, SIG_IGN); }
 
 
 void ocuparDescriptoresEstandarCerrados() {

@@ -18,10 +18,15 @@ namespace atractores {
 // descriptor does. Cannot fail.
 void ocuparDescriptoresEstandarCerrados();
 
-// ocuparDescriptoresEstandarCerrados, and SIGPIPE ignored for the rest of
-// the run: a write to a pipe with no reader fails (EPIPE) instead of ending
-// the process. Called first in main by the programs whose files matter more
-// than their console. Cannot fail.
+// SIGXFSZ ignored for the rest of the run: a write past the file-size limit
+// (`ulimit -f`) fails with EFBIG and is reported as any failed write, a full
+// disk's, instead of ending the process without a word. Cannot fail.
+void ignorarLimiteDeTamanoDeArchivo();
+
+// ocuparDescriptoresEstandarCerrados, ignorarLimiteDeTamanoDeArchivo, and
+// SIGPIPE ignored for the rest of the run: a write to a pipe with no reader
+// fails (EPIPE) instead of ending the process. Called first in main by the
+// programs whose files matter more than their console. Cannot fail.
 void prepararConsola();
 
 // Puts out what standard output still buffers and says whether everything

@@ -88,8 +88,10 @@ pid_t iniciarHijo(const std::string& programa, const std::vector<std::string>& a
   if (chdir(directorio.c_str()) != 0) {
     _exit(127);
   }
+  // A file-size limit as a shell's `ulimit -f` sets it: SIGXFSZ ends the
+  // child unless it says otherwise.
+  std::signal(SIGXFSZ, SIG_DFL);
   if (limites.tamanoDeArchivo) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limite{*limites.tamanoDeArchivo, *limites.tamanoDeArchivo};
     setrlimit(RLIMIT_FSIZE, &limite);
   }

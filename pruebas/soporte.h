@@ -52,7 +52,7 @@ class DirectorioTemporal {
 
 // Limits applied to the child process before it starts.
 struct Limites {
-  std::optional<rlim_t> tamanoDeArchivo;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  std::optional<rlim_t> tamanoDeArchivo;  // RLIMIT_FSIZE in bytes; SIGXFSZ left to the program
   std::optional<rlim_t> memoria;          // RLIMIT_AS in bytes
   std::optional<unsigned> segundos;       // wall-clock seconds before SIGALRM ends a child that hangs
   std::optional<unsigned> nucleos;        // the child may run on only the first this many cores of the test's mask
