@@ -3,10 +3,10 @@
 # machine lacks. Does nothing when everything is there. The build and the
 # tests cannot do without the first list; without the second, the PNG and
 # PDF basin pictures (Cairo), the PDF test's `pdfinfo` (poppler-utils),
-# Graphviz's `dot` command that the README uses on a DOT picture, the
-# valgrind test, the test of the README's numpy example, the Python module
+# Graphviz's `dot` command that the guide of resumenDeAtractores uses on a DOT picture, the
+# valgrind test, the test of the numpy example of the guides, the Python module
 # (pybind11, the headers, numpy and pandas, for the system's
-# /usr/bin/python3), the test of the README's pandas snippet (pandas, and
+# /usr/bin/python3), the test of the guides' pandas snippet (pandas, and
 # matplotlib, which pandas draws with) and the module's test on a Dask
 # cluster are left out, so a failure to install those is reported and does
 # not stop the run.

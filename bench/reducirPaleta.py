@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reduces a PNG picture of resumenDeAtractores to the palette of its marks
 (resumenDeAtractores/lienzo.cpp) and a few blends for the antialiased edges,
-without dithering: the README's copies of the pictures stay small, at the
+without dithering: the guides' copies of the pictures stay small, at the
 printed size of the original. Needs Pillow (Debian python3-pil).
 
 Usage: bench/reducirPaleta.py IN.png OUT.png"""

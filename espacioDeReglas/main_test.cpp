@@ -469,20 +469,20 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
 }
 #endif
 
-// The README's pandas snippet loads the CSV of n = 12 and finds its 256
+// The guide's pandas snippet loads the CSV of n = 12 and finds its 256
 // rows, and the CSV of the classes, whose basins cover every node; run by
 // the python3 with pandas that the build found, skipped where it found none.
-TEST(ProgramaEspacio, ElFragmentoDePandasDelReadmeCargaElCsv) {
+TEST(ProgramaEspacio, ElFragmentoDePandasDeLaGuiaCargaElCsv) {
 #ifndef RUTA_DE_PYTHON_CON_PANDAS
   GTEST_SKIP() << "no python3 with pandas was found when the build was configured";
 #else
   pruebas::DirectorioTemporal directorio;
-  const std::string readme = pruebas::leerBytes(RUTA_DEL_README);
-  const std::size_t inicio = readme.find("```python\n", readme.find("## The rule space"));
+  const std::string guia = pruebas::leerBytes(RUTA_DE_LA_GUIA);
+  const std::size_t inicio = guia.find("```python\n");
   ASSERT_NE(inicio, std::string::npos);
-  const std::size_t fin = readme.find("```", inicio + 10);
+  const std::size_t fin = guia.find("```", inicio + 10);
   ASSERT_NE(fin, std::string::npos);
-  std::ofstream(directorio.ruta() / "fragmento.py") << readme.substr(inicio + 10, fin - inicio - 10);
+  std::ofstream(directorio.ruta() / "fragmento.py") << guia.substr(inicio + 10, fin - inicio - 10);
   ASSERT_EQ(correr({"12", "--csv", "t.csv", "--cuencas-csv", "c.csv"}, directorio.ruta()).estado, 0);
   const pruebas::Resultado r = pruebas::ejecutar(
       "/bin/sh", {"-c", "exec \"$0\" fragmento.py 2>&1", RUTA_DE_PYTHON_CON_PANDAS}, directorio.ruta());

@@ -32,7 +32,7 @@ inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 // ring, any size up to LONGITUD_MAXIMA_DEL_CENSO; nucleo/censoToroidal.h on
 // the torus, 36 bytes per class of nodes under its symmetries).
 // `automatico` takes the census, which is faster at every size on both
-// lattices (see the README), unless the result files are asked for.
+// lattices (see docs/censo.md), unless the result files are asked for.
 enum class Motor { automatico, diagrama, censo };
 
 struct OpcionesDeEspacio {

@@ -1,5 +1,6 @@
-// The README's numpy example, run as a user runs it: the first python block
-// of README.md, saved as a file and run by a python3 that has numpy, in a
+// The numpy example of the result format's guide, run as a user runs it:
+// the first python block of docs/resultados.md, saved as a file and run by a
+// python3 that has numpy, in a
 // directory where atractoresECA 12 has written its results. It must print
 // the number of attractors and, per attractor, the period and basin size of
 // the report of resumenDeAtractores. Skipped when the build found no python3
@@ -37,16 +38,16 @@ std::vector<Fila> filasDelInforme(const std::string& salida) {
 }
 #endif
 
-TEST(EjemploDelReadme, NumpyDaLosPeriodosYLasCuencasDelInforme) {
+TEST(EjemploDeLaGuia, NumpyDaLosPeriodosYLasCuencasDelInforme) {
 #ifndef RUTA_DE_PYTHON_CON_NUMPY
   GTEST_SKIP() << "no python3 with numpy was found when the build was configured";
 #else
-  std::ifstream readme(RUTA_DEL_README);
-  ASSERT_TRUE(readme) << RUTA_DEL_README;
-  const std::string texto((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+  std::ifstream guia(RUTA_DE_LA_GUIA_DE_RESULTADOS);
+  ASSERT_TRUE(guia) << RUTA_DE_LA_GUIA_DE_RESULTADOS;
+  const std::string texto((std::istreambuf_iterator<char>(guia)), std::istreambuf_iterator<char>());
   const std::string apertura = "```python\n";
-  const std::size_t inicio = texto.find(apertura, texto.find("## Result files"));
-  ASSERT_NE(inicio, std::string::npos) << "README.md has no python example";
+  const std::size_t inicio = texto.find(apertura);
+  ASSERT_NE(inicio, std::string::npos) << RUTA_DE_LA_GUIA_DE_RESULTADOS << " has no python example";
   const std::size_t fin = texto.find("\n```\n", inicio);
   ASSERT_NE(fin, std::string::npos);
   const std::string ejemplo = texto.substr(inicio + apertura.size(), fin + 1 - inicio - apertura.size());

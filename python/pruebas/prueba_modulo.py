@@ -32,7 +32,7 @@ ECA = os.environ["RUTA_DE_ATRACTORES_ECA"]
 LIFE = os.environ["RUTA_DE_ATRACTORES_LIFE"]
 RESUMEN = os.environ["RUTA_DE_RESUMEN"]
 REGLAS_DE_ECA = (0, 15, 22, 30, 54, 73, 90, 110, 126, 184)
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+GUIA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "python.md")
 
 
 def correr(programa, *argumentos, cwd=None):
@@ -439,23 +439,22 @@ class SinElCerrojoDelInterprete(unittest.TestCase):
 
 
 @unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) el ejemplo no corre")
-class EjemploDelReadme(Temporal):
-    """The README's example of the package prints what the README says."""
+class EjemploDeLaGuia(Temporal):
+    """The Python guide's example of the package prints what the guide says."""
 
     def test_imprime_lo_que_dice(self):
-        with open(README, encoding="utf-8") as archivo:
+        with open(GUIA, encoding="utf-8") as archivo:
             texto = archivo.read()
-        seccion = texto.index("### The package atractores")
-        inicio = texto.index("```python\n", seccion) + len("```python\n")
+        inicio = texto.index("```python\n") + len("```python\n")
         fin = texto.index("```\n", inicio)
-        salida = texto.index("prints\n\n", fin) + len("prints\n\n")
-        esperada = texto[salida : texto.index("\n\n", salida)]
+        salida = texto.index("```text\n", fin) + len("```text\n")
+        esperada = texto[salida : texto.index("\n```", salida)]
         ejemplo = os.path.join(self.directorio, "ejemplo.py")
         with open(ejemplo, "w", encoding="utf-8") as archivo:
             archivo.write(texto[inicio:fin])
         r = subprocess.run([sys.executable, ejemplo], capture_output=True, timeout=300, cwd=self.directorio)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stdout.decode().rstrip("\n").split("\n"), [l[4:] for l in esperada.split("\n")])
+        self.assertEqual(r.stdout.decode().rstrip("\n").split("\n"), esperada.split("\n"))
 
 
 if __name__ == "__main__":
