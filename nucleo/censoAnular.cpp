@@ -13,6 +13,7 @@
 #include "libAtractores/recursos.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
+#include "nucleo/censoAnularComun.h"
 #include "nucleo/parada.h"
 #include "nucleo/predecesores.h"
 
@@ -20,55 +21,16 @@ namespace atractores {
 
 namespace {
 
-// The slices of the node range that the threads take in turn while they look
-// for cycles: 2^BITS_POR_TROZO node values each.
-constexpr std::uint32_t BITS_POR_TROZO = 14;
+using namespace anular;
+
 // How many nodes a thread visits between two looks at whether another thread
 // wants part of its search.
 constexpr std::uint32_t VISITAS_ENTRE_REPARTOS = 1024;
-constexpr std::uint64_t NINGUNO = ~std::uint64_t{0};
 // The marks of the nodes a thread reaches are set this many nodes late, so
 // that the word of each is asked from memory first: a node's mark is only a
 // hint to the walks that look for new cycles (the claim of a cycle is set
 // at once).
 constexpr std::uint32_t MARCAS_DIFERIDAS = 32;
-
-// Cell i moves to cell i + k (0 <= k < n): k bits lower, the low ones round
-// to the top. The rotation by one is trasladarNodo's on the ring.
-inline std::uint64_t rotar(std::uint64_t x, std::uint32_t k, std::uint32_t n, std::uint64_t mascara) {
-  return k == 0 ? x : ((x >> k) | (x << (n - k))) & mascara;
-}
-
-// The least rotation of x, two running minima so that the comparisons do
-// not wait on one another.
-inline std::uint64_t canonizar(std::uint64_t x, std::uint32_t n, std::uint64_t mascara) {
-  std::uint64_t menor = x;
-  std::uint64_t otro = x;
-  std::uint32_t k = 1;
-  for (; k + 1 < n; k += 2) {
-    const std::uint64_t y = ((x >> k) | (x << (n - k))) & mascara;
-    const std::uint64_t z = ((x >> (k + 1)) | (x << (n - k - 1))) & mascara;
-    menor = y < menor ? y : menor;
-    otro = z < otro ? z : otro;
-  }
-  if (k < n) {
-    const std::uint64_t y = ((x >> k) | (x << (n - k))) & mascara;
-    menor = y < menor ? y : menor;
-  }
-  return menor < otro ? menor : otro;
-}
-
-// The size of x's orbit: the least divisor d of n with rot^d(x) = x.
-// `divisores` lists the divisors of n below n, ascending.
-inline std::uint32_t medirOrbita(std::uint64_t x, std::uint32_t n, std::uint64_t mascara,
-                                 const std::vector<std::uint32_t>& divisores) {
-  for (const std::uint32_t d : divisores) {
-    if (rotar(x, d, n, mascara) == x) {
-      return d;
-    }
-  }
-  return n;
-}
 
 // The rule, the ring and the marks that every thread reads.
 struct Anillo {
@@ -93,20 +55,6 @@ inline bool alcanzar(const Anillo& r, std::uint64_t x) {
 inline std::uint64_t sucesorCanonico(const Anillo& r, std::uint64_t u) {
   return canonizar(sucesorPorBits(r.regla, u), r.n, r.mascara);
 }
-
-// A node of the search whose predecessors are being enumerated. The two
-// halves' windows of one group of shared bits are paired row by row: window
-// `a` of half A with windows `b` .. finB - 1 of half B, then the rows up to
-// finA; then the next group of `pendientes`.
-struct Marco {
-  std::uint64_t nodo;
-  std::uint64_t excluido;  // the orbit on the cycle before this root, or NINGUNO
-  std::uint64_t a, finA;   // into tabla->a.partes
-  std::uint64_t b, inicioB, finB;  // into tabla->b.partes
-  std::uint32_t profundidad;
-  std::uint32_t tamanoDeOrbita;
-  std::uint32_t pendientes;  // groups not yet opened
-};
 
 // One cycle of orbits while its in-tree is searched. The thread that claims
 // it keeps it to itself; once part of its search is handed to another
@@ -219,43 +167,14 @@ inline void visitar(Hilo* h, Tarea* t, std::uint64_t u, std::uint32_t tamano, st
   const Anillo& r = *h->anillo;
   const PredecesoresDeRegla& tabla = *r.tabla;
   marcarDiferido(h, u);
-  const auto valorA = static_cast<std::uint32_t>(u & ((std::uint64_t{1} << tabla.a.longitud) - 1));
-  const auto valorB = static_cast<std::uint32_t>(u >> tabla.a.longitud);
-  const std::uint32_t pendientes = std::uint32_t{tabla.a.noVacios[valorA]} & tabla.b.noVacios[valorB];
   const std::uint64_t grado = contarPredecesores(&tabla, u);
   h->peso += tamano;
   h->jardinesDelEden += grado == 0 ? tamano : 0;
   h->nivelMaximo = std::max<std::uint64_t>(h->nivelMaximo, profundidad);
   h->hallazgos.gradoDeEntradaMaximo = std::max(h->hallazgos.gradoDeEntradaMaximo, grado);
   if (grado != 0) {
-    t->marcos.push_back({u, excluido, 0, 0, 0, 0, 0, profundidad, tamano, pendientes});
+    t->marcos.push_back(abrirMarco(tabla, u, excluido, profundidad, tamano));
   }
-}
-
-// The next predecessor of the frame's node, or false when there is none.
-inline bool avanzar(const PredecesoresDeRegla& tabla, Marco* m, std::uint64_t* x) {
-  while (m->a == m->finA) {
-    if (m->pendientes == 0) {
-      return false;
-    }
-    const auto g = static_cast<std::uint32_t>(__builtin_ctz(m->pendientes));
-    m->pendientes &= m->pendientes - 1;
-    const auto valorA = static_cast<std::uint32_t>(m->nodo & ((std::uint64_t{1} << tabla.a.longitud) - 1));
-    const auto valorB = static_cast<std::uint32_t>(m->nodo >> tabla.a.longitud);
-    const auto* gruposA = tabla.a.grupos + std::uint64_t{valorA} * (GRUPOS_POR_VALOR + 1);
-    const auto* gruposB = tabla.b.grupos + std::uint64_t{valorB} * (GRUPOS_POR_VALOR + 1);
-    m->a = tabla.a.inicios[valorA] + gruposA[g];
-    m->finA = tabla.a.inicios[valorA] + gruposA[g + 1];
-    m->inicioB = tabla.b.inicios[valorB] + gruposB[g];
-    m->b = m->inicioB;
-    m->finB = tabla.b.inicios[valorB] + gruposB[g + 1];
-  }
-  *x = tabla.a.partes[m->a] | tabla.b.partes[m->b];
-  if (++m->b == m->finB) {
-    m->b = m->inicioB;
-    ++m->a;
-  }
-  return true;
 }
 
 // Hands half of the lowest part of t that can be split to the other
@@ -270,25 +189,10 @@ bool repartir(Hilo* h, Tarea* t) {
     t->finDeRaices = mitad;
     hecho = true;
   } else {
-    for (Marco& m : t->marcos) {
-      if (m.pendientes != 0) {
-        Marco otro = m;
-        otro.a = otro.finA;
-        m.pendientes = 0;
-        dada.marcos.push_back(otro);
-        hecho = true;
-        break;
-      }
-      if (m.finA - m.a >= 2) {
-        Marco otro = m;
-        const std::uint64_t mitad = m.a + (m.finA - m.a + 1) / 2;
-        otro.a = mitad;
-        otro.b = otro.inicioB;
-        m.finA = mitad;
-        dada.marcos.push_back(otro);
-        hecho = true;
-        break;
-      }
+    Marco otro{};
+    if (partirMarcos(&t->marcos, &otro)) {
+      dada.marcos.push_back(otro);
+      hecho = true;
     }
   }
   if (!hecho) {
@@ -487,64 +391,6 @@ void partirDe(Hilo* h, std::uint64_t x) {
   ejecutarTarea(h, &t);
 }
 
-// The first n bits of the infinite word whose period is the top p bits of
-// `palabra` (of `longitud` >= p bits, a multiple of p, periodic itself).
-std::uint64_t extenderPeriodicamente(std::uint64_t palabra, std::uint32_t longitud, std::uint32_t n) {
-  while (longitud < n) {
-    const std::uint32_t tramo = std::min(longitud, n - longitud);
-    palabra = (palabra << tramo) | (palabra >> (longitud - tramo));
-    longitud += tramo;
-  }
-  return palabra;
-}
-
-// The canonical nodes of slice `trozo` (the nodes whose top k bits are
-// `trozo`), ascending: the prenecklaces of the slice in the order of the
-// FKM algorithm, those whose Lyndon prefix length divides n. Calls
-// hacer(x) for each.
-template <typename Hacer>
-void recorrerTrozo(std::uint32_t n, std::uint32_t k, std::uint64_t trozo, Hacer&& hacer) {
-  // Is the prefix a prenecklace, and its Lyndon prefix length p? Cell t
-  // (1-based) must not be below cell t - p; above it, p becomes t.
-  std::uint32_t p = 1;
-  for (std::uint32_t t = 2; t <= k; ++t) {
-    const std::uint64_t celda = (trozo >> (k - t)) & 1;
-    const std::uint64_t anterior = (trozo >> (k - (t - p))) & 1;
-    if (celda < anterior) {
-      return;
-    }
-    if (celda > anterior) {
-      p = t;
-    }
-  }
-  // The least prenecklace with this prefix continues it with period p.
-  const std::uint64_t mascara = (std::uint64_t{1} << n) - 1;
-  std::uint64_t x = k == 0 ? 0 : extenderPeriodicamente(trozo >> (k - p), p, n);
-  std::uint64_t divideA = 0;  // bit p: p divides n
-  for (std::uint32_t d = 1; d <= n; ++d) {
-    divideA |= std::uint64_t{n % d == 0 ? 1U : 0U} << d;
-  }
-  while (true) {
-    if (((divideA >> p) & 1) != 0) {
-      hacer(x);
-    }
-    // The next prenecklace: the last 0 cell becomes 1, the cells after it
-    // repeat the cells before.
-    const std::uint64_t ceros = ~x & mascara;
-    if (ceros == 0) {
-      return;
-    }
-    const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(ceros));
-    if (n - bit <= k) {
-      return;  // the slice's prefix would change
-    }
-    p = n - bit;
-    x = extenderPeriodicamente((x | (std::uint64_t{1} << bit)) >> bit, p, n);
-  }
-}
-
-std::uint32_t bitsDeTrozo(std::uint32_t n) { return n > BITS_POR_TROZO ? n - BITS_POR_TROZO : 0; }
-
 void trabajar(Hilo* h) {
   Reparto& r = *h->reparto;
   const std::uint32_t n = h->anillo->n;
@@ -650,12 +496,7 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   if (alcanzados == nullptr) {
     reservarMemoria(bytesDeMarcas(n));  // prints the line and ends the program
   }
-  std::vector<std::uint32_t> divisores;
-  for (std::uint32_t d = 1; d < n; ++d) {
-    if (n % d == 0) {
-      divisores.push_back(d);
-    }
-  }
+  const std::vector<std::uint32_t> divisores = listarDivisores(n);
   const Anillo anillo{n,         (std::uint64_t{1} << n) - 1, divisores, compilarReglaElemental(numeroDeRegla, n),
                       tabla,     alcanzados};
   Reparto reparto;
