@@ -156,59 +156,143 @@ std::vector<std::string> componerSubtitulo(const DisposicionDeCuencas& d, const 
   return lineas;
 }
 
-// The legend: one mark of each kind and its meaning, in lines no wider
-// than `ancho` from `x`; drawn when `l` is not nullptr. Returns its lines.
-int dibujarLeyenda(Lienzo* l, double x, double y, double ancho, bool conCunas, Idioma idioma) {
+// The kinds of mark that a picture holds, which its legend lists.
+struct MarcasDibujadas {
+  bool transitorio, jardin, puntoFijo, cuna;
+};
+
+MarcasDibujadas buscarMarcas(const DisposicionDeCuencas& d) {
+  MarcasDibujadas m{false, false, false, !d.cunas.empty()};
+  for (const NodoDispuesto& n : d.nodos) {
+    m.transitorio |= n.clase == ClaseDeNodo::TRANSITORIO && !n.enCuna;
+    m.jardin |= n.clase == ClaseDeNodo::JARDIN && !n.enCuna;
+  }
+  for (const CuencaDispuesta& c : d.cuencas) {
+    m.puntoFijo |= c.periodo == 1;
+  }
+  return m;
+}
+
+// The radius of a legend's dot, and the loop of a fixed point around a dot
+// of radius `rn` at (x, y): an open arc on the side `angulo`, its arrow
+// head where it comes back, in the stroke width `grosor`.
+constexpr double RADIO_EN_LEYENDA = 0.45 * TAMANO_DE_TEXTO;
+
+void dibujarLazo(Lienzo* l, double x, double y, double rn, double angulo, double grosor) {
+  const double radio = 1.2 * rn + 0.6, distancia = rn + 0.7 * radio;
+  const double cx = x + distancia * std::cos(angulo), cy = y + distancia * std::sin(angulo);
+  // The arc leaves the dot and comes back to it, clockwise.
+  const double abertura = std::acos(std::clamp((distancia * distancia + radio * radio - rn * rn) /
+                                                   (2 * distancia * radio), -1.0, 1.0));
+  const double desde = angulo + std::numbers::pi + abertura, hasta = angulo + 3 * std::numbers::pi - abertura;
+  comenzarTrazo(l, Trazo::LAZO, grosor);
+  agregarArco(l, cx, cy, radio, desde, hasta);
+  terminarTrazo(l);
+  // The head at the arc's end, along the circle's tangent there.
+  const double punta = std::max(1.2 * rn, 1.6);
+  const double px = cx + radio * std::cos(hasta), py = cy + radio * std::sin(hasta);
+  const double tx = -std::sin(hasta), ty = std::cos(hasta);
+  const double bx = px - tx * punta, by = py - ty * punta;
+  comenzarTrazo(l, Trazo::FLECHA, 0);
+  agregarTriangulo(l, px, py, bx - ty * punta * 0.5, by + tx * punta * 0.5, bx + ty * punta * 0.5,
+                   by - tx * punta * 0.5);
+  terminarTrazo(l);
+}
+
+// The legend: one mark of each kind that the picture holds and its
+// meaning, from `x`, in lines no wider than `ancho`, an entry too long for
+// a line cut into lines of its own; drawn when `l` is not nullptr. Returns
+// its lines.
+int dibujarLeyenda(Lienzo* l, double x, double y, double ancho, const MarcasDibujadas& m, Idioma idioma) {
   const bool en = enIngles(idioma);
   const struct {
     Trazo trazo;
+    bool dibujada;
     const char* texto;
   } entradas[] = {
-      {Trazo::NODO_CICLO, en ? "cycle (clockwise)" : "ciclo (en sentido horario)"},
-      {Trazo::NODO_TRANSITORIO, en ? "transient" : "transitorio"},
-      {Trazo::NODO_JARDIN, en ? "Garden of Eden" : "Jardín del Edén"},
-      {Trazo::CUNA, en ? "wedge: a subtree too dense to draw node by node" : "cuña: un subárbol demasiado denso para "
-                                                                          "dibujarlo nodo a nodo"},
+      {Trazo::NODO_CICLO, true, en ? "cycle (clockwise)" : "ciclo (en sentido horario)"},
+      {Trazo::LAZO, m.puntoFijo, en ? "fixed point and its loop" : "punto fijo y su lazo"},
+      {Trazo::NODO_TRANSITORIO, m.transitorio, en ? "transient" : "transitorio"},
+      {Trazo::NODO_JARDIN, m.jardin, en ? "Garden of Eden" : "Jardín del Edén"},
+      {Trazo::CUNA, m.cuna, en ? "wedge: a subtree too dense to draw node by node"
+                               : "cuña: un subárbol demasiado denso para dibujarlo nodo a nodo"},
   };
-  const double r = 0.45 * TAMANO_DE_TEXTO;
-  const double inicio = x;
+  const double r = RADIO_EN_LEYENDA;
+  const double inicio = x, salto = INTERLINEA * TAMANO_DE_TEXTO;
   int lineas = 1;
   for (const auto& e : entradas) {
-    if (e.trazo == Trazo::CUNA && !conCunas) {
+    if (!e.dibujada) {
       continue;
     }
-    const std::string texto = e.texto;
-    const double largo = 2.5 * r + 1 + estimarAnchoDeTexto(texto, TAMANO_DE_TEXTO);
-    if (x > inicio && x + largo > inicio + ancho) {
+    const double marca = (e.trazo == Trazo::CUNA ? 3.6 : e.trazo == Trazo::LAZO ? 4.2 : 2.5) * r + 1;
+    const std::vector<std::string> texto = partirEnLineas(e.texto, ancho - marca, TAMANO_DE_TEXTO);
+    const double largo = marca + estimarAnchoDeTexto(texto[0], TAMANO_DE_TEXTO);
+    if (x > inicio && (texto.size() > 1 || x + largo > inicio + ancho)) {
       x = inicio;
-      y += INTERLINEA * TAMANO_DE_TEXTO;
+      y += salto;
       ++lineas;
     }
-    if (l == nullptr) {
-      x += largo + 3 * r;
-      continue;
+    if (l != nullptr) {
+      if (e.trazo == Trazo::CUNA) {
+        // A long bar bent round a far centre, as the drawn wedges are.
+        const double lejos = 12 * r;
+        comenzarTrazo(l, Trazo::CUNA, GROSOR_MINIMO);
+        agregarSector(l, x - lejos, y - 0.8 * r, lejos, lejos + 3.4 * r, -0.35 * r / lejos, 0.35 * r / lejos);
+        terminarTrazo(l);
+      } else if (e.trazo == Trazo::LAZO) {
+        comenzarTrazo(l, Trazo::NODO_CICLO, GROSOR_MINIMO * 2);
+        agregarCirculo(l, x + r, y - r * 0.8, r);
+        terminarTrazo(l);
+        dibujarLazo(l, x + r, y - r * 0.8, r, 0, GROSOR_MINIMO * 2);
+      } else {
+        comenzarTrazo(l, e.trazo, GROSOR_MINIMO * 2);
+        agregarCirculo(l, x + r, y - r * 0.8, r);
+        terminarTrazo(l);
+      }
+      for (std::size_t i = 0; i < texto.size(); ++i) {
+        escribirTexto(l, x + marca, y + static_cast<double>(i) * salto, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA,
+                      texto[i]);
+      }
     }
-    comenzarTrazo(l, e.trazo, GROSOR_MINIMO * 2);
-    if (e.trazo == Trazo::CUNA) {
-      agregarSector(l, x, y + r, 0.2 * r, 3 * r, -0.5 * std::numbers::pi - 0.5, -0.5 * std::numbers::pi + 0.5);
+    if (texto.size() > 1) {
+      y += static_cast<double>(texto.size() - 1) * salto;
+      lineas += static_cast<int>(texto.size() - 1);
+      x = inicio + ancho;  // the next entry on a line of its own
     } else {
-      agregarCirculo(l, x + r, y - r * 0.8, r);
+      x += largo + 3 * r;
     }
-    terminarTrazo(l);
-    escribirTexto(l, x + 2.5 * r + 1, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, texto);
-    x += largo + 3 * r;
   }
   return lineas;
 }
 
-// Height of the caption block above the grid of a picture `ancho` wide.
-double calcularAltoDeCabecera(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double ancho) {
+// The caption of a picture `ancho` wide: the title and the lines under it,
+// cut to the width, and the height of the block with the legend.
+struct Cabecera {
+  std::vector<std::string> titulo, subtitulo;
+  double alto;
+};
+
+Cabecera componerCabecera(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double ancho) {
+  Cabecera c{{}, {}, MARGEN};
   if (!o.leyenda) {
-    return MARGEN;
+    return c;
   }
-  const double lineas = static_cast<double>(componerSubtitulo(d, o).size()) +
-                        dibujarLeyenda(nullptr, MARGEN, 0, ancho - 2 * MARGEN, !d.cunas.empty(), o.idioma);
-  return MARGEN + TAMANO_DE_TITULO + INTERLINEA * TAMANO_DE_TEXTO * lineas + TAMANO_DE_TEXTO;
+  const double util = ancho - 2 * MARGEN;
+  const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);  // 2^celdas nodes
+  c.titulo = partirEnLineas(nombrarAutomata(d.campo, celdas, o.idioma) + ": " +
+                                contar(o.idioma, d.numeroDeNodos, Sustantivo::NODO) + ", " +
+                                contar(o.idioma, d.numeroDeAtractores, Sustantivo::ATRACTOR),
+                            util, TAMANO_DE_TITULO);
+  for (const std::string& linea : componerSubtitulo(d, o)) {
+    for (const std::string& parte : partirEnLineas(linea, util, TAMANO_DE_TEXTO)) {
+      c.subtitulo.push_back(parte);
+    }
+  }
+  const double lineas =
+      static_cast<double>(c.subtitulo.size()) + dibujarLeyenda(nullptr, MARGEN, 0, util, buscarMarcas(d), o.idioma);
+  c.alto = MARGEN + TAMANO_DE_TITULO + INTERLINEA * TAMANO_DE_TITULO * static_cast<double>(c.titulo.size() - 1) +
+           INTERLINEA * TAMANO_DE_TEXTO * lineas + TAMANO_DE_TEXTO;
+  return c;
 }
 
 // --- The basin field -------------------------------------------------------
@@ -256,10 +340,7 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
   dibujarPuntos(ClaseDeNodo::TRANSITORIO);
   dibujarPuntos(ClaseDeNodo::JARDIN);
   if (c.periodo == 1) {
-    comenzarTrazo(l, Trazo::LAZO, 1.5 * grosor);
-    agregarCirculo(l, x(nodos[0]) + 1.9 * rn * std::cos(c.anguloDelLazo),
-                   y(nodos[0]) + 1.9 * rn * std::sin(c.anguloDelLazo), 1.3 * rn);
-    terminarTrazo(l);
+    dibujarLazo(l, x(nodos[0]), y(nodos[0]), rn, c.anguloDelLazo, 1.5 * grosor);
   } else {
     comenzarTrazo(l, Trazo::ARISTA_DE_CICLO, 1.8 * grosor);
     for (std::uint32_t j = 0; j < c.periodo; ++j) {
@@ -267,21 +348,33 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
       agregarLinea(l, x(nodos[j]), y(nodos[j]), x(sucesor), y(sucesor));
     }
     terminarTrazo(l);
-    // Arrow heads, where there is room, just short of each successor.
+    // Arrow heads, where there is room, just short of each successor; a
+    // cycle too dense for any gets one inside its ring, at the top, pointing
+    // the way time runs.
     comenzarTrazo(l, Trazo::FLECHA, 0);
+    const double punta = std::max(1.6 * rn, 2.0);
+    auto flecha = [&](double px, double py, double ux, double uy) {
+      const double bx = px - ux * punta, by = py - uy * punta;
+      agregarTriangulo(l, px, py, bx - uy * punta * 0.5, by + ux * punta * 0.5, bx + uy * punta * 0.5,
+                       by - ux * punta * 0.5);
+    };
+    bool alguna = false;
+    double interior = INFINITY;
     for (std::uint32_t j = 0; j < c.periodo; ++j) {
       const NodoDispuesto& sucesor = d.nodos[nodos[j].sucesor];
+      interior = std::min(interior, std::hypot(x(nodos[j]) - (c.cx + dx), y(nodos[j]) - (c.cy + dy)));
       const double vx = x(sucesor) - x(nodos[j]), vy = y(sucesor) - y(nodos[j]);
       const double largo = std::hypot(vx, vy);
-      const double punta = std::max(1.6 * rn, 2.0);
       if (largo < 2 * rn + 2 * punta) {
         continue;
       }
       const double ux = vx / largo, uy = vy / largo;
-      const double px = x(sucesor) - ux * rn, py = y(sucesor) - uy * rn;
-      const double bx = px - ux * punta, by = py - uy * punta;
-      agregarTriangulo(l, px, py, bx - uy * punta * 0.5, by + ux * punta * 0.5, bx + uy * punta * 0.5,
-                       by - ux * punta * 0.5);
+      flecha(x(sucesor) - ux * rn, y(sucesor) - uy * rn, ux, uy);
+      alguna = true;
+    }
+    if (!alguna) {
+      const double radio = std::max(0.0, interior - rn - punta);
+      flecha(c.cx + dx + punta / 2, c.cy + dy - radio, 1, 0);
     }
     terminarTrazo(l);
   }
@@ -306,30 +399,6 @@ constexpr double LADO_DE_CELDA_DE_LIFE = 4;
 // A PNG side may not pass Cairo's 32767 pixels.
 constexpr double ALTO_MAXIMO_DE_ESPACIO_TIEMPO = 32000 / PIXELES_POR_PUNTO;
 constexpr double ANCHO_MINIMO_DE_ESPACIO_TIEMPO = 240;
-
-// `texto` cut at its spaces into lines no wider than `ancho`.
-std::vector<std::string> partirEnLineas(const std::string& texto, double ancho, double tamano) {
-  std::vector<std::string> lineas;
-  std::string linea;
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    std::size_t fin = texto.find(' ', i);
-    fin = fin == std::string::npos ? texto.size() : fin;
-    const std::string palabra = texto.substr(i, fin - i);
-    const std::string probada = linea.empty() ? palabra : linea + ' ' + palabra;
-    if (!linea.empty() && estimarAnchoDeTexto(probada, tamano) > ancho) {
-      lineas.push_back(linea);
-      linea = palabra;
-    } else {
-      linea = probada;
-    }
-    i = fin + 1;
-  }
-  if (!linea.empty()) {
-    lineas.push_back(linea);
-  }
-  return lineas;
-}
 
 }  // namespace
 
@@ -373,41 +442,107 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
 
 int escribirDot(const char* ruta, const std::string& texto) { return escribirArchivoDeDibujo(ruta, texto, "Grafo"); }
 
-void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double* ancho, double* alto) {
-  *ancho = std::min(d.anchoDelDibujo, std::max(ANCHO_MINIMO_DE_DIBUJO, std::ceil(d.ancho + 2 * MARGEN)));
-  if (o.leyenda) {
-    // The caption's lines and the legend, as far as the printed width goes.
-    const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);
-    double texto = estimarAnchoDeTexto(nombrarAutomata(d.campo, celdas, o.idioma), TAMANO_DE_TITULO) + 120;
-    for (const std::string& linea : componerSubtitulo(d, o)) {
-      texto = std::max(texto, estimarAnchoDeTexto(linea, TAMANO_DE_TEXTO));
-    }
-    *ancho = std::min(d.anchoDelDibujo, std::max(*ancho, std::ceil(texto + 2 * MARGEN)));
+namespace {
+
+// A centimetre figure for the messages.
+double enCentimetros(double puntos) { return puntos / PUNTOS_POR_CENTIMETRO; }
+
+// The foot line of a page of several: "página 2 de 3".
+constexpr double ALTO_DE_PIE = INTERLINEA * TAMANO_DE_TEXTO;
+
+}  // namespace
+
+double calcularAltoDeCabecera(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o) {
+  return componerCabecera(d, o, d.anchoDelDibujo).alto;
+}
+
+PaginasDeDibujo paginarDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o) {
+  PaginasDeDibujo p{d.anchoDelDibujo, 0, componerCabecera(d, o, d.anchoDelDibujo).alto, {}, {}};
+  const double entera = std::ceil(p.arriba + d.alto + MARGEN);
+  if (entera <= d.altoDePagina + 1e-6) {
+    p.alto = entera;
+    p.pagina.assign(d.cuencas.size(), 0);
+    p.desplazamiento.push_back(p.arriba);
+    return p;
   }
-  *alto = std::ceil(d.alto + calcularAltoDeCabecera(d, o, *ancho) + MARGEN);
+  // Whole rows to a page, the first under the caption, the others from the
+  // margin; every page as tall as asked, its number at the foot.
+  p.alto = d.altoDePagina;
+  p.pagina.assign(d.cuencas.size(), 0);
+  double inicioDePagina = 0, arriba = p.arriba;
+  p.desplazamiento.push_back(arriba);
+  for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
+    const CuencaDispuesta& c = d.cuencas[i];
+    if (arriba + (c.y + c.alto - inicioDePagina) > p.alto - MARGEN - ALTO_DE_PIE + 1e-6 && c.y > inicioDePagina) {
+      inicioDePagina = c.y;
+      arriba = MARGEN;
+      p.desplazamiento.push_back(arriba - inicioDePagina);
+    }
+    p.pagina[i] = static_cast<std::uint32_t>(p.desplazamiento.size() - 1);
+    if (arriba + (c.y + c.alto - inicioDePagina) > p.alto - MARGEN - ALTO_DE_PIE + 1e-6) {
+      p.desplazamiento.clear();  // a row taller than a page
+      return p;
+    }
+  }
+  return p;
 }
 
 int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, const OpcionesDeDibujo& o,
                             std::string* bytes) {
-  double ancho = 0, alto = 0;
-  calcularTamanoDeDibujo(d, o, &ancho, &alto);
-  std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, ancho, alto), liberarLienzo);
-  if (o.leyenda) {
-    const auto celdas = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);  // 2^celdas nodes
-    double y = MARGEN + TAMANO_DE_TITULO;
-    escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TITULO, Alineacion::IZQUIERDA,
-                  nombrarAutomata(d.campo, celdas, o.idioma) + ": " +
-                      contar(o.idioma, d.numeroDeNodos, Sustantivo::NODO) + ", " +
-                      contar(o.idioma, d.numeroDeAtractores, Sustantivo::ATRACTOR));
-    for (const std::string& linea : componerSubtitulo(d, o)) {
-      y += INTERLINEA * TAMANO_DE_TEXTO;
-      escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, linea);
-    }
-    dibujarLeyenda(l.get(), MARGEN, y + INTERLINEA * TAMANO_DE_TEXTO, ancho - 2 * MARGEN, !d.cunas.empty(), o.idioma);
+  const bool en = enIngles(o.idioma);
+  if (d.sinCunas && d.anchoNecesario > d.anchoDelDibujo - 2 * MARGEN + 1e-6) {
+    std::printf(en ? "With --sin-cunas the widest basin needs %.1f cm: more than the %.1f cm of --ancho; ask for a "
+                     "wider picture or draw it with wedges.\n"
+                   : "Con --sin-cunas la cuenca más ancha necesita %.1f cm: más de los %.1f cm de --ancho; pida un "
+                     "dibujo más ancho o dibújela con cuñas.\n",
+                enCentimetros(d.anchoNecesario + 2 * MARGEN), enCentimetros(d.anchoDelDibujo));
+    return 0;
   }
-  const double arriba = calcularAltoDeCabecera(d, o, ancho);
-  for (const CuencaDispuesta& c : d.cuencas) {
-    dibujarCuenca(l.get(), d, c, MARGEN, arriba, o.idioma);
+  const PaginasDeDibujo paginas = paginarDibujo(d, o);
+  const std::size_t cuantas = paginas.desplazamiento.size();
+  if (cuantas == 0 || (cuantas > 1 && formato != FormatoDeDibujo::PDF)) {
+    const double alto = paginas.arriba + d.alto + MARGEN;
+    if (cuantas == 0) {
+      std::printf(en ? "The picture is %.1f × %.1f cm and one of its rows is taller than the %.1f cm page of --alto; "
+                       "ask for a taller page.\n"
+                     : "El dibujo mide %.1f × %.1f cm y una de sus filas es más alta que la página de %.1f cm de "
+                       "--alto; pida una página más alta.\n",
+                  enCentimetros(paginas.ancho), enCentimetros(alto), enCentimetros(d.altoDePagina));
+    } else {
+      std::printf(en ? "The picture is %.1f × %.1f cm: taller than the %.1f cm page of --alto; as PDF it takes %zu "
+                       "pages, or use --comprimir, --cuenca I or a taller --alto.\n"
+                     : "El dibujo mide %.1f × %.1f cm: más alto que la página de %.1f cm de --alto; en PDF ocupa %zu "
+                       "páginas, o use --comprimir, --cuenca I o un --alto mayor.\n",
+                  enCentimetros(paginas.ancho), enCentimetros(alto), enCentimetros(d.altoDePagina), cuantas);
+    }
+    return 0;
+  }
+  std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, paginas.ancho, paginas.alto), liberarLienzo);
+  const Cabecera cabecera = componerCabecera(d, o, paginas.ancho);
+  std::size_t siguiente = 0;
+  for (std::size_t pagina = 0; pagina < cuantas; ++pagina) {
+    if (pagina > 0) {
+      pasarDePagina(l.get());
+    }
+    if (pagina == 0 && o.leyenda) {
+      double y = MARGEN + TAMANO_DE_TITULO;
+      for (std::size_t i = 0; i < cabecera.titulo.size(); ++i) {
+        escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TITULO, Alineacion::IZQUIERDA, cabecera.titulo[i]);
+        y += INTERLINEA * (i + 1 < cabecera.titulo.size() ? TAMANO_DE_TITULO : TAMANO_DE_TEXTO);
+      }
+      for (const std::string& linea : cabecera.subtitulo) {
+        escribirTexto(l.get(), MARGEN, y, TAMANO_DE_TEXTO, Alineacion::IZQUIERDA, linea);
+        y += INTERLINEA * TAMANO_DE_TEXTO;
+      }
+      dibujarLeyenda(l.get(), MARGEN, y, paginas.ancho - 2 * MARGEN, buscarMarcas(d), o.idioma);
+    }
+    for (; siguiente < d.cuencas.size() && paginas.pagina[siguiente] == pagina; ++siguiente) {
+      dibujarCuenca(l.get(), d, d.cuencas[siguiente], MARGEN, paginas.desplazamiento[pagina], o.idioma);
+    }
+    if (cuantas > 1) {
+      escribirTexto(l.get(), paginas.ancho / 2, paginas.alto - MARGEN, TAMANO_DE_TEXTO, Alineacion::CENTRO,
+                    formatear(en ? "page %llu of %llu" : "página %llu de %llu", pagina + 1, cuantas));
+    }
   }
   return terminarLienzo(l.get(), bytes);
 }

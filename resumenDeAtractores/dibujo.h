@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "libAtractores/lectorDeResultados.h"
 #include "resumenDeAtractores/disposicion.h"
@@ -50,13 +51,28 @@ struct OpcionesDeDibujo {
   std::uint64_t clasesPorSimetria = 0;  // with the classes of attractors they make (calcularPrototipos)
 };
 
+// The height of the caption and the legend of the picture of `d`, points.
+double calcularAltoDeCabecera(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o);
+
+// The pages of the picture of `d`: one, as tall as the picture, when it
+// fits the page asked for (d.altoDePagina); else as many as its rows take,
+// each as tall as the page, the caption on the first and the page's number
+// at every foot.
+struct PaginasDeDibujo {
+  double ancho, alto;                       // of every page, points: the width asked for
+  double arriba;                            // the caption's height on the first page
+  std::vector<std::uint32_t> pagina;        // entry i: the page of basin d.cuencas[i]
+  std::vector<double> desplazamiento;       // entry k: what page k adds to a grid y; empty: a row taller than a page
+};
+PaginasDeDibujo paginarDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o);
+
 // The picture of the layout `d` as a whole file in `formato`, into `*bytes`.
-// Returns 1, or 0 after a line when it cannot be composed.
+// Returns 1, or 0 after one line (in the picture's language) when it cannot
+// be composed: a field that needs more than a page as SVG or PNG (a PDF
+// takes several pages), a row taller than a page, a basin wider than the
+// width with every node a dot (d.sinCunas), or a failure of Cairo.
 int componerDibujoDeCuencas(const DisposicionDeCuencas& d, FormatoDeDibujo formato, const OpcionesDeDibujo& o,
                             std::string* bytes);
-
-// The picture's size in points, caption and legend included.
-void calcularTamanoDeDibujo(const DisposicionDeCuencas& d, const OpcionesDeDibujo& o, double* ancho, double* alto);
 
 // Draws the layout into `ruta`. Returns 1 after a confirmation line, or 0
 // after the line that says what failed (nothing is left at `ruta`).

@@ -23,14 +23,15 @@ constexpr double ANGULO_MAXIMO_TRAS_EL_LADO = 0.45 * PI;
 constexpr double FRACCION_DEL_ESPACIO = 0.35;
 // The radius of a basin without trees to lay out, in dots.
 constexpr double RADIO_MINIMO_EN_NODOS = 3;
-// The field fits, when it can, a page of this height per width (A4).
-constexpr double ALTO_DE_PAGINA_POR_ANCHO = 1.41;
-// With numbers the dots grow; the field may then take up to this many pages.
-constexpr double PAGINAS_CON_NUMEROS = 2.5;
 // The largest basins shrink for the page down to this many to a row.
-constexpr double CELDAS_GRANDES_POR_FILA = 3;
+constexpr double CELDAS_GRANDES_POR_FILA = 5;
 // A wedge of fewer nodes is drawn as its dots, even if they touch.
 constexpr std::uint64_t NODOS_MINIMOS_EN_CUNA = 6;
+// The centre of every dot at least this many radii from any other: two dots
+// may touch, neither covers a tenth of the other's radius.
+constexpr double DISTANCIA_ENTRE_PUNTOS = 1.9;
+// The lanes of a cycle too long for its ring are this many dots' radii apart.
+constexpr double SEPARACION_DE_CARRILES = 2.4;
 // Each try at a smaller dot takes this fraction of the one before.
 constexpr double PASO_DEL_RADIO = 0.92;
 
@@ -403,24 +404,66 @@ double calcularRadioDeCuenca(double espacio, double rn, double maximo) {
   return std::min(maximo, std::max(necesario, RADIO_MINIMO_EN_NODOS * rn));
 }
 
-// The radius of a basin's drawing may not exceed this, for the width `util`.
-double calcularRadioMaximo(double util, double rn) { return std::max(1.0, util / 2 - calcularMargenDeCelda(rn)); }
+// The radius of a basin's drawing may not exceed this, for the width `util`
+// and the grid's height on a page `alto`.
+double calcularRadioMaximo(double util, double alto, double rn) {
+  return std::max(1.0, std::min(util, alto - ALTO_DE_ROTULO) / 2 - calcularMargenDeCelda(rn));
+}
+
+// The radius, in dots' radii, below which a basin's rings come closer than
+// two dots, or its cycle's neighbours closer than its lanes' spacing
+// (`holgado`); or else below which its cycle does not fit its ring on lanes.
+double calcularRadioMinimoEnPuntos(const CuencaEnUnidades& u, std::uint32_t p, std::uint32_t nivelMaximo,
+                                   bool holgado) {
+  double minimo = RADIO_MINIMO_EN_NODOS;
+  if (!holgado) {
+    // The lanes fill the ring's disc at most about as densely as a square grid.
+    return p >= 2 && u.radioDelCiclo > 0
+               ? std::max(minimo, std::min(1 / (2 * std::sin(PI / p)), 1.5 + std::sqrt(2.0 * p / PI)) *
+                                      SEPARACION_DE_CARRILES / u.radioDelCiclo)
+               : minimo;
+  }
+  if (p >= 2 && u.radioDelCiclo > 0) {
+    minimo = std::max(minimo, SEPARACION_DE_CARRILES / (2 * u.radioDelCiclo * std::sin(PI / p)));
+  }
+  if (nivelMaximo > 0 && u.primerAnillo > u.radioDelCiclo) {
+    minimo = std::max(minimo, DISTANCIA_ENTRE_PUNTOS / (u.primerAnillo - u.radioDelCiclo));
+  }
+  if (nivelMaximo > 1 && u.paso > 0) {
+    minimo = std::max(minimo, DISTANCIA_ENTRE_PUNTOS / u.paso);
+  }
+  return minimo;
+}
 
 // Sizes the cells for dots of radius `rn`, no drawing's radius past `tope`,
 // and puts them in rows of width `util`, largest first. Returns the grid's
 // height.
 double empaquetarCeldas(DisposicionDeCuencas* d, const std::vector<double>& espacios,
-                        const std::vector<double>& anchosDeRotulo, double rn, double util, double tope) {
-  const double maximo = std::min(tope, calcularRadioMaximo(util, rn));
+                        const std::vector<double>& minimos, const std::vector<double>& anchosDeRotulo, double rn,
+                        double util, double tope) {
+  const double enLaPagina = d->sinCunas ? INFINITY : calcularRadioMaximo(util, d->altoDeRejilla, rn);
+  const double maximo = std::min(tope, enLaPagina);
   const double margen = calcularMargenDeCelda(rn);
   double x = 0, y = 0, altoDeFila = 0;
   d->ancho = 0;
+  d->anchoNecesario = 0;
+  std::size_t inicioDeFila = 0;
+  // Every cell of a row as tall as the row, so that their labels share a baseline.
+  auto cerrarFila = [&](std::size_t fin) {
+    for (std::size_t j = inicioDeFila; j < fin; ++j) {
+      d->cuencas[j].alto = altoDeFila;
+    }
+    inicioDeFila = fin;
+  };
   for (std::size_t i = 0; i < d->cuencas.size(); ++i) {
     CuencaDispuesta& c = d->cuencas[i];
-    c.radio = calcularRadioDeCuenca(espacios[i], rn, maximo);
-    c.ancho = std::min(util, std::max(2 * (c.radio + margen), anchosDeRotulo[i] + 4));
+    // Shrunk for the page, a basin keeps the room of its cycle and its rings.
+    c.radio = std::min(enLaPagina, std::max(calcularRadioDeCuenca(espacios[i], rn, maximo), minimos[i] * rn));
+    d->anchoNecesario = std::max(d->anchoNecesario, 2 * (calcularRadioDeCuenca(espacios[i], rn, INFINITY) + margen));
+    c.ancho = std::max(2 * (c.radio + margen), std::min(util, anchosDeRotulo[i] + 4));
     c.alto = 2 * (c.radio + margen) + ALTO_DE_ROTULO;
     if (x > 0 && x + c.ancho > util) {
+      cerrarFila(i);
       x = 0;
       y += altoDeFila;
       altoDeFila = 0;
@@ -433,6 +476,7 @@ double empaquetarCeldas(DisposicionDeCuencas* d, const std::vector<double>& espa
     altoDeFila = std::max(altoDeFila, c.alto);
     d->ancho = std::max(d->ancho, x);
   }
+  cerrarFila(d->cuencas.size());
   d->alto = y + altoDeFila;
   return d->alto;
 }
@@ -440,75 +484,191 @@ double empaquetarCeldas(DisposicionDeCuencas* d, const std::vector<double>& espa
 // The digits of the largest node drawn.
 std::uint32_t contarDigitos(std::uint64_t nodos) { return static_cast<std::uint32_t>(std::to_string(nodos - 1).size()); }
 
+
+// The distance from (x, y) to the closest dot of the grid `hash` (cells of
+// side `lado`), or infinity.
+struct RejillaDePuntos {
+  double lado;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> celdas;
+  const std::vector<NodoDispuesto>* nodos;
+  static std::uint64_t clave(std::int64_t i, std::int64_t j) {
+    return (static_cast<std::uint64_t>(i) << 32) ^ static_cast<std::uint32_t>(j);
+  }
+  void agregar(std::uint32_t k) {
+    const NodoDispuesto& n = (*nodos)[k];
+    celdas[clave(static_cast<std::int64_t>(std::floor(n.x / lado)), static_cast<std::int64_t>(std::floor(n.y / lado)))]
+        .push_back(k);
+  }
+  bool hayPuntoCerca(double x, double y, double distancia) const {
+    const auto i = static_cast<std::int64_t>(std::floor(x / lado)), j = static_cast<std::int64_t>(std::floor(y / lado));
+    for (std::int64_t di = -1; di <= 1; ++di) {
+      for (std::int64_t dj = -1; dj <= 1; ++dj) {
+        const auto it = celdas.find(clave(i + di, j + dj));
+        if (it == celdas.end()) {
+          continue;
+        }
+        for (const std::uint32_t k : it->second) {
+          if (std::hypot((*nodos)[k].x - x, (*nodos)[k].y - y) < distancia) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+};
+
+// The lanes of a cycle of period `p` on a ring of radius `radio` (points)
+// for dots of radius `rn`: 1 when its neighbours keep DISTANCIA_ENTRE_PUNTOS
+// on the ring, else the fewest concentric lanes inward, the nodes taking
+// them in turn, on which they do.
+std::uint32_t contarCarriles(std::uint32_t p, double radio, double rn) {
+  const double separacion = SEPARACION_DE_CARRILES * rn;
+  if (p < 2 || 2 * radio * std::sin(PI / p) >= separacion) {
+    return 1;
+  }
+  std::uint32_t m = 2;
+  while (radio - (m - 1) * separacion > separacion &&
+         2 * (radio - (m - 1) * separacion) * std::sin(std::min(PI / 2, PI * m / p)) < separacion) {
+    ++m;
+  }
+  return m;
+}
+
 // Places the unit layout `u` in cell `c` of `d`, dots of radius `rn`:
-// appends its nodes, its wedges where the cell is too small for its dots
-// (`conCunas`), and finds a fixed point's freest side for its loop.
-void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUnidades& u, double rn, bool conCunas) {
+// appends its nodes, a cycle too long for its ring on lanes, and the wedges:
+// where the cell is too small for its dots (`conCunas`), a subtree whose
+// slice is too narrow; and, unless `sinCunas`, every subtree whose root's dot
+// would cover a dot placed before it (the cycle first, then ring by ring),
+// so that no dot covers another. Finds a fixed point's freest side for its loop.
+void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUnidades& u, double rn, bool conCunas,
+                   bool sinCunas) {
   const std::vector<Entrada>& e = u.entradas;
   const std::vector<Geometria>& g = u.geometria;
   const std::uint64_t base = d->nodos.size();
+  const std::uint32_t p = c->periodo;
   c->primero = base;
   c->cuantos = e.size();
   c->primeraCuna = d->cunas.size();
-  const double distanciaMinima = rn / FRACCION_DEL_ESPACIO;
-  // A node whose slice is too narrow for a dot, under a parent that has
-  // one, roots a wedge; the nodes below it belong to its wedge.
-  constexpr std::uint32_t SIN_CUNA = UINT32_MAX;
-  std::vector<std::uint32_t> cunaDe(conCunas ? e.size() : 0, SIN_CUNA);
-  std::vector<CunaDispuesta> cunas;
+  // A cycle that its ring cannot hold, even on lanes, takes more of the
+  // radius, the rings outside it drawn closer (their subtrees become wedges
+  // where dots would cover one another).
+  double ciclo = u.radioDelCiclo;
+  if (p >= 2 && ciclo > 0) {
+    const double necesario = std::min(1 / (2 * std::sin(PI / p)), 1.5 + std::sqrt(2.0 * p / PI)) *
+                             SEPARACION_DE_CARRILES * rn / c->radio;
+    ciclo = std::max(ciclo, std::min(necesario, ciclo + 0.75 * (1 - ciclo)));
+  }
+  auto radioEn = [&](double unidades) {
+    return c->radio * (unidades <= u.radioDelCiclo || u.radioDelCiclo >= 1
+                           ? unidades * (u.radioDelCiclo > 0 ? ciclo / u.radioDelCiclo : 1)
+                           : ciclo + (unidades - u.radioDelCiclo) * (1 - ciclo) / (1 - u.radioDelCiclo));
+  };
+  const std::uint32_t carriles = contarCarriles(p, ciclo * c->radio, rn);
   for (std::uint32_t k = 0; k < e.size(); ++k) {
-    const ClaseDeNodo clase = k < c->periodo ? ClaseDeNodo::CICLO
-                              : e[k].hijos == 0 ? ClaseDeNodo::JARDIN
-                                             : ClaseDeNodo::TRANSITORIO;
-    if (conCunas && k >= c->periodo) {
-      cunaDe[k] = cunaDe[e[k].padre];
-      if (cunaDe[k] == SIN_CUNA && (g[k].hasta - g[k].desde) * g[k].radio * c->radio < distanciaMinima) {
-        cunaDe[k] = static_cast<std::uint32_t>(cunas.size());
-        cunas.push_back({g[k].radio * c->radio - rn,
-                         calcularRadioDeNivel(u, u.nivel[k] + e[k].altura) * c->radio + rn, g[k].desde, g[k].hasta,
-                         0});
-      }
-      if (cunaDe[k] != SIN_CUNA) {
-        ++cunas[cunaDe[k]].nodos;
-      }
+    const ClaseDeNodo clase = k < p ? ClaseDeNodo::CICLO : e[k].hijos == 0 ? ClaseDeNodo::JARDIN
+                                                                          : ClaseDeNodo::TRANSITORIO;
+    double radio = radioEn(g[k].radio);
+    if (k < p && carriles > 1) {
+      // Its place on the cycle from the top, clockwise, takes the lanes in turn.
+      const auto lugar = static_cast<std::uint64_t>(std::llround((g[k].angulo + PI / 2) * p / (2 * PI))) % p;
+      radio -= static_cast<double>(lugar % carriles) * SEPARACION_DE_CARRILES * rn;
     }
-    const bool enCuna = conCunas && cunaDe[k] != SIN_CUNA;
     d->nodos.push_back({e[k].nodo, static_cast<std::uint32_t>(base + e[k].padre),
-                        static_cast<float>(c->cx + c->radio * g[k].radio * std::cos(g[k].angulo)),
-                        static_cast<float>(c->cy + c->radio * g[k].radio * std::sin(g[k].angulo)), clase, enCuna});
+                        static_cast<float>(c->cx + radio * std::cos(g[k].angulo)),
+                        static_cast<float>(c->cy + radio * std::sin(g[k].angulo)), clase, false});
   }
-  // Neighbouring wedges that start on one ring drawn as one; a wedge of
-  // few nodes is no help, its nodes keep their dots.
-  std::vector<std::uint32_t> enOrden(cunas.size()), unida(cunas.size());
-  for (std::uint32_t w = 0; w < cunas.size(); ++w) {
-    enOrden[w] = w;
+  if (sinCunas || e.size() == p) {
+    c->cuantasCunas = 0;
+    return;
   }
-  std::sort(enOrden.begin(), enOrden.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return cunas[a].radioInterior != cunas[b].radioInterior ? cunas[a].radioInterior < cunas[b].radioInterior
-                                                            : cunas[a].desde < cunas[b].desde;
-  });
-  std::vector<CunaDispuesta> unidas;
-  for (const std::uint32_t w : enOrden) {
-    CunaDispuesta* anterior = unidas.empty() ? nullptr : &unidas.back();
-    if (anterior != nullptr && std::abs(anterior->radioInterior - cunas[w].radioInterior) < 1e-6 &&
-        std::abs(anterior->hasta - cunas[w].desde) < 1e-9) {
-      anterior->hasta = cunas[w].hasta;
-      anterior->radioExterior = std::max(anterior->radioExterior, cunas[w].radioExterior);
-      anterior->nodos += cunas[w].nodos;
+  // Nodes in each subtree, itself included (children come after their parent).
+  std::vector<std::uint32_t> tamano(e.size(), 1);
+  for (std::size_t k = e.size(); k-- > p;) {
+    tamano[e[k].padre] += tamano[k];
+  }
+  constexpr std::uint32_t SIN_RAIZ = UINT32_MAX;
+  // The roots of the wedges whose slices start side by side on one ring, as
+  // runs of `raices` sorted by ring and angle.
+  auto ordenarRaices = [&](std::vector<std::uint32_t>* raices) {
+    std::sort(raices->begin(), raices->end(), [&](std::uint32_t a, std::uint32_t b) {
+      return u.nivel[a] != u.nivel[b] ? u.nivel[a] < u.nivel[b] : g[a].desde < g[b].desde;
+    });
+  };
+  auto seguidas = [&](std::uint32_t a, std::uint32_t b) {
+    return u.nivel[a] == u.nivel[b] && std::abs(g[a].hasta - g[b].desde) < 1e-9;
+  };
+  // A node whose slice is too narrow for a dot, under a parent that has one,
+  // roots a wedge; wedges side by side of fewer than NODOS_MINIMOS_EN_CUNA
+  // nodes are no help, their nodes keep their dots where there is room.
+  const double distanciaMinima = rn / FRACCION_DEL_ESPACIO;
+  std::vector<bool> raizPorRebanada(e.size(), false);
+  if (conCunas) {
+    std::vector<bool> dentro(e.size(), false);
+    std::vector<std::uint32_t> raices;
+    for (std::uint32_t k = p; k < e.size(); ++k) {
+      dentro[k] = dentro[e[k].padre];
+      if (!dentro[k] && (g[k].hasta - g[k].desde) * radioEn(g[k].radio) < distanciaMinima) {
+        dentro[k] = true;
+        raices.push_back(k);
+      }
+    }
+    ordenarRaices(&raices);
+    for (std::size_t i = 0; i < raices.size();) {
+      std::size_t fin = i + 1;
+      std::uint64_t nodos = tamano[raices[i]];
+      while (fin < raices.size() && seguidas(raices[fin - 1], raices[fin])) {
+        nodos += tamano[raices[fin++]];
+      }
+      for (std::size_t j = i; j < fin && nodos >= NODOS_MINIMOS_EN_CUNA; ++j) {
+        raizPorRebanada[raices[j]] = true;
+      }
+      i = fin;
+    }
+  }
+  // The dots, the cycle's first: a node in a wedge below its root, a root
+  // by its slice, or a node whose dot would cover one already placed.
+  std::vector<std::uint32_t> raizDe(e.size(), SIN_RAIZ), raices, porChoque;
+  RejillaDePuntos rejilla{DISTANCIA_ENTRE_PUNTOS * rn, {}, &d->nodos};
+  for (std::uint32_t k = 0; k < p; ++k) {
+    rejilla.agregar(static_cast<std::uint32_t>(base + k));
+  }
+  for (std::uint32_t k = p; k < e.size(); ++k) {
+    const NodoDispuesto& n = d->nodos[base + k];
+    if (raizDe[e[k].padre] != SIN_RAIZ) {
+      raizDe[k] = raizDe[e[k].padre];
+    } else if (raizPorRebanada[k]) {
+      raizDe[k] = k;
+      raices.push_back(k);
+    } else if (rejilla.hayPuntoCerca(n.x, n.y, DISTANCIA_ENTRE_PUNTOS * rn)) {
+      raizDe[k] = k;
+      porChoque.push_back(k);
     } else {
-      unidas.push_back(cunas[w]);
+      rejilla.agregar(static_cast<std::uint32_t>(base + k));
     }
-    unida[w] = static_cast<std::uint32_t>(unidas.size() - 1);
+    d->nodos[base + k].enCuna = raizDe[k] != SIN_RAIZ;
   }
-  std::vector<std::uint64_t> indice(unidas.size(), SIN_CUNA);
-  for (std::size_t w = 0; w < unidas.size(); ++w) {
-    if (unidas[w].nodos >= NODOS_MINIMOS_EN_CUNA) {
-      indice[w] = d->cunas.size();
-      d->cunas.push_back(unidas[w]);
-    }
-  }
-  for (std::uint32_t k = c->periodo; k < e.size() && conCunas; ++k) {
-    d->nodos[base + k].enCuna = cunaDe[k] != SIN_CUNA && indice[unida[cunaDe[k]]] != SIN_CUNA;
+  // One wedge per run of roots by their slices side by side on a ring, from
+  // the ring of its roots to the deepest ring below them; one for each root
+  // whose dot would cover another, a bar as narrow as its slice.
+  ordenarRaices(&raices);
+  ordenarRaices(&porChoque);
+  const std::size_t porRebanada = raices.size();
+  raices.insert(raices.end(), porChoque.begin(), porChoque.end());
+  for (std::size_t i = 0; i < raices.size();) {
+    const std::uint32_t primera = raices[i];
+    CunaDispuesta cuna{radioEn(g[primera].radio) - rn, 0, g[primera].desde, g[primera].hasta, 0};
+    std::size_t fin = i;
+    do {
+      const std::uint32_t k = raices[fin];
+      cuna.hasta = g[k].hasta;
+      cuna.radioExterior =
+          std::max(cuna.radioExterior, radioEn(calcularRadioDeNivel(u, u.nivel[k] + e[k].altura)) + rn);
+      cuna.nodos += tamano[k];
+      ++fin;
+    } while (fin < porRebanada && seguidas(raices[fin - 1], raices[fin]));
+    d->cunas.push_back(cuna);
+    i = fin;
   }
   c->cuantasCunas = d->cunas.size() - c->primeraCuna;
   // A fixed point's loop in the middle of the widest gap between its first-level nodes.
@@ -627,8 +787,14 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
                                          const DescripcionDelCampo& campo, std::uint64_t cuenca,
                                          const std::vector<std::uint32_t>* prototipos,
                                          const OpcionesDeDisposicion& opciones) {
-  DisposicionDeCuencas d{campo, r->numeroDeNodos, r->numeroDeAtractores, false, {}, {}, {}, 0, 0, opciones.ancho, 0,
-                         false};
+  DisposicionDeCuencas d{};
+  d.campo = campo;
+  d.numeroDeNodos = r->numeroDeNodos;
+  d.numeroDeAtractores = r->numeroDeAtractores;
+  d.anchoDelDibujo = opciones.ancho;
+  d.altoDePagina = opciones.alto;
+  d.sinCunas = opciones.sinCunas;
+  d.altoDeRejilla = std::max(1.0, opciones.alto - opciones.altoDeCabecera - MARGEN_DEL_DIBUJO);
   d.comprimida = cuenca == TODAS_LAS_CUENCAS && prototipos != nullptr;
   std::vector<std::uint32_t> multiplicidad(r->numeroDeAtractores, 0);
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
@@ -655,24 +821,28 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   listarHijos(r, dibujada, &inicioDeHijos, &hijos);
   TablaDeArboles tabla;
   std::vector<CuencaEnUnidades> unidades(d.cuencas.size());
-  std::vector<double> espacios(d.cuencas.size()), anchosDeRotulo(d.cuencas.size());
+  std::vector<double> espacios(d.cuencas.size()), minimos(d.cuencas.size()), ajustados(d.cuencas.size()),
+      anchosDeRotulo(d.cuencas.size());
   std::uint64_t nodosDibujados = 0;
   for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
     const CuencaDispuesta& c = d.cuencas[i];
     recorrerCuenca(r, inicioDeHijos, hijos, c.atractor, &tabla, &unidades[i].entradas);
     disponerEnUnidades(&unidades[i], c.periodo, s->nivelesMaximos[c.atractor]);
     espacios[i] = unidades[i].espacio;
+    minimos[i] = calcularRadioMinimoEnPuntos(unidades[i], c.periodo, s->nivelesMaximos[c.atractor], true);
+    ajustados[i] = calcularRadioMinimoEnPuntos(unidades[i], c.periodo, s->nivelesMaximos[c.atractor], false);
     anchosDeRotulo[i] = estimarAnchoDeTexto(
         rotularCuenca(opciones.idioma, c.atractor, c.periodo, c.nodos, c.multiplicidad), TAMANO_DE_ROTULO);
     nodosDibujados += c.nodos;
   }
 
   // One dot for the whole picture: with numbers when they fit every basin
-  // within the width, else as large as lets the field fit a page.
+  // within the width and the field a page, else as large as lets the field
+  // fit a page.
   const double util = std::max(1.0, opciones.ancho - 2 * MARGEN_DEL_DIBUJO);
-  const double pagina = ALTO_DE_PAGINA_POR_ANCHO * util;
+  const double pagina = d.altoDeRejilla;
   auto cabe = [&](double rn) {
-    const double maximo = calcularRadioMaximo(util, rn);
+    const double maximo = calcularRadioMaximo(util, d.altoDeRejilla, rn);
     for (const double espacio : espacios) {
       if (!std::isinf(espacio) && rn / (FRACCION_DEL_ESPACIO * espacio) > maximo) {
         return false;
@@ -686,8 +856,7 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
     const double conNumero =
         std::max(RADIO_MAXIMO_DE_NODO, estimarAnchoDeTexto(std::string(contarDigitos(r->numeroDeNodos), '0'),
                                                            TAMANO_MINIMO_DE_LETRA) / 2 + 0.8);
-    if (cabe(conNumero) &&
-        empaquetarCeldas(&d, espacios, anchosDeRotulo, conNumero, util, INFINITY) <= PAGINAS_CON_NUMEROS * pagina) {
+    if (cabe(conNumero) && empaquetarCeldas(&d, espacios, minimos, anchosDeRotulo, conNumero, util, INFINITY) <= pagina) {
       rn = conNumero;
       d.conNumeros = true;
     }
@@ -695,28 +864,38 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   // Past the smallest dot, the largest basins give up room (their densest
   // subtrees become wedges), down to a few to a row.
   double tope = INFINITY;
-  if (!d.conNumeros) {
-    // Smaller dots while the field is taller than a page or a basin wider
-    // than the width: each dot saved there is one fewer in a wedge.
+  if (opciones.sinCunas) {
+    // Every node a dot: as large a dot as lets the widest basin fit the width.
     while (rn * PASO_DEL_RADIO >= RADIO_MINIMO_DE_NODO &&
-           (!cabe(rn) || empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina)) {
+           (empaquetarCeldas(&d, espacios, minimos, anchosDeRotulo, rn, util, INFINITY), d.anchoNecesario > util)) {
       rn *= PASO_DEL_RADIO;
     }
-    while (empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope) > pagina &&
-           std::min(tope, calcularRadioMaximo(util, rn)) * PASO_DEL_RADIO > util / CELDAS_GRANDES_POR_FILA / 2) {
-      tope = std::min(tope, calcularRadioMaximo(util, rn)) * PASO_DEL_RADIO;
+  } else if (!d.conNumeros) {
+    // Smaller dots while the field is taller than a page or a basin wider
+    // than the width: each dot saved there is one fewer in a wedge.
+    while (rn > RADIO_MINIMO_DE_NODO &&
+           (!cabe(rn) || empaquetarCeldas(&d, espacios, minimos, anchosDeRotulo, rn, util, tope) > pagina)) {
+      rn = std::max(RADIO_MINIMO_DE_NODO, rn * PASO_DEL_RADIO);
+    }
+    // Then the largest basins give up the room between their rings too
+    // (their subtrees become wedges where dots would cover one another),
+    // keeping only their cycles' room.
+    while (empaquetarCeldas(&d, espacios, ajustados, anchosDeRotulo, rn, util, tope) > pagina &&
+           std::min(tope, calcularRadioMaximo(util, d.altoDeRejilla, rn)) * PASO_DEL_RADIO >
+               util / CELDAS_GRANDES_POR_FILA / 2) {
+      tope = std::min(tope, calcularRadioMaximo(util, d.altoDeRejilla, rn)) * PASO_DEL_RADIO;
     }
   }
-  empaquetarCeldas(&d, espacios, anchosDeRotulo, rn, util, tope);
+  empaquetarCeldas(&d, espacios, std::isinf(tope) ? minimos : ajustados, anchosDeRotulo, rn, util, tope);
   d.radioDeNodo = rn;
 
   d.nodos.reserve(nodosDibujados);
   for (std::size_t i = 0; i < d.cuencas.size(); ++i) {
     CuencaDispuesta& c = d.cuencas[i];
     const CuencaEnUnidades& u = unidades[i];
-    const bool conCunas = !d.conNumeros && !std::isinf(u.espacio) &&
+    const bool conCunas = !d.conNumeros && !opciones.sinCunas && !std::isinf(u.espacio) &&
                           rn / (FRACCION_DEL_ESPACIO * u.espacio) > c.radio * 1.000001;
-    colocarCuenca(&d, &c, u, rn, conCunas);
+    colocarCuenca(&d, &c, u, rn, conCunas, opciones.sinCunas);
     unidades[i] = CuencaEnUnidades{};  // its memory back before the next basin's nodes
   }
   return d;

@@ -26,9 +26,16 @@
 // mark has one size in the whole picture: one radius for every node's dot,
 // at least RADIO_MINIMO_DE_NODO, chosen as large as lets the field fit about
 // a page; each basin gets the radius at which its closest nodes keep that
-// dot apart. A basin that would need more than the width draws the width,
-// and the subtrees whose slice is too narrow for a dot are drawn as filled
-// wedges (CunaDispuesta) instead of dots that cannot be seen.
+// dot apart. A basin that would need more than the width (or a page's
+// height) draws the width, and the subtrees whose slice is too narrow for a
+// dot are drawn as filled wedges (CunaDispuesta) instead of dots that cannot
+// be seen. No dot covers another: a subtree whose root would cover a dot
+// placed before it (the cycle's first, then ring by ring outward) becomes a
+// wedge too, and a cycle too long for its ring runs on concentric lanes
+// inside it, its nodes taking them in turn, so that its order and
+// direction stay readable. With `sinCunas` every node is a dot and a basin
+// takes the width its dots need, past the page's if it must (the caller
+// refuses it then).
 //
 // Optional compression: basins with identical trees are drawn once, as a
 // prototype with its multiplicity. The symmetries of the automaton
@@ -75,6 +82,10 @@ DescripcionDelCampo describirCampo(const char* directorio, std::uint32_t numeroD
 // 17 cm, and every mark keeps a size that prints: dots, strokes and labels.
 inline constexpr double PUNTOS_POR_CENTIMETRO = 72 / 2.54;
 inline constexpr double ANCHO_POR_DEFECTO = 17 * PUNTOS_POR_CENTIMETRO;
+// A page's height: a journal's text block, whatever the column's width.
+inline constexpr double ALTO_POR_DEFECTO = 24 * PUNTOS_POR_CENTIMETRO;
+inline constexpr double ALTO_MINIMO_DE_DIBUJO = 5 * PUNTOS_POR_CENTIMETRO;
+inline constexpr double ALTO_MAXIMO_DE_DIBUJO = 500 * PUNTOS_POR_CENTIMETRO;  // a poster
 inline constexpr double ANCHO_MINIMO_DE_DIBUJO = 5 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double ANCHO_MAXIMO_DE_DIBUJO = 120 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double RADIO_MINIMO_DE_NODO = 0.75;  // a dot 0.53 mm across
@@ -129,6 +140,9 @@ struct CuencaDispuesta {
 // What the picture may use.
 struct OpcionesDeDisposicion {
   double ancho = ANCHO_POR_DEFECTO;  // printed width, points
+  double alto = ALTO_POR_DEFECTO;    // a page's printed height, points
+  bool sinCunas = false;             // every node a dot: no wedges, no basin narrowed to the width
+  double altoDeCabecera = 80;        // what the caption and the legend take of the first page, points
   bool numeros = true;               // node numbers where they fit
   Idioma idioma = Idioma::ES;        // of the basins' labels, whose width counts
 };
@@ -150,6 +164,10 @@ struct DisposicionDeCuencas {
   std::vector<CunaDispuesta> cunas;
   double ancho, alto;                    // of the grid, points
   double anchoDelDibujo;                 // the printed width asked for, points
+  double altoDePagina;                   // a page's printed height asked for, points
+  double altoDeRejilla;                  // the height of a page that the grid may take, points
+  double anchoNecesario;                 // the widest cell that would hold every node of its basin as a dot
+  bool sinCunas;                         // whether every node is a dot
   double radioDeNodo;                    // every dot's radius, points
   bool conNumeros;                       // whether the dots carry their numbers
 };

@@ -418,7 +418,10 @@ TEST(DisposicionDeUnaOrbita, LasCuencasDeUnaOrbitaSonCongruentes) {
         const NodoDispuesto& x = d.nodos[e];
         const double radio = std::hypot(x.x - c.cx, x.y - c.cy);
         const double angulo = radio < 1e-3 ? 0 : std::remainder(std::atan2(x.y - c.cy, x.x - c.cx) - giro, 2 * std::numbers::pi);
-        v.emplace_back(static_cast<int>(x.clase), std::round(radio * 20) / 20, std::round(angulo * 200) / 200);
+        // Half a turn either way is one direction.
+        const double medioGiro = std::round(std::numbers::pi * 200);
+        const double giroRedondo = std::round(angulo * 200) == medioGiro ? -medioGiro : std::round(angulo * 200);
+        v.emplace_back(static_cast<int>(x.clase), std::round(radio * 20) / 20, giroRedondo / 200);
       }
       std::sort(v.begin(), v.end());
       return v;

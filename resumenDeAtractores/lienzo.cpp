@@ -36,12 +36,13 @@ constexpr Color gris(double v) { return {v, v, v}; }
 
 // One entry per Trazo, in its order. Dark enough to print: the edges mid
 // grey, a transient dot light grey in a dark outline. A fixed point's loop
-// is filled white, so that it stands out over the edges it lies on.
+// is an open arc in the colour of the cycles' edges, not a ring that could
+// pass for a hollow node.
 constexpr Estilo ESTILOS[] = {
     {"a", gris(0.42), false, false, {}},
     {"ac", {0.70, 0.09, 0.17}, false, false, {}},
     {"f", {0.70, 0.09, 0.17}, true, false, {}},
-    {"l", gris(1), true, true, {0.70, 0.09, 0.17}},
+    {"l", {0.70, 0.09, 0.17}, false, false, {}},
     {"c", {0.90, 0.38, 0.00}, true, true, {0.50, 0.15, 0.02}},
     {"t", gris(0.82), true, true, gris(0.20)},
     {"j", {0.63, 0.85, 0.61}, true, true, {0.19, 0.51, 0.33}},
@@ -185,6 +186,43 @@ void contarForma(Lienzo* l) {
   if (++l->formasEnTanda == FORMAS_POR_TANDA) {
     pintarTanda(l);
   }
+}
+
+// The CRC-32 of PNG chunks (ISO 3309, the polynomial reflected), over the
+// chunk's type and data.
+std::uint32_t calcularCrcDePng(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int b = 0; b < 8; ++b) {
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void agregarEnteroDePng(std::string* s, std::uint32_t v) {
+  for (int desplazamiento = 24; desplazamiento >= 0; desplazamiento -= 8) {
+    *s += static_cast<char>((v >> desplazamiento) & 0xFF);
+  }
+}
+
+// Cairo writes no resolution: a pHYs chunk of PIXELES_POR_PULGADA, in pixels
+// per metre as PNG counts them, goes right after IHDR (8 bytes of signature,
+// then IHDR's length, type, 13 bytes of data and CRC), so that a word
+// processor takes the picture at its printed size.
+void agregarResolucionAlPng(std::string* png) {
+  constexpr std::size_t FIN_DE_IHDR = 8 + 4 + 4 + 13 + 4;
+  const auto porMetro = static_cast<std::uint32_t>(std::lround(PIXELES_POR_PULGADA / 0.0254));
+  std::string tipoYDatos = "pHYs";
+  agregarEnteroDePng(&tipoYDatos, porMetro);
+  agregarEnteroDePng(&tipoYDatos, porMetro);
+  tipoYDatos += '\x01';  // the unit is the metre
+  std::string trozo;
+  agregarEnteroDePng(&trozo, 9);
+  trozo += tipoYDatos;
+  agregarEnteroDePng(&trozo, calcularCrcDePng(tipoYDatos));
+  png->insert(std::min(FIN_DE_IHDR, png->size()), trozo);
 }
 
 cairo_status_t agregarBytes(void* destino, const unsigned char* datos, unsigned int longitud) {
@@ -358,6 +396,30 @@ void agregarTriangulo(Lienzo* l, double x1, double y1, double x2, double y2, dou
 #endif
 }
 
+void agregarArco(Lienzo* l, double x, double y, double radio, double desde, double hasta) {
+  if (l->formato == FormatoDeDibujo::SVG) {
+    l->svg += "<path d=\"M";
+    agregarNumero(&l->svg, x + radio * std::cos(desde));
+    l->svg += ' ';
+    agregarNumero(&l->svg, y + radio * std::sin(desde));
+    l->svg += 'A';
+    agregarNumero(&l->svg, radio, 2);
+    l->svg += ' ';
+    agregarNumero(&l->svg, radio, 2);
+    l->svg += hasta - desde > std::numbers::pi ? " 0 1 1 " : " 0 0 1 ";
+    agregarNumero(&l->svg, x + radio * std::cos(hasta));
+    l->svg += ' ';
+    agregarNumero(&l->svg, y + radio * std::sin(hasta));
+    l->svg += "\"/>\n";
+    return;
+  }
+#ifdef ATRACTORES_CON_CAIRO
+  cairo_new_sub_path(contextoDe(l));
+  cairo_arc(contextoDe(l), x, y, radio, desde, hasta);
+  contarForma(l);
+#endif
+}
+
 void agregarSector(Lienzo* l, double x, double y, double interior, double exterior, double desde, double hasta,
                    std::uint64_t nodos) {
   hasta = std::min(hasta, desde + 2 * std::numbers::pi - 1e-3);
@@ -445,6 +507,18 @@ void escribirTexto(Lienzo* l, double x, double y, double tamano, Alineacion alin
 #endif
 }
 
+void pasarDePagina(Lienzo* l) {
+#ifdef ATRACTORES_CON_CAIRO
+  if (l->formato == FormatoDeDibujo::PDF) {
+    cairo_show_page(contextoDe(l));
+    cairo_set_source_rgb(contextoDe(l), 1, 1, 1);
+    cairo_paint(contextoDe(l));
+  }
+#else
+  (void)l;
+#endif
+}
+
 int terminarLienzo(Lienzo* l, std::string* bytes) {
   if (l->formato == FormatoDeDibujo::SVG) {
     l->svg += "</svg>\n";
@@ -473,6 +547,7 @@ int terminarLienzo(Lienzo* l, std::string* bytes) {
     std::printf("Cairo no pudo componer el PNG.\n");
     return 0;
   }
+  agregarResolucionAlPng(bytes);
   return 1;
 #else
   (void)bytes;

@@ -2,7 +2,8 @@
 // the program was built with Cairo, a Cairo image surface encoded as PNG or
 // a Cairo PDF surface. Coordinates are points (1/72 inch) at the printed
 // size: the SVG states its size in millimetres, the PNG has
-// PIXELES_POR_PUNTO pixels to the point (300 dpi), the PDF is in points.
+// PIXELES_POR_PUNTO pixels to the point (300 dpi, written into its pHYs
+// chunk), the PDF is in points and may hold several pages of one size.
 // The pictures are drawn once, in strokes of one style each (all the tree
 // edges of a basin, all its cycle nodes, …), and either surface turns a
 // stroke into one SVG group or one Cairo path: a picture of a million
@@ -39,7 +40,7 @@ enum class Trazo : std::uint8_t {
   ARISTA,            // a tree edge, towards the successor
   ARISTA_DE_CICLO,   // an edge of the cycle
   FLECHA,            // the head of a cycle edge, filled
-  LAZO,              // the loop of a fixed point
+  LAZO,              // the loop of a fixed point, an open arc
   NODO_CICLO,        // filled dots
   NODO_TRANSITORIO,
   NODO_JARDIN,
@@ -75,6 +76,9 @@ void agregarLinea(Lienzo* l, double x1, double y1, double x2, double y2);
 void agregarCirculo(Lienzo* l, double x, double y, double radio);
 void agregarRectangulo(Lienzo* l, double x, double y, double ancho, double alto);
 void agregarTriangulo(Lienzo* l, double x1, double y1, double x2, double y2, double x3, double y3);
+// The arc of the circle around (x, y) of `radio` from the angle `desde` to
+// `hasta` (clockwise, less than a full turn), stroked.
+void agregarArco(Lienzo* l, double x, double y, double radio, double desde, double hasta);
 // The ring sector around (x, y) between radii `interior` and `exterior` and
 // the angles `desde` < `hasta` (radians, clockwise from the x axis, as the
 // picture's y axis points down), less than a full turn. In SVG, `nodos` > 0
@@ -86,6 +90,10 @@ void terminarTrazo(Lienzo* l);
 // Writes the UTF-8 `texto` with its baseline at `y`, starting at `x` or
 // centred on it. Outside any stroke.
 void escribirTexto(Lienzo* l, double x, double y, double tamano, Alineacion alineacion, const std::string& texto);
+
+// PDF only: ends the page drawn so far and starts a white one of the same
+// size, its coordinates from its own top left corner. Cannot fail.
+void pasarDePagina(Lienzo* l);
 
 // The bytes of the finished picture into `*bytes`. Returns 1, or 0 after a
 // line when Cairo fails. The surface is spent either way.

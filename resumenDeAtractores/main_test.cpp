@@ -583,6 +583,17 @@ Svg leerSvg(const std::string& texto) {
   return svg;
 }
 
+// The legend's dots: one per entry of a kind of node (the fixed point's
+// with its loop beside it).
+int contarPuntosDeLeyenda(const Svg& svg) {
+  int puntos = 0;
+  for (const char* entrada : {"ciclo (en sentido horario)", "punto fijo y su lazo", "transitorio", "Jardín del Edén",
+                              "cycle (clockwise)", "fixed point and its loop", "transient", "Garden of Eden"}) {
+    puntos += static_cast<int>(std::count(svg.textos.begin(), svg.textos.end(), entrada));
+  }
+  return puntos;
+}
+
 // The four files of a directory as the tests read them.
 struct Campo {
   Registros sucesores, niveles, met, atr;
@@ -627,8 +638,8 @@ TEST_F(ProgramaResumen, ElGrafoConLosColoresDelSvg) {
 // A picture of the whole field holds one dot per node in the group of its
 // kind (or the node in a wedge), one edge per node off the cycles when there
 // is no wedge, the cycles' edges, a loop per fixed point, each node's number
-// when the field is small, and the caption; the legend adds one dot of each
-// kind.
+// when the field is small, and the caption; the legend lists only the kinds
+// of mark drawn, with one dot for each (two for a fixed point and its loop).
 TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
   const struct {
     std::string directorio, titulo;
@@ -637,13 +648,15 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
       {"resultados/n5/r30", "Regla 30 en un anillo de 5 celdas: 32 nodos, 2 atractores", true},
       {"resultados/n4/r184", "Regla 184 en un anillo de 4 celdas: 16 nodos, 5 atractores", true},
       {"resultados/n3/r0", "Regla 0 en un anillo de 3 celdas: 8 nodos, 1 atractor", true},
+      {"resultados/n4/r15", "Regla 15 en un anillo de 4 celdas: 16 nodos, ", true},
       {"resultados/n11/r110", "Regla 110 en un anillo de 11 celdas: 2048 nodos, ", false},
 #ifdef RUTA_DE_ATRACTORES_LIFE
       {"resultados/n3/rLIFE", "Life en un toro de 3 × 3 celdas: 512 nodos, ", false},
 #endif
   };
   for (const auto& caso : casos) {
-    const auto resultado = resumir({caso.directorio, "--svg", "campo.svg"});
+    // A page tall enough for the whole field in one SVG.
+    const auto resultado = resumir({caso.directorio, "--svg", "campo.svg", "--alto", "100cm"});
     ASSERT_EQ(resultado.estado, 0) << caso.directorio << resultado.salida;
     EXPECT_TRUE(resultado.salida.ends_with("\n\nDibujo escrito en campo.svg.\n")) << resultado.salida;
     const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "campo.svg"));
@@ -660,20 +673,36 @@ TEST_F(ProgramaResumen, SvgConUnPuntoYUnaAristaPorNodo) {
     auto cuantas = [&](const std::string& clase, const std::string& forma) {
       return svg.formas.count(clase) && svg.formas.at(clase).count(forma) ? svg.formas.at(clase).at(forma) : 0;
     };
-    EXPECT_EQ(cuantas("c", "circle"), ciclo + 1) << caso.directorio;
+    auto enLaLeyenda = [&](const std::string& texto) {
+      return static_cast<int>(std::count(svg.textos.begin(), svg.textos.end(), texto));
+    };
+    // The legend's entries are the kinds drawn, and those only.
+    const int conLazo = enLaLeyenda("punto fijo y su lazo");
+    EXPECT_EQ(conLazo, puntosFijos > 0 ? 1 : 0) << caso.directorio;
+    EXPECT_EQ(enLaLeyenda("ciclo (en sentido horario)"), 1) << caso.directorio;
+    EXPECT_EQ(cuantas("c", "circle"), ciclo + 1 + conLazo) << caso.directorio;
+    EXPECT_EQ(cuantas("l", "path"), puntosFijos + conLazo) << caso.directorio;
+    const int jardinesDibujados = cuantas("j", "circle") - enLaLeyenda("Jardín del Edén");
+    const int transitoriosDibujados = cuantas("t", "circle") - enLaLeyenda("transitorio");
+    EXPECT_EQ(enLaLeyenda("Jardín del Edén"), jardinesDibujados > 0 ? 1 : 0) << caso.directorio;
+    EXPECT_EQ(enLaLeyenda("transitorio"), transitoriosDibujados > 0 ? 1 : 0) << caso.directorio;
+    EXPECT_EQ(std::count_if(svg.textos.begin(), svg.textos.end(),
+                            [](const std::string& t) { return t.starts_with("cuña: "); }),
+              svg.nodosEnCunas > 0 ? 1 : 0)
+        << caso.directorio;
     if (svg.nodosEnCunas == 0) {
-      EXPECT_EQ(cuantas("j", "circle"), jardin + 1) << caso.directorio;
-      EXPECT_EQ(cuantas("t", "circle"), transitorio + 1) << caso.directorio;
+      EXPECT_EQ(jardinesDibujados, jardin) << caso.directorio;
+      EXPECT_EQ(transitoriosDibujados, transitorio) << caso.directorio;
       EXPECT_EQ(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
     } else {
-      EXPECT_EQ(cuantas("j", "circle") + cuantas("t", "circle") + static_cast<int>(svg.nodosEnCunas),
-                jardin + transitorio + 2)
+      EXPECT_EQ(jardinesDibujados + transitoriosDibujados + static_cast<int>(svg.nodosEnCunas), jardin + transitorio)
           << caso.directorio;
       EXPECT_LE(cuantas("a", "line"), jardin + transitorio) << caso.directorio;
     }
     EXPECT_EQ(cuantas("ac", "line"), aristasDeCiclo) << caso.directorio;
-    EXPECT_EQ(cuantas("l", "circle"), puntosFijos) << caso.directorio;
-    EXPECT_LE(cuantas("f", "path"), aristasDeCiclo) << caso.directorio;
+    // An arrow head on every cycle at least, one on each loop.
+    EXPECT_LE(cuantas("f", "path"), aristasDeCiclo + puntosFijos + conLazo) << caso.directorio;
+    EXPECT_GE(cuantas("f", "path"), static_cast<int>(c.atractores()) + conLazo) << caso.directorio;
     ASSERT_FALSE(svg.textos.empty());
     EXPECT_TRUE(svg.textos[0].starts_with(caso.titulo)) << svg.textos[0];
     std::multiset<std::string> textos(svg.textos.begin(), svg.textos.end());
@@ -749,7 +778,7 @@ TEST_F(ProgramaResumen, SvgComprimidoSumaElCampo) {
     EXPECT_EQ(atractores, c.atractores()) << directorio;
     EXPECT_EQ(svg.formas.at("c").at("circle") + svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle") +
                   static_cast<int>(svg.nodosEnCunas),
-              static_cast<int>(dibujados) + 3)
+              static_cast<int>(dibujados) + contarPuntosDeLeyenda(svg))
         << directorio;
     fs::remove(trabajo() / "campo.svg");
   }
@@ -859,8 +888,9 @@ TEST_F(ProgramaResumen, CadaMarcaConSuTamanoImpreso) {
   escribirRegistros(arbol / "atractores.atr", {0});
   const std::vector<std::vector<std::string>> pedidos{
       {"resultados/n8/r110", "--svg", "x.svg"},
-      {"resultados/n12/r110", "--svg", "x.svg"},
-      {"resultados/n16/r110", "--svg", "x.svg"},
+      {"resultados/n12/r110", "--svg", "x.svg", "--alto", "200cm"},
+      {"resultados/n16/r110", "--svg", "x.svg", "--alto", "200cm"},
+      {"resultados/n16/r110", "--svg", "x.svg", "--comprimir", "--alto", "100cm"},
       {"arbol", "--svg", "x.svg", "--cuenca", "0"},
   };
   for (const auto& pedido : pedidos) {
@@ -876,10 +906,12 @@ TEST_F(ProgramaResumen, CadaMarcaConSuTamanoImpreso) {
     if (pedido[0] == "arbol") {
       // Most of the tree is in wedges, which stand for every node not drawn as a dot.
       EXPECT_GT(svg.nodosEnCunas, nodos / 2);
-      EXPECT_EQ(svg.formas.at("t").at("circle") + svg.formas.at("j").at("circle") +
-                    (svg.formas.count("c") ? svg.formas.at("c").at("circle") : 0) +
+      auto puntos = [&](const char* clase) {
+        return svg.formas.count(clase) && svg.formas.at(clase).count("circle") ? svg.formas.at(clase).at("circle") : 0;
+      };
+      EXPECT_EQ(puntos("t") + puntos("j") + puntos("c") +
                     static_cast<int>(svg.nodosEnCunas),
-                static_cast<int>(nodos) + 3);
+                static_cast<int>(nodos) + contarPuntosDeLeyenda(svg));
     }
     fs::remove(directorio.ruta() / "x.svg");
   }
@@ -905,7 +937,9 @@ TEST_F(ProgramaResumen, ControlesDelDibujo) {
   const Svg sinLeyenda = dibujar({"--sin-leyenda"});
   EXPECT_EQ(cuenta(sinLeyenda, "Jardín del Edén"), 0);
   EXPECT_EQ(cuenta(completo, "Jardín del Edén"), 1);
-  EXPECT_EQ(sinLeyenda.textos.size() + 5, completo.textos.size());  // title, subtitle, three legend entries
+  // The title, the subtitle and the legend's entries.
+  EXPECT_EQ(sinLeyenda.textos.size() + 2 + static_cast<std::size_t>(contarPuntosDeLeyenda(completo)),
+            completo.textos.size());
   EXPECT_LT(sinLeyenda.alto, completo.alto);
   for (const std::string ancho : {"8.5cm", "60mm", "3in", "200pt", "6"}) {
     const Svg angosto = dibujar({"--ancho", ancho, "--sin-numeros"});
@@ -930,7 +964,7 @@ TEST_F(ProgramaResumen, EnInglesNingunaPalabraEnEspanol) {
       {"resultados/n4/r184", "--espacioTiempo", "2", "x.svg"},
   };
 #ifdef RUTA_DE_ATRACTORES_LIFE
-  pedidos.push_back({"resultados/n3/rLIFE", "--svg", "x.svg"});
+  pedidos.push_back({"resultados/n3/rLIFE", "--svg", "x.svg", "--alto", "100cm"});
 #endif
   auto palabras = [&](std::vector<std::string> pedido, const char* idioma) {
     pedido.insert(pedido.end(), {"--idioma", idioma});

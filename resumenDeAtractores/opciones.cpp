@@ -53,14 +53,19 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
                           "los textos de los dibujos en español (por omisión) o en inglés"),
               opcionTexto("--ancho", "ANCHO", &o->ancho,
                           "el ancho impreso de los dibujos: 17cm (por omisión), 170mm, 6.7in, 480pt"),
+              opcionTexto("--alto", "ALTO", &o->alto,
+                          "el alto de una página: 24cm por omisión; un dibujo más alto va en varias páginas\n"
+                          "en PDF y se rechaza en SVG y PNG"),
+              opcionMarca("--sin-cunas", &o->sinCunas,
+                          "cada nodo un punto, sin cuñas: el dibujo crece lo que haga falta dentro de la página"),
               opcionMarca("--sin-numeros", &o->sinNumeros, "sin los números de los nodos"),
               opcionMarca("--sin-leyenda", &o->sinLeyenda, "sin el título ni la leyenda"),
           }};
 }
 
-// The printed width `texto` in points ("17cm", "170mm", "6.7in", "480pt", or
-// centimetres alone), within the widths drawn. Returns 1, or 0.
-int leerAncho(const char* texto, double* puntos) {
+// The printed length `texto` in points ("17cm", "170mm", "6.7in", "480pt",
+// or centimetres alone), from `minimo` to `maximo`. Returns 1, or 0.
+int leerLongitud(const char* texto, double minimo, double maximo, double* puntos) {
   char* fin = nullptr;
   const double valor = std::strtod(texto, &fin);
   if (fin == texto || !(valor > 0)) {
@@ -73,7 +78,7 @@ int leerAncho(const char* texto, double* puntos) {
                         : unidad == "pt"                 ? 1
                                                          : 0;
   *puntos = valor * factor;
-  return *puntos >= ANCHO_MINIMO_DE_DIBUJO - 1e-9 && *puntos <= ANCHO_MAXIMO_DE_DIBUJO + 1e-9 ? 1 : 0;
+  return *puntos >= minimo - 1e-9 && *puntos <= maximo + 1e-9 ? 1 : 0;
 }
 
 }  // namespace
@@ -85,7 +90,15 @@ Idioma leerIdioma(const OpcionesDeResumen* o) {
 double leerAnchoImpreso(const OpcionesDeResumen* o) {
   double puntos = ANCHO_POR_DEFECTO;
   if (o->ancho != nullptr) {
-    leerAncho(o->ancho, &puntos);
+    leerLongitud(o->ancho, ANCHO_MINIMO_DE_DIBUJO, ANCHO_MAXIMO_DE_DIBUJO, &puntos);
+  }
+  return puntos;
+}
+
+double leerAltoDePagina(const OpcionesDeResumen* o) {
+  double puntos = ALTO_POR_DEFECTO;
+  if (o->alto != nullptr) {
+    leerLongitud(o->alto, ALTO_MINIMO_DE_DIBUJO, ALTO_MAXIMO_DE_DIBUJO, &puntos);
   }
   return puntos;
 }
@@ -140,8 +153,12 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
     return 0;
   }
   double puntos = 0;
-  if (o->ancho != nullptr && leerAncho(o->ancho, &puntos) != 1) {
+  if (o->ancho != nullptr && leerLongitud(o->ancho, ANCHO_MINIMO_DE_DIBUJO, ANCHO_MAXIMO_DE_DIBUJO, &puntos) != 1) {
     *error = std::string("El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: ") + o->ancho + ".";
+    return 0;
+  }
+  if (o->alto != nullptr && leerLongitud(o->alto, ALTO_MINIMO_DE_DIBUJO, ALTO_MAXIMO_DE_DIBUJO, &puntos) != 1) {
+    *error = std::string("El alto de --alto debe ir de 5cm a 500cm, en cm, mm, in o pt: ") + o->alto + ".";
     return 0;
   }
   if ((o->desde != nullptr || o->pasos != 0) && o->archivoEspacioTiempo == nullptr) {

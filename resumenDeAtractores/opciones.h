@@ -4,7 +4,8 @@
 //   resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO]
 //                       [--pdf ARCHIVO] [--dot ARCHIVO] [--cuenca I] [--comprimir]
 //                       [--espacioTiempo I ARCHIVO] [--desde NODO] [--pasos K]
-//                       [--idioma es|en] [--ancho ANCHO] [--sin-numeros] [--sin-leyenda]
+//                       [--idioma es|en] [--ancho ANCHO] [--alto ALTO] [--sin-cunas] [--sin-numeros]
+//                       [--sin-leyenda]
 //   resumenDeAtractores --help
 #pragma once
 
@@ -26,6 +27,8 @@ struct OpcionesDeResumen {
   const char* archivoPdf = nullptr;
   const char* idioma = nullptr;  // "es" or "en" (checked); null: Spanish
   const char* ancho = nullptr;   // "17cm", "170mm", "6.7in", "480pt", or cm alone (checked); null: 17 cm
+  const char* alto = nullptr;    // a page's height, as `ancho` (checked); null: 24 cm
+  bool sinCunas = false;         // every node a dot
   const char* desde = nullptr;   // the space-time picture's start: a node, or its N cells as 0/1
   std::uint64_t pasos = 0;       // the space-time picture's rows; 0: the transient and one turn
   bool sinNumeros = false;
@@ -50,6 +53,7 @@ bool hayDibujoDeCuencas(const OpcionesDeResumen* o);
 // The pictures' language and printed width (points) asked for in `o`, checked by leerOpciones.
 Idioma leerIdioma(const OpcionesDeResumen* o);
 double leerAnchoImpreso(const OpcionesDeResumen* o);
+double leerAltoDePagina(const OpcionesDeResumen* o);
 
 // Whether `ruta` ends in ".svg" (".pdf"): the space-time picture's format,
 // PNG for any other name.

@@ -35,6 +35,8 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
   disposicion.idioma = dibujo.idioma;
   disposicion.numeros = !o->sinNumeros;
   disposicion.ancho = leerAnchoImpreso(o);
+  disposicion.alto = leerAltoDePagina(o);
+  disposicion.sinCunas = o->sinCunas;
   if (o->comprimir) {
     prototipos = calcularCuencasIguales(r);
     dibujo.simetrias = comprobarSimetrias(r, campo);
@@ -78,6 +80,12 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
     }
     if (!dispuesta) {
       d = calcularDisposicion(r, s, campo, o->cuenca, o->comprimir ? &prototipos : nullptr, disposicion);
+      // Laid out again for the page left under the caption, when it takes more than was thought.
+      const double cabecera = dibujo.leyenda ? calcularAltoDeCabecera(d, dibujo) : MARGEN_DEL_DIBUJO;
+      if (cabecera > disposicion.altoDeCabecera) {
+        disposicion.altoDeCabecera = cabecera;
+        d = calcularDisposicion(r, s, campo, o->cuenca, o->comprimir ? &prototipos : nullptr, disposicion);
+      }
       dispuesta = true;
     }
     const FormatoDeDibujo formato = p.ruta == o->archivoPng   ? FormatoDeDibujo::PNG

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace atractores::resumen {
 
@@ -21,8 +22,14 @@ std::string contar(Idioma idioma, std::uint64_t cuantos, Sustantivo sustantivo);
 std::string rotularCuenca(Idioma idioma, std::uint64_t atractor, std::uint64_t periodo, std::uint64_t nodos,
                           std::uint64_t multiplicidad);
 
-// The width of `texto` set in a sans-serif face of `tamano` points, from its
-// characters (not its bytes): an estimate a little above the usual faces'.
+// The width of the UTF-8 `texto` set in DejaVu Sans of `tamano` points, from
+// the face's advance of each character (a whole em for a character outside
+// its table); the faces that stand in for it are narrower.
 double estimarAnchoDeTexto(const std::string& texto, double tamano);
+
+// `texto` cut at its spaces into lines no wider than `ancho` set at
+// `tamano` points (by estimarAnchoDeTexto); a word wider than `ancho` keeps
+// a line of its own. Cannot fail.
+std::vector<std::string> partirEnLineas(const std::string& texto, double ancho, double tamano);
 
 }  // namespace atractores::resumen
