@@ -24,7 +24,7 @@ constexpr double FRACCION_DEL_ESPACIO = 0.35;
 // The radius of a basin without trees to lay out, in dots.
 constexpr double RADIO_MINIMO_EN_NODOS = 3;
 // The largest basins shrink for the page down to this many to a row.
-constexpr double CELDAS_GRANDES_POR_FILA = 5;
+constexpr double CELDAS_GRANDES_POR_FILA = 6;
 // A wedge of fewer nodes is drawn as its dots, even if they touch.
 constexpr std::uint64_t NODOS_MINIMOS_EN_CUNA = 6;
 // The centre of every dot at least this many radii from any other: two dots
