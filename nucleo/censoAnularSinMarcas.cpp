@@ -251,11 +251,20 @@ bool buscarArbol(Ejecucion* e, Arbol* a) {
       a->marcos.pop_back();
       continue;
     }
+    const std::uint32_t tamano = m.tamanoDeOrbita;
+    const std::uint32_t profundidad = m.profundidad;
+    const std::uint64_t excluido = m.excluido;
+    // A frame whose last predecessor this is leaves the stack now, so that
+    // the stack (and a piece that carries it) holds only frames with work
+    // left: along a thin tree's chains of single predecessors, none.
+    if (m.a == m.finA && m.pendientes == 0) {
+      a->marcos.pop_back();
+    }
     // Of the predecessors that a rotation fixing the node maps onto one
     // another, only the least is kept.
-    if (m.tamanoDeOrbita < r.n) {
+    if (tamano < r.n) {
       bool menor = true;
-      for (std::uint32_t k = m.tamanoDeOrbita; k < r.n && menor; k += m.tamanoDeOrbita) {
+      for (std::uint32_t k = tamano; k < r.n && menor; k += tamano) {
         menor = x <= rotar(x, k, r.n, r.mascara);
       }
       if (!menor) {
@@ -263,10 +272,10 @@ bool buscarArbol(Ejecucion* e, Arbol* a) {
       }
     }
     const std::uint64_t u = canonizar(x, r.n, r.mascara);
-    if (u == m.excluido) {
+    if (u == excluido) {
       continue;
     }
-    visitar(e, a, u, medirOrbita(u, r.n, r.mascara, r.divisores), m.profundidad + 1, NINGUNO);
+    visitar(e, a, u, medirOrbita(u, r.n, r.mascara, r.divisores), profundidad + 1, NINGUNO);
   }
   if (a->entero) {
     ClaseDeAtractores clase{};
