@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -351,161 +352,158 @@ std::uint64_t contarClasesEstimadas(std::uint32_t lado) {
   return (std::uint64_t{1} << celdas) / (8 * celdas) + (std::uint64_t{1} << (celdas / 2 + 1)) + 1024;
 }
 
-// Bytes per class: representative 8, successor class 4, preimage classes 4,
-// highest level 4, in-tree weight 8, garden-of-Eden weight 8.
-constexpr std::uint64_t BYTES_POR_CLASE = 8 + 4 + 4 + 4 + 8 + 8;
+// Bytes per class of one rule's census: successor class 4, preimage classes
+// 4, highest level 4, in-tree weight 8, garden-of-Eden weight 8; and of the
+// classes themselves, the representative 8.
+constexpr std::uint64_t BYTES_POR_CLASE_DE_REGLA = 4 + 4 + 4 + 8 + 8;
+constexpr std::uint64_t BYTES_POR_REPRESENTANTE = 8;
+
+bool usaTabla(BusquedaDeClase busqueda, std::uint32_t lado) {
+  return busqueda == BusquedaDeClase::porTabla ||
+         (busqueda == BusquedaDeClase::automatica && lado <= LADO_MAXIMO_DE_TABLA_DE_CLASES);
+}
+
+// Calls f on each of the 8 L^2 images of `x` (an image fixed by several
+// symmetries comes once for each).
+template <typename F>
+void recorrerImagenes(const Simetrias& s, std::uint64_t x, const F& f) {
+  const std::uint32_t lado = s.lado;
+  acotarLado(lado);
+  std::uint8_t r[LADO_MAXIMO];
+  std::uint8_t t[LADO_MAXIMO];
+  separarFilas(x, lado, r);
+  trasponer(s, r, t);
+  for (int m = 0; m < 2; ++m) {
+    const std::uint8_t* base = m == 0 ? r : t;
+    for (std::uint32_t g = 0; g < 2 * lado; ++g) {
+      std::uint8_t q[LADO_MAXIMO];
+      for (std::uint32_t i = 0; i < lado; ++i) {
+        q[i] = s.columnas[g][base[i]];
+      }
+      for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
+        std::uint64_t adelante = 0;
+        std::uint64_t atras = 0;
+        std::uint32_t k = inicio;
+        std::uint32_t j = inicio;
+        for (std::uint32_t i = 0; i < lado; ++i) {
+          adelante = (adelante << lado) | q[k];
+          atras = (atras << lado) | q[j];
+          k = posteriorEnElLado(k, lado);
+          j = anteriorEnElLado(j, lado);
+        }
+        f(adelante);
+        f(atras);
+      }
+    }
+  }
+}
 
 }  // namespace
 
-FilasDeCenso compilarFilasDeCenso(std::uint32_t lado, ReglaTotalistica regla) {
-  FilasDeCenso f;
-  f.lado = lado;
-  f.filaSiguiente.assign(std::size_t{1} << (3 * lado), 0);
-  compilarFilasTotalisticas(lado, regla, f.filaSiguiente.data());
-  return f;
-}
-
-std::uint64_t calcularSucesorToroidal(const FilasDeCenso& f, std::uint64_t nodo) {
-  const std::uint32_t lado = f.lado;
-  acotarLado(lado);
-  std::uint8_t filas[LADO_MAXIMO];
-  separarFilas(nodo, lado, filas);
-  std::uint64_t sucesor = 0;
-  for (std::uint32_t i = 0; i < lado; ++i) {
-    const std::uint32_t arriba = filas[anteriorEnElLado(i, lado)];
-    const std::uint32_t abajo = filas[posteriorEnElLado(i, lado)];
-    sucesor = (sucesor << lado) | f.filaSiguiente[(arriba << (2 * lado)) | (std::uint32_t{filas[i]} << lado) | abajo];
+class ClasesToroidales {
+ public:
+  ClasesToroidales() = default;
+  ClasesToroidales(const ClasesToroidales&) = delete;
+  ClasesToroidales& operator=(const ClasesToroidales&) = delete;
+  ~ClasesToroidales() {
+    std::free(representantes);
+    std::free(clasePorNodo);
   }
-  return sucesor;
-}
 
-std::uint64_t calcularFormaCanonicaToroidal(std::uint64_t nodo, std::uint32_t lado, std::uint32_t* estabilizador) {
-  const Simetrias s = prepararSimetrias(lado);
-  return canonizar(s, nodo, estabilizador);
-}
-
-std::vector<std::uint64_t> listarNodosCanonicosToroidales(std::uint32_t lado, std::uint32_t hilos) {
-  const Simetrias s = prepararSimetrias(lado);
-  std::uint64_t cuantas = 0;
-  std::uint64_t* representantes = enumerarRepresentantes(s, hilos, &cuantas);
-  std::vector<std::uint64_t> nodos(cuantas);
-  for (std::uint64_t c = 0; c < cuantas; ++c) {
-    nodos[c] = representantes[c] & MASCARA_DEL_NODO;
+  // The class of node y, or PELADO when it is in none.
+  std::uint32_t buscar(std::uint64_t y) const {
+    return clasePorNodo != nullptr ? clasePorNodo[y] : buscarRango(rango, canonizar(simetrias, y, nullptr));
   }
-  std::free(representantes);
-  return nodos;
-}
+  std::uint64_t nodo(std::uint32_t c) const { return representantes[c] & MASCARA_DEL_NODO; }
+  std::uint64_t tamano(std::uint32_t c) const { return 8 * std::uint64_t{lado} * lado / (representantes[c] >> BITS_DEL_NODO); }
 
-std::uint64_t estimarMemoriaDeCensoToroidal(std::uint32_t lado) {
-  return contarClasesEstimadas(lado) * BYTES_POR_CLASE + (std::uint64_t{4} << bitsDelIndice(lado * lado));
-}
+  Simetrias simetrias{};
+  std::uint32_t lado = 0;
+  std::uint32_t cuantas = 0;
+  std::uint64_t* representantes = nullptr;  // node | stabiliser << BITS_DEL_NODO, ascending
+  std::uint32_t* clasePorNodo = nullptr;    // by the table: 2^(L^2) entries
+  Rango rango;                              // by the canonical form
+};
 
-int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint32_t hilos, CensoDeRegla* censo,
-                           std::string* error) {
-  const std::uint32_t celdas = lado * lado;
-  const std::uint64_t nodos = std::uint64_t{1} << celdas;
-  const std::uint64_t simetrias = 8 * std::uint64_t{celdas};
-  const Simetrias s = prepararSimetrias(lado);
-  const FilasDeCenso filas = compilarFilasDeCenso(lado, regla);
-  hilos = std::max<std::uint32_t>(hilos, 1);
-  Liberador liberador;
-  // Asked to stop (nucleo/parada.h): the threads' loops end early, and the
-  // census after the phase they are in.
-  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
-  auto parar = [&] {
-    if (seDebeParar(parada)) {
-      *error = MOTIVO_DE_PARADA;
-      return true;
+namespace {
+
+// Step 1's table: every image of every representative gets its class.
+// Returns false when some node is left in no class.
+bool llenarTablaDeClases(ClasesToroidales* k, std::uint32_t hilos, const SolicitudDeParada* parada) {
+  const std::uint64_t nodos = std::uint64_t{1} << (k->lado * k->lado);
+  k->clasePorNodo = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(nodos, sizeof(std::uint32_t)));
+  std::fill(k->clasePorNodo, k->clasePorNodo + nodos, PELADO);
+  std::atomic<std::uint32_t> siguiente{0};
+  constexpr std::uint32_t TROZO = 1U << 12;
+  ejecutarEnHilos(hilos, [&] {
+    for (std::uint32_t desde = siguiente.fetch_add(TROZO); desde < k->cuantas && !seDebeParar(parada);
+         desde = siguiente.fetch_add(TROZO)) {
+      const std::uint32_t hasta = std::min<std::uint64_t>(std::uint64_t{desde} + TROZO, k->cuantas);
+      for (std::uint32_t c = desde; c < hasta; ++c) {
+        recorrerImagenes(k->simetrias, k->nodo(c), [&](std::uint64_t imagen) { k->clasePorNodo[imagen] = c; });
+      }
     }
-    return false;
-  };
+  });
+  return std::find(k->clasePorNodo, k->clasePorNodo + nodos, PELADO) == k->clasePorNodo + nodos;
+}
 
-  std::uint64_t cuantas = 0;
-  std::uint64_t* representantes = enumerarRepresentantes(s, hilos, &cuantas);
-  liberador.bloques.push_back(representantes);
-  if (parar()) {
-    return 0;
-  }
-  if (cuantas >= PELADO) {
-    *error = "el toro tiene más clases de nodos de las que se cuentan en 32 bits";
-    return 0;
-  }
-  const auto clases = static_cast<std::uint32_t>(cuantas);
-  auto tamanoDe = [&](std::uint32_t c) { return simetrias / (representantes[c] >> BITS_DEL_NODO); };
-  std::uint64_t sumaDeTamanos = 0;
-  for (std::uint32_t c = 0; c < clases; ++c) {
-    if (simetrias % (representantes[c] >> BITS_DEL_NODO) != 0) {
-      *error = "un estabilizador no divide el número de simetrías";
-      return 0;
-    }
-    sumaDeTamanos += tamanoDe(c);
-  }
-  if (sumaDeTamanos != nodos) {
-    *error = "las clases de nodos suman " + std::to_string(sumaDeTamanos) + " nodos y no " + std::to_string(nodos);
-    return 0;
-  }
-  const Rango rango = indexar(representantes, clases, celdas);
-
-  // Each class's successor class.
-  auto* sucesor = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(clases, sizeof(std::uint32_t)));
-  liberador.bloques.push_back(sucesor);
+// Step 2: each class's successor class. Returns false when the class of a
+// successor is not found.
+bool calcularClasesSucesoras(const ClasesToroidales& k, const TablaDeFilas& filas, std::uint32_t hilos,
+                             const SolicitudDeParada* parada, std::uint32_t* sucesor) {
   std::atomic<std::uint32_t> siguiente{0};
   std::atomic<bool> perdido{false};
   constexpr std::uint32_t TROZO = 1U << 16;
   ejecutarEnHilos(hilos, [&] {
-    for (std::uint32_t desde = siguiente.fetch_add(TROZO); desde < clases && !seDebeParar(parada);
+    for (std::uint32_t desde = siguiente.fetch_add(TROZO); desde < k.cuantas && !seDebeParar(parada);
          desde = siguiente.fetch_add(TROZO)) {
-      const std::uint32_t hasta = std::min<std::uint64_t>(std::uint64_t{desde} + TROZO, clases);
+      const std::uint32_t hasta = std::min<std::uint64_t>(std::uint64_t{desde} + TROZO, k.cuantas);
+      bool fuera = false;
       for (std::uint32_t c = desde; c < hasta; ++c) {
-        const std::uint64_t y = calcularSucesorToroidal(filas, representantes[c] & MASCARA_DEL_NODO);
-        sucesor[c] = buscarRango(rango, canonizar(s, y, nullptr));
-        if (sucesor[c] == PELADO) {
-          perdido = true;
-        }
+        sucesor[c] = k.buscar(sucesorPorFilas(filas, k.nodo(c)));
+        fuera = fuera || sucesor[c] == PELADO;
+      }
+      if (fuera) {
+        perdido = true;
       }
     }
   });
-  if (parar()) {
-    return 0;
-  }
-  if (perdido) {
-    *error = "la forma canónica de un sucesor no está entre las clases";
-    return 0;
-  }
+  return !perdido;
+}
 
-  // Preimage classes and their weight (into `peso`, for the in-degrees).
-  auto* preimagenes = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(clases, sizeof(std::uint32_t)));
-  liberador.bloques.push_back(preimagenes);
-  auto* peso = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(clases, sizeof(std::uint64_t)));
-  liberador.bloques.push_back(peso);
-  std::fill(preimagenes, preimagenes + clases, 0);
-  std::fill(peso, peso + clases, 0);
-  for (std::uint32_t c = 0; c < clases; ++c) {
+// Step 3: the preimage classes of each class and their weight, and the
+// highest in-degree. Returns 0 with `*error` set when a weight is not a
+// multiple of its class's size.
+int contarPreimagenes(const ClasesToroidales& k, const std::uint32_t* sucesor, std::uint32_t* preimagenes,
+                      std::uint64_t* peso, std::uint64_t* gradoMaximo, std::string* error) {
+  std::fill(preimagenes, preimagenes + k.cuantas, 0);
+  std::fill(peso, peso + k.cuantas, 0);
+  for (std::uint32_t c = 0; c < k.cuantas; ++c) {
     ++preimagenes[sucesor[c]];
-    peso[sucesor[c]] += tamanoDe(c);
+    peso[sucesor[c]] += k.tamano(c);
   }
-  CensoDeRegla resultado;
-  resultado.longitud = lado;
-  for (std::uint32_t c = 0; c < clases; ++c) {
-    if (peso[c] % tamanoDe(c) != 0) {
+  *gradoMaximo = 0;
+  for (std::uint32_t c = 0; c < k.cuantas; ++c) {
+    if (peso[c] % k.tamano(c) != 0) {
       *error = "el peso de las preimágenes de una clase no es múltiplo de su tamaño";
       return 0;
     }
-    resultado.gradoDeEntradaMaximo = std::max(resultado.gradoDeEntradaMaximo, peso[c] / tamanoDe(c));
+    *gradoMaximo = std::max(*gradoMaximo, peso[c] / k.tamano(c));
   }
+  return 1;
+}
 
-  // Peeling: every class off the cycles hands its weight, garden-of-Eden
-  // weight and height on to its successor once all its preimages are in.
-  auto* eden = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(clases, sizeof(std::uint64_t)));
-  liberador.bloques.push_back(eden);
-  auto* altura = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(clases, sizeof(std::uint32_t)));
-  liberador.bloques.push_back(altura);
-  for (std::uint32_t c = 0; c < clases; ++c) {
-    peso[c] = tamanoDe(c);
+// Step 4, first half, the peeling: every class off the cycles hands its
+// weight, garden-of-Eden weight and height on to its successor once all its
+// preimages are in; its preimage count is then PELADO.
+void pelarArboles(const ClasesToroidales& k, const std::uint32_t* sucesor, std::uint32_t* preimagenes,
+                  std::uint64_t* peso, std::uint64_t* eden, std::uint32_t* altura) {
+  for (std::uint32_t c = 0; c < k.cuantas; ++c) {
+    peso[c] = k.tamano(c);
     eden[c] = preimagenes[c] == 0 ? peso[c] : 0;
     altura[c] = 0;
   }
-  for (std::uint32_t i = 0; i < clases; ++i) {
+  for (std::uint32_t i = 0; i < k.cuantas; ++i) {
     std::uint32_t v = i;
     while (preimagenes[v] == 0) {
       preimagenes[v] = PELADO;
@@ -519,16 +517,20 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
       v = w;
     }
   }
+}
 
-  if (parar()) {
-    return 0;
-  }
-
-  // The cycles of classes, each lifted to its attractors.
+// Step 4, second half, the lift: the cycles of classes that the peeling
+// left, each lifted to its attractors, added into `*resultado`. Returns 1,
+// or 0 with `*error` set when a check fails.
+int levantarCiclosDeClases(const ClasesToroidales& k, const TablaDeFilas& filas, const std::uint32_t* sucesor,
+                           std::uint32_t* preimagenes, const std::uint64_t* peso, const std::uint64_t* eden,
+                           const std::uint32_t* altura, CensoDeRegla* resultado, std::string* error) {
+  const std::uint32_t lado = k.lado;
+  const std::uint32_t celdas = lado * lado;
   std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> porClase;
   std::uint64_t pesoTotal = 0;
   std::vector<std::uint64_t> ciclo;
-  for (std::uint32_t i = 0; i < clases; ++i) {
+  for (std::uint32_t i = 0; i < k.cuantas; ++i) {
     if (preimagenes[i] == PELADO) {
       continue;
     }
@@ -536,10 +538,10 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
     std::uint64_t w = 0;
     std::uint64_t jardines = 0;
     std::uint64_t nivel = 0;
-    const std::uint64_t tamano = tamanoDe(i);
+    const std::uint64_t tamano = k.tamano(i);
     std::uint32_t v = i;
     do {
-      if (preimagenes[v] == PELADO || tamanoDe(v) != tamano) {
+      if (preimagenes[v] == PELADO || k.tamano(v) != tamano) {
         *error = "un ciclo de clases no se cierra en clases de un tamaño";
         return 0;
       }
@@ -551,9 +553,9 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
       v = sucesor[v];
     } while (v != i);
     // The attractor through the representative, by the true successors.
-    const std::uint64_t x0 = representantes[i] & MASCARA_DEL_NODO;
+    const std::uint64_t x0 = k.nodo(i);
     ciclo.assign(1, x0);
-    for (std::uint64_t y = calcularSucesorToroidal(filas, x0); y != x0; y = calcularSucesorToroidal(filas, y)) {
+    for (std::uint64_t y = sucesorPorFilas(filas, x0); y != x0; y = sucesorPorFilas(filas, y)) {
       ciclo.push_back(y);
       if (ciclo.size() > p * tamano) {
         *error = "un atractor pasa de los nodos de su ciclo de clases";
@@ -580,12 +582,12 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
       *error = "una división del paso a las órbitas no es exacta";
       return 0;
     }
-    resultado.orbitas += atractores * fijas / celdas;
-    resultado.atractores += atractores;
-    resultado.nodosEnAtractores += p * tamano;
-    resultado.jardinesDelEden += jardines;
-    resultado.nivelMaximo = std::max(resultado.nivelMaximo, nivel);
-    resultado.cuencaMayor = std::max(resultado.cuencaMayor, w / atractores);
+    resultado->orbitas += atractores * fijas / celdas;
+    resultado->atractores += atractores;
+    resultado->nodosEnAtractores += p * tamano;
+    resultado->jardinesDelEden += jardines;
+    resultado->nivelMaximo = std::max(resultado->nivelMaximo, nivel);
+    resultado->cuencaMayor = std::max(resultado->cuencaMayor, w / atractores);
     pesoTotal += w;
     ClaseDeAtractores& suma = porClase[{periodo, w / atractores}];
     suma.periodo = periodo;
@@ -594,15 +596,182 @@ int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint
     suma.nivelMaximo = std::max(suma.nivelMaximo, nivel);
     suma.jardinesDelEden += jardines;
   }
+  const std::uint64_t nodos = std::uint64_t{1} << celdas;
   if (pesoTotal != nodos) {
     *error = "las cuencas suman " + std::to_string(pesoTotal) + " nodos y no " + std::to_string(nodos);
     return 0;
   }
   for (const auto& [clave, clase] : porClase) {
-    resultado.clases.push_back(clase);
+    resultado->clases.push_back(clase);
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::uint64_t calcularFormaCanonicaToroidal(std::uint64_t nodo, std::uint32_t lado, std::uint32_t* estabilizador) {
+  const Simetrias s = prepararSimetrias(lado);
+  return canonizar(s, nodo, estabilizador);
+}
+
+std::vector<std::uint64_t> listarNodosCanonicosToroidales(std::uint32_t lado, std::uint32_t hilos) {
+  const Simetrias s = prepararSimetrias(lado);
+  std::uint64_t cuantas = 0;
+  std::uint64_t* representantes = enumerarRepresentantes(s, hilos, &cuantas);
+  std::vector<std::uint64_t> nodos(cuantas);
+  for (std::uint64_t c = 0; c < cuantas; ++c) {
+    nodos[c] = representantes[c] & MASCARA_DEL_NODO;
+  }
+  std::free(representantes);
+  return nodos;
+}
+
+std::uint64_t estimarMemoriaDeClasesToroidales(std::uint32_t lado) {
+  const std::uint32_t celdas = lado * lado;
+  const std::uint64_t busqueda = lado <= LADO_MAXIMO_DE_TABLA_DE_CLASES
+                                     ? (std::uint64_t{1} << celdas) * sizeof(std::uint32_t)
+                                     : std::uint64_t{4} << bitsDelIndice(celdas);
+  return contarClasesEstimadas(lado) * BYTES_POR_REPRESENTANTE + busqueda;
+}
+
+std::uint64_t estimarMemoriaDeReglaToroidal(std::uint32_t lado) {
+  return contarClasesEstimadas(lado) * BYTES_POR_CLASE_DE_REGLA;
+}
+
+std::uint64_t estimarMemoriaDeCensoToroidal(std::uint32_t lado) {
+  return estimarMemoriaDeClasesToroidales(lado) + estimarMemoriaDeReglaToroidal(lado);
+}
+
+std::shared_ptr<const ClasesToroidales> enumerarClasesToroidales(std::uint32_t lado, std::uint32_t hilos,
+                                                                 BusquedaDeClase busqueda, std::string* error) {
+  hilos = std::max<std::uint32_t>(hilos, 1);
+  // Asked to stop (nucleo/parada.h): the threads' loops end early, and the
+  // enumeration after the phase they are in, with no classes.
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
+  auto k = std::make_shared<ClasesToroidales>();
+  k->simetrias = prepararSimetrias(lado);
+  k->lado = lado;
+  std::uint64_t cuantas = 0;
+  k->representantes = enumerarRepresentantes(k->simetrias, hilos, &cuantas);
+  if (seDebeParar(parada)) {
+    *error = MOTIVO_DE_PARADA;
+    return nullptr;
+  }
+  if (cuantas >= PELADO) {
+    *error = "el toro tiene más clases de nodos de las que se cuentan en 32 bits";
+    return nullptr;
+  }
+  k->cuantas = static_cast<std::uint32_t>(cuantas);
+  const std::uint64_t simetrias = 8 * std::uint64_t{lado} * lado;
+  const std::uint64_t nodos = std::uint64_t{1} << (lado * lado);
+  std::uint64_t sumaDeTamanos = 0;
+  for (std::uint32_t c = 0; c < k->cuantas; ++c) {
+    if (simetrias % (k->representantes[c] >> BITS_DEL_NODO) != 0) {
+      *error = "un estabilizador no divide el número de simetrías";
+      return nullptr;
+    }
+    sumaDeTamanos += k->tamano(c);
+  }
+  if (sumaDeTamanos != nodos) {
+    *error = "las clases de nodos suman " + std::to_string(sumaDeTamanos) + " nodos y no " + std::to_string(nodos);
+    return nullptr;
+  }
+  if (usaTabla(busqueda, lado)) {
+    const bool llena = llenarTablaDeClases(k.get(), hilos, parada);
+    if (seDebeParar(parada)) {
+      *error = MOTIVO_DE_PARADA;
+      return nullptr;
+    }
+    if (!llena) {
+      *error = "un nodo no es imagen de ningún representante";
+      return nullptr;
+    }
+  } else {
+    k->rango = indexar(k->representantes, k->cuantas, lado * lado);
+  }
+  return k;
+}
+
+std::shared_ptr<const ClasesToroidales> compartirClasesToroidales(std::uint32_t lado, std::uint32_t hilos,
+                                                                  std::string* error) {
+  // One lock per side, so that a side being enumerated holds up no other.
+  static std::mutex cerrojos[LADO_MAXIMO + 1];
+  static std::weak_ptr<const ClasesToroidales> porLado[LADO_MAXIMO + 1];
+  static std::mutex cerrojoDeGuardadas;
+  static std::shared_ptr<const ClasesToroidales> guardadas;
+  std::shared_ptr<const ClasesToroidales> clases;
+  {
+    std::lock_guard<std::mutex> guarda(cerrojos[lado]);
+    clases = porLado[lado].lock();
+    if (clases == nullptr) {
+      clases = enumerarClasesToroidales(lado, hilos, BusquedaDeClase::automatica, error);
+      porLado[lado] = clases;
+    }
+  }
+  if (clases != nullptr && lado <= LADO_MAXIMO_DE_TABLA_DE_CLASES) {
+    std::lock_guard<std::mutex> guarda(cerrojoDeGuardadas);
+    guardadas = clases;
+  }
+  return clases;
+}
+
+std::uint32_t ladoDeClasesToroidales(const ClasesToroidales& clases) { return clases.lado; }
+std::uint64_t contarClasesToroidales(const ClasesToroidales& clases) { return clases.cuantas; }
+std::uint32_t buscarClaseToroidal(const ClasesToroidales& clases, std::uint64_t nodo) { return clases.buscar(nodo); }
+
+int censarReglaTotalisticaEnClases(const ClasesToroidales& k, ReglaTotalistica regla, std::uint32_t hilos,
+                                   CensoDeRegla* censo, std::string* error) {
+  const TablaDeFilas filas = compilarReglaTotalistica(k.lado, regla);
+  hilos = std::max<std::uint32_t>(hilos, 1);
+  Liberador liberador;
+  // Asked to stop (nucleo/parada.h): the threads' loops end early, and the
+  // census after the step they are in.
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
+  auto parar = [&] {
+    if (seDebeParar(parada)) {
+      *error = MOTIVO_DE_PARADA;
+      return true;
+    }
+    return false;
+  };
+  const auto reservar = [&](std::size_t bytes) {
+    void* bloque = reservarMemoriaPorNodo(k.cuantas, bytes);
+    liberador.bloques.push_back(bloque);
+    return bloque;
+  };
+  auto* sucesor = static_cast<std::uint32_t*>(reservar(sizeof(std::uint32_t)));
+  const bool encontradas = calcularClasesSucesoras(k, filas, hilos, parada, sucesor);
+  if (parar()) {
+    return 0;
+  }
+  if (!encontradas) {
+    *error = "la clase del sucesor de un representante no está entre las clases";
+    return 0;
+  }
+  auto* preimagenes = static_cast<std::uint32_t*>(reservar(sizeof(std::uint32_t)));
+  auto* peso = static_cast<std::uint64_t*>(reservar(sizeof(std::uint64_t)));
+  CensoDeRegla resultado;
+  resultado.longitud = k.lado;
+  if (contarPreimagenes(k, sucesor, preimagenes, peso, &resultado.gradoDeEntradaMaximo, error) != 1) {
+    return 0;
+  }
+  auto* eden = static_cast<std::uint64_t*>(reservar(sizeof(std::uint64_t)));
+  auto* altura = static_cast<std::uint32_t*>(reservar(sizeof(std::uint32_t)));
+  pelarArboles(k, sucesor, preimagenes, peso, eden, altura);
+  if (parar()) {
+    return 0;
+  }
+  if (levantarCiclosDeClases(k, filas, sucesor, preimagenes, peso, eden, altura, &resultado, error) != 1) {
+    return 0;
   }
   *censo = std::move(resultado);
   return 1;
+}
+
+int censarReglaTotalistica(ReglaTotalistica regla, std::uint32_t lado, std::uint32_t hilos, CensoDeRegla* censo,
+                           std::string* error) {
+  const std::shared_ptr<const ClasesToroidales> clases = compartirClasesToroidales(lado, hilos, error);
+  return clases != nullptr ? censarReglaTotalisticaEnClases(*clases, regla, hilos, censo, error) : 0;
 }
 
 }  // namespace atractores

@@ -92,7 +92,8 @@ std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla) {
   return codigoDeReglaTotalistica(complementarReglaTotalistica(regla)) == codigoDeReglaTotalistica(regla) ? 1 : 2;
 }
 
-void compilarFilasTotalisticas(std::uint32_t lado, ReglaTotalistica regla, std::uint8_t* filaSiguiente) {
+TablaDeFilas compilarReglaTotalistica(std::uint32_t lado, ReglaTotalistica regla) {
+  TablaDeFilas tabla{lado, std::vector<std::uint8_t>(std::size_t{1} << (3 * lado))};
   const std::uint32_t mascara = (1U << lado) - 1;
   for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
     const std::uint32_t arriba = indice >> (2 * lado);
@@ -112,26 +113,21 @@ void compilarFilasTotalisticas(std::uint32_t lado, ReglaTotalistica regla, std::
         siguiente |= propia;
       }
     }
-    filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
+    tabla.filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
   }
-}
-
-TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla) {
-  TablaDeFilas tabla{};
-  tabla.longitudDeLado = longitudDeLado;
-  compilarFilasTotalisticas(longitudDeLado, regla, tabla.filaSiguiente);
   return tabla;
 }
 
 void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std::uint64_t cuantos,
                        std::uint64_t* sucesores) {
   const std::uint32_t lado = tabla.longitudDeLado;
+  const std::uint8_t* filaSiguiente = tabla.filaSiguiente.data();
   const std::uint32_t valoresDeFila = 1U << lado;
   const std::uint32_t mascara = valoresDeFila - 1;
   const std::uint32_t ultima = lado - 1;
   // Shift that puts row i of a node in place: row 0 is the highest.
   const auto desplazamiento = [lado](std::uint32_t i) { return (lado - 1 - i) * lado; };
-  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
+  std::uint32_t filas[LADO_MAXIMO_DE_FILAS];
   for (std::uint64_t inicio = primerNodo; inicio < primerNodo + cuantos; inicio += valoresDeFila) {
     for (std::uint32_t i = 0; i < ultima; ++i) {
       filas[i] = static_cast<std::uint32_t>(inicio >> desplazamiento(i)) & mascara;
@@ -139,7 +135,7 @@ void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std:
     std::uint64_t fijas = 0;
     for (std::uint32_t i = 1; i + 2 < lado; ++i) {
       const std::uint32_t indice = (filas[i - 1] << (2 * lado)) | (filas[i] << lado) | filas[i + 1];
-      fijas |= std::uint64_t{tabla.filaSiguiente[indice]} << desplazamiento(i);
+      fijas |= std::uint64_t{filaSiguiente[indice]} << desplazamiento(i);
     }
     // The run's last row r enters row 0 from above, row L-2 from below and
     // row L-1 as itself.
@@ -149,9 +145,9 @@ void sucesoresPorFilas(const TablaDeFilas& tabla, std::uint64_t primerNodo, std:
     std::uint64_t* salida = sucesores + (inicio - primerNodo);
     for (std::uint32_t r = 0; r < valoresDeFila; ++r) {
       salida[r] = fijas |
-                  (std::uint64_t{tabla.filaSiguiente[baseDeLaPrimera | (r << (2 * lado))]} << desplazamiento(0)) |
-                  (std::uint64_t{tabla.filaSiguiente[baseDeLaPenultima | r]} << desplazamiento(ultima - 1)) |
-                  tabla.filaSiguiente[baseDeLaUltima | (r << lado)];
+                  (std::uint64_t{filaSiguiente[baseDeLaPrimera | (r << (2 * lado))]} << desplazamiento(0)) |
+                  (std::uint64_t{filaSiguiente[baseDeLaPenultima | r]} << desplazamiento(ultima - 1)) |
+                  filaSiguiente[baseDeLaUltima | (r << lado)];
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace atractores {
 
@@ -63,28 +64,33 @@ inline std::uint32_t posteriorEnElLado(std::uint32_t k, std::uint32_t lado) { re
 // The rule compiled into a table: the next state of a row from the row above
 // it, the row itself and the row below it, each L bits with column 0 highest.
 //
-//   index = above << 2L | row << L | below        (3L bits, at most 15)
+//   index = above << 2L | row << L | below        (3L bits)
 //
-// 2^(3L) entries of one byte, 32 KiB at L = 5: small enough to stay in cache
-// while every node of the torus is looked up in it.
+// 2^(3L) entries of one byte, 32 KiB at L = 5 and 256 KiB at L = 6: small
+// enough to stay in cache while every node of the torus is looked up in it.
+// The one row table of every torus engine: the diagram's sides and the
+// census's, up to LADO_MAXIMO_DE_FILAS.
+inline constexpr std::uint32_t LADO_MAXIMO_DE_FILAS = 6;
+static_assert(LADO_MAXIMO_DE_FILAS >= LONGITUD_DE_LADO_MAXIMA, "the diagram's sides have a row table");
 struct TablaDeFilas {
   std::uint32_t longitudDeLado;
-  std::uint8_t filaSiguiente[std::size_t{1} << (3 * LONGITUD_DE_LADO_MAXIMA)];
+  std::vector<std::uint8_t> filaSiguiente;  // 2^(3 longitudDeLado) entries
 };
 
 // Any such rule compiled for a side of `longitudDeLado` cells
-// (LONGITUD_DE_LADO_MINIMA to _MAXIMA). Cannot fail.
+// (LONGITUD_DE_LADO_MINIMA to LADO_MAXIMO_DE_FILAS). Cannot fail but for
+// memory, as std::vector does.
 TablaDeFilas compilarReglaTotalistica(std::uint32_t longitudDeLado, ReglaTotalistica regla);
-
-// The same table for any side from 3 to 8 into `filaSiguiente`, which holds
-// 2^(3 lado) bytes (the torus census's sides pass the diagram's). Cannot fail.
-void compilarFilasTotalisticas(std::uint32_t lado, ReglaTotalistica regla, std::uint8_t* filaSiguiente);
 
 // The successor of `nodo` by L table lookups, one per row.
 inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t nodo) {
   const std::uint32_t lado = tabla.longitudDeLado;
+  if (lado > LADO_MAXIMO_DE_FILAS) {
+    __builtin_unreachable();
+  }
+  const std::uint8_t* filaSiguiente = tabla.filaSiguiente.data();
   const std::uint64_t mascara = (std::uint64_t{1} << lado) - 1;
-  std::uint32_t filas[LONGITUD_DE_LADO_MAXIMA];
+  std::uint32_t filas[LADO_MAXIMO_DE_FILAS];
   for (std::uint32_t i = 0; i < lado; ++i) {
     filas[i] = static_cast<std::uint32_t>((nodo >> ((lado - 1 - i) * lado)) & mascara);
   }
@@ -92,7 +98,7 @@ inline std::uint64_t sucesorPorFilas(const TablaDeFilas& tabla, std::uint64_t no
   for (std::uint32_t i = 0; i < lado; ++i) {
     const std::uint32_t arriba = filas[anteriorEnElLado(i, lado)];
     const std::uint32_t abajo = filas[posteriorEnElLado(i, lado)];
-    sucesor = (sucesor << lado) | tabla.filaSiguiente[(arriba << (2 * lado)) | (filas[i] << lado) | abajo];
+    sucesor = (sucesor << lado) | filaSiguiente[(arriba << (2 * lado)) | (filas[i] << lado) | abajo];
   }
   return sucesor;
 }

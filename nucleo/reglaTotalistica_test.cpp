@@ -98,14 +98,16 @@ std::uint64_t sucesorPorDefinicion(ReglaTotalistica regla, std::uint32_t lado, s
 }
 
 // Rules that are not intervals of counts, compiled into the row table, give
-// the successors of the definition on every grid of the 3 x 3 and 4 x 4 tori.
+// the successors of the definition on every grid of the 3 x 3 and 4 x 4 tori
+// and on every 97th of the 5 x 5 and every 999,983rd of the 6 x 6.
 TEST(ReglaTotalistica, TablaDeFilasDeCualquierReglaTotalistica) {
   for (const char* texto : {"B36/S23", "B1357/S1357", "B0/S8", "B2/S", "B3678/S34678", "B/S02468"}) {
     ReglaTotalistica regla{};
     ASSERT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
-    for (std::uint32_t lado = 3; lado <= 4; ++lado) {
+    for (std::uint32_t lado = 3; lado <= LADO_MAXIMO_DE_FILAS; ++lado) {
       const TablaDeFilas tabla = compilarReglaTotalistica(lado, regla);
-      for (std::uint64_t x = 0; x < (std::uint64_t{1} << (lado * lado)); ++x) {
+      const std::uint64_t paso = lado <= 4 ? 1 : lado == 5 ? 97 : 999983;
+      for (std::uint64_t x = 0; x < (std::uint64_t{1} << (lado * lado)); x += paso) {
         ASSERT_EQ(sucesorPorFilas(tabla, x), sucesorPorDefinicion(regla, lado, x))
             << texto << " lado " << lado << " nodo " << x;
       }

@@ -2,8 +2,9 @@
 // whenever the rule is the same at every cell: the ring of `lado` cells (one
 // generator, the rotation by one cell), or the torus of lado x lado cells
 // (two, the shift by one column and by one row), with the node layouts of
-// automataElemental.h and of the Life diagram (cell i of a ring is bit i;
-// cell (fila, columna) of a torus is bit fila * lado + columna).
+// automataElemental.h and of reglaTotalistica.h (cell i of a ring is bit
+// n-1-i, cell 0 the most significant; cell (fila, columna) of a torus is bit
+// fila * lado + columna counted from the most significant of the L*L).
 #pragma once
 
 #include <cstdint>
