@@ -30,7 +30,7 @@ done
 eca=$construccion/atractoresECA/atractoresECA
 resumen=$construccion/resumenDeAtractores/resumenDeAtractores
 if [ ! -x "$eca" ] || [ ! -x "$resumen" ]; then
-  cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_TESTS=OFF > /dev/null &&
+  cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_PRUEBAS=OFF > /dev/null &&
     cmake --build "$construccion" -j"$(nproc)" --target atractoresECA resumenDeAtractores > /dev/null || exit 1
 fi
 trabajo=$(mktemp -d)

@@ -85,7 +85,7 @@ fi
 mkdir -p "$construccion"
 : >"$registro"
 aviso "configuring $construccion (Release); build log in $registro"
-if ! cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_TESTS=OFF >>"$registro" 2>&1; then
+if ! cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_PRUEBAS=OFF >>"$registro" 2>&1; then
   aviso "cmake configuration failed, see $registro"; exit 1
 fi
 

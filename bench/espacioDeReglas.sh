@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
 done
 if [ ! -x /usr/bin/time ]; then echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; fi
 
-cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_TESTS=OFF >/dev/null &&
+cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_PRUEBAS=OFF >/dev/null &&
   cmake --build "$construccion" -j"$trabajos" --target espacioDeReglas atractoresECA >/dev/null ||
   { echo "the build failed" >&2; exit 1; }
 espacio=$construccion/espacioDeReglas/espacioDeReglas
