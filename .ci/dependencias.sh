@@ -7,13 +7,14 @@
 # valgrind test, the test of the numpy example of the guides, the Python module
 # (pybind11, the headers, numpy and pandas, for the system's
 # /usr/bin/python3), the test of the guides' pandas snippet (pandas, and
-# matplotlib, which pandas draws with) and the module's test on a Dask
-# cluster are left out, so a failure to install those is reported and does
+# matplotlib, which pandas draws with), the module's test on a Dask
+# cluster, pytest and the package's pip install into a venv are left out, so a failure to install those is reported and does
 # not stop the run.
 set -euo pipefail
 necesarios=(g++ cmake make libgtest-dev libgmock-dev)
 opcionales=(libcairo2-dev graphviz pkg-config valgrind python3-numpy python3-dev pybind11-dev python3-pybind11
-            python3-pandas python3-matplotlib python3-dask python3-distributed poppler-utils)
+            python3-pandas python3-matplotlib python3-dask python3-distributed poppler-utils python3-pytest
+            python3-venv python3-setuptools python3-wheel python3-pip)
 
 faltantes() {
   local paquete

@@ -4,6 +4,11 @@ and fails on the first one that does not do what the guide shows.
 
     python3 docs/ejemplos.py BUILD GUIDE.md [--sin-cairo]
 
+The directory is a copy of the project's sources (this file's folder's
+parent, without its build folders), so that an example may name them
+(`pip install ./python`), and pip is kept off the network (PIP_NO_INDEX):
+what the guides install comes from this machine.
+
 An example is a fenced block:
   ```sh      lines `$ command` (a line ending in a backslash goes on in the
              next), each run by bash -e -o pipefail; the lines after a
@@ -11,7 +16,8 @@ An example is a fenced block:
              line when there are any. A command that builds (`cmake ...`) is
              not run here: CI runs the README's two (.ci/run).
   ```python  a program, saved as a file and run by the interpreter the
-             module is built for (this one), PYTHONPATH on build/python; the
+             module is built for (this one), PYTHONPATH on build/python (a
+             command of a ```sh block names it itself when it needs it); the
              next fenced block, when it is ```text, is its output.
 Every other block (a usage line, a formula) is not an example. In a line of
 output a word of the form 12.345, in the example and in the run alike, is a
@@ -92,7 +98,7 @@ def iguales(esperada, obtenida):
     return True
 
 
-def falta(ejemplo, con_cairo):
+def falta(ejemplo, con_cairo, paquete):
     """Why the example cannot run here, or None."""
     tipo, cuerpo = ejemplo[0], ejemplo[1]
     if tipo == "sh" and cuerpo.startswith("cmake "):
@@ -102,7 +108,8 @@ def falta(ejemplo, con_cairo):
     if tipo == "python" or "python3 " in cuerpo:
         modulos = set(IMPORTACION.findall(cuerpo)) | set(re.findall(r"(?:-m\s+|import\s+)([A-Za-z_][A-Za-z0-9_]*)", cuerpo))
         for modulo in sorted(modulos):
-            r = subprocess.run([sys.executable, "-c", f"import {modulo}"], capture_output=True)
+            r = subprocess.run([sys.executable, "-c", f"import {modulo}"], capture_output=True,
+                               env=dict(os.environ, PYTHONPATH=paquete))
             if r.returncode != 0:
                 return f"{sys.executable} cannot import {modulo}"
     return None
@@ -118,15 +125,20 @@ def main():
     if not lista:
         print(f"{guia}: no example")
         return 1
-    directorio = tempfile.mkdtemp(prefix="ejemplos-")
+    directorio = os.path.join(tempfile.mkdtemp(prefix="ejemplos-"), "atractores")
+    fuente = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    shutil.copytree(fuente, directorio, symlinks=True,
+                    ignore=shutil.ignore_patterns("build*", ".git", ".venv", "resultados", "*.egg-info", "__pycache__"))
     os.symlink(construccion, os.path.join(directorio, "build"))
-    os.environ["PYTHONPATH"] = os.path.join(construccion, "python")
+    os.environ.pop("PYTHONPATH", None)
     os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
+    os.environ["PIP_NO_INDEX"] = "1"
+    conPaquete = dict(os.environ, PYTHONPATH=os.path.join(construccion, "python"))
     # A block whose one example cannot run here is skipped whole: its later
     # commands need what the first ones make.
     faltas = {}
     for ejemplo in lista:
-        motivo = falta(ejemplo, "--sin-cairo" not in sys.argv)
+        motivo = falta(ejemplo, "--sin-cairo" not in sys.argv, conPaquete["PYTHONPATH"])
         if motivo:
             faltas.setdefault(ejemplo[4], motivo)
     corridos = saltados = 0
@@ -147,7 +159,8 @@ def main():
                 with open(programa, "w", encoding="utf-8") as archivo:
                     archivo.write(cuerpo)
                 orden = [sys.executable, programa]
-            r = subprocess.run(orden, cwd=directorio, capture_output=True, timeout=600)
+            r = subprocess.run(orden, cwd=directorio, capture_output=True, timeout=600,
+                               env=conPaquete if tipo == "python" else None)
             salida = r.stdout.decode("utf-8", "replace").rstrip("\n")
             if r.returncode != 0:
                 print(f"{lugar}: status {r.returncode}\n{cuerpo}\n{salida}\n{r.stderr.decode('utf-8', 'replace')}")
@@ -169,7 +182,7 @@ def main():
                         os.kill(pid, signal.SIGTERM)
                 except (ValueError, OSError):
                     pass
-        shutil.rmtree(directorio, ignore_errors=True)
+        shutil.rmtree(os.path.dirname(directorio), ignore_errors=True)
     print(f"{os.path.basename(guia)}: {corridos} examples run as shown, {saltados} skipped")
     return 0
 

@@ -5,7 +5,7 @@ which is killed), started and stopped here, run `python3 -m atractores.distribui
 over all 256 rules at n = 12 to 14; the CSV must be espacioDeReglas's but for
 the seconds (and its --cuencas-csv), when a worker is killed while the tasks run and when the
 command is stopped and run again (which must compute only the rows that are
-missing). Exits with 77 (ctest's skip) where dask.distributed is missing.
+missing). Skipped whole where dask.distributed is missing.
 """
 import json
 import os
@@ -20,8 +20,7 @@ import unittest
 try:
     import distributed
 except ImportError:
-    print("dask.distributed no está instalado (python3-distributed): se omite la prueba en un clúster.")
-    sys.exit(77)
+    raise unittest.SkipTest("dask.distributed no está instalado (python3-distributed): se omite la prueba en un clúster.")
 
 from atractores import _nucleo
 
