@@ -527,9 +527,10 @@ std::uint32_t contarCarriles(std::uint32_t p, double radio, double rn) {
   if (p < 2 || 2 * radio * std::sin(PI / p) >= separacion) {
     return 1;
   }
+  // Runs of m + 1 close the turn: their innermost lane too keeps its spacing.
   std::uint32_t m = 2;
-  while (radio - (m - 1) * separacion > separacion &&
-         2 * (radio - (m - 1) * separacion) * std::sin(std::min(PI / 2, PI * m / p)) < separacion) {
+  while (radio - m * separacion > separacion &&
+         2 * (radio - m * separacion) * std::sin(std::min(PI / 2, PI * m / p)) < separacion) {
     ++m;
   }
   return m;
@@ -565,6 +566,23 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
                            : ciclo + (unidades - u.radioDelCiclo) * (1 - ciclo) / (1 - u.radioDelCiclo));
   };
   const std::uint32_t carriles = contarCarriles(p, ciclo * c->radio, rn);
+  // The lanes in turn, in runs of `carriles` places and, so that the turn
+  // closes with no two neighbours on one lane, a few runs of one more: two
+  // places on one lane are then at least `carriles` places apart.
+  std::vector<std::uint32_t> carrilEn(carriles > 1 ? p : 0);
+  if (carriles > 1) {
+    const std::uint32_t tandas = p / carriles, largas = p % carriles;
+    std::uint32_t lugar = 0;
+    for (std::uint32_t t = 0; t < tandas && lugar < p; ++t) {
+      const std::uint32_t largo = carriles + (largas <= tandas && t < largas ? 1 : 0);
+      for (std::uint32_t j = 0; j < largo && lugar < p; ++j) {
+        carrilEn[lugar++] = j;
+      }
+    }
+    for (std::uint32_t j = 0; lugar < p; ++j) {
+      carrilEn[lugar++] = j;
+    }
+  }
   for (std::uint32_t k = 0; k < e.size(); ++k) {
     const ClaseDeNodo clase = k < p ? ClaseDeNodo::CICLO : e[k].hijos == 0 ? ClaseDeNodo::JARDIN
                                                                           : ClaseDeNodo::TRANSITORIO;
@@ -572,7 +590,7 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
     if (k < p && carriles > 1) {
       // Its place on the cycle from the top, clockwise, takes the lanes in turn.
       const auto lugar = static_cast<std::uint64_t>(std::llround((g[k].angulo + PI / 2) * p / (2 * PI))) % p;
-      radio -= static_cast<double>(lugar % carriles) * SEPARACION_DE_CARRILES * rn;
+      radio -= static_cast<double>(carrilEn[lugar]) * SEPARACION_DE_CARRILES * rn;
     }
     d->nodos.push_back({e[k].nodo, static_cast<std::uint32_t>(base + e[k].padre),
                         static_cast<float>(c->cx + radio * std::cos(g[k].angulo)),

@@ -460,6 +460,73 @@ TEST(DisposicionDeUnaOrbita, LasCuencasDeUnaOrbitaSonCongruentes) {
   }
 }
 
+// No dot covers another by more than a fifth of its radius (its centre at
+// least 1.8 radii from every other dot's), for rules 30, 54 and 110 at
+// n = 12 and 14, whole and folded, at 8.5 and 17 cm on the default page and
+// with --sin-cunas; every drawn basin of the field within the page's width.
+TEST(DisposicionSinPuntosTapados, NingunPuntoTapaAOtro) {
+  pruebas::DirectorioTemporal directorio;
+  pruebas::CambioDeDirectorio cambio(directorio.ruta());
+  for (const std::uint32_t n : {12u, 14u}) {
+    eca::DiagramaDeAtractores* diagrama = eca::nuevoDiagramaDeAtractores(n);
+    for (const std::uint32_t regla : {30u, 54u, 110u}) {
+      eca::establecerRegla(diagrama, regla);
+      eca::calcularDiagramaDeAtractores(diagrama);
+      capturarSalida([&] { eca::crearArchivos(diagrama); });
+      eca::reiniciarDiagramaDeAtractores(diagrama);
+      const std::string ruta = "resultados/n" + std::to_string(n) + "/r" + std::to_string(regla);
+      ResultadosDeAtractores* r = nullptr;
+      capturarSalida([&] { r = leerResultadosDeAtractores(ruta.c_str()); });
+      ASSERT_NE(r, nullptr);
+      ResumenDeCuencas* s = calcularResumenDeCuencas(r);
+      const DescripcionDelCampo campo = describirCampo(ruta.c_str(), r->numeroDeCeldas);
+      const std::vector<std::uint32_t> iguales = calcularCuencasIguales(r);
+      for (const double centimetros : {8.5, 17.0}) {
+        for (const int forma : {0, 1, 2}) {  // whole, folded, every node a dot
+          OpcionesDeDisposicion opciones;
+          opciones.ancho = centimetros * PUNTOS_POR_CENTIMETRO;
+          opciones.sinCunas = forma == 2;
+          const DisposicionDeCuencas d =
+              calcularDisposicion(r, s, campo, TODAS_LAS_CUENCAS, forma == 1 ? &iguales : nullptr, opciones);
+          const std::string caso = ruta + " a " + std::to_string(centimetros) + " cm, forma " + std::to_string(forma);
+          const double rn = d.radioDeNodo, lado = 2 * rn;
+          EXPECT_GE(rn, RADIO_MINIMO_DE_NODO) << caso;
+          std::map<std::pair<long, long>, std::vector<std::size_t>> rejilla;
+          std::uint64_t dibujados = 0, tapados = 0;
+          for (std::size_t k = 0; k < d.nodos.size(); ++k) {
+            const NodoDispuesto& a = d.nodos[k];
+            if (a.enCuna) {
+              continue;
+            }
+            ++dibujados;
+            const long i = std::lround(std::floor(a.x / lado)), j = std::lround(std::floor(a.y / lado));
+            bool tapado = false;
+            for (long di = -1; di <= 1; ++di) {
+              for (long dj = -1; dj <= 1; ++dj) {
+                for (const std::size_t otro : rejilla[{i + di, j + dj}]) {
+                  tapado |= std::hypot(a.x - d.nodos[otro].x, a.y - d.nodos[otro].y) < 1.8 * rn - 1e-3;
+                }
+              }
+            }
+            tapados += tapado;
+            rejilla[{i, j}].push_back(k);
+          }
+          EXPECT_GT(dibujados, 0u) << caso;
+          EXPECT_EQ(tapados, 0u) << caso;
+          if (forma != 2) {
+            EXPECT_LE(d.ancho, opciones.ancho - 2 * MARGEN_DEL_DIBUJO + 1e-6) << caso;
+          } else {
+            EXPECT_EQ(dibujados, d.nodos.size()) << caso;
+          }
+        }
+      }
+      liberarResumenDeCuencas(s);
+      liberarResultadosDeAtractores(r);
+    }
+    eca::liberarDiagramaDeAtractores(diagrama);
+  }
+}
+
 TEST(DescripcionDelCampo, ElNombreDelDirectorioDiceElAutomata) {
   const struct {
     const char* directorio;

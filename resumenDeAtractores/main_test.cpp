@@ -1041,6 +1041,147 @@ TEST_F(ProgramaResumen, EspacioTiempoDesdeCualquierNodo) {
 }
 
 #ifdef ATRACTORES_CON_CAIRO
+// The texts of an SVG picture: where each starts (or is centred), its size and its words.
+struct TextoDeSvg {
+  double x, y, tamano;
+  bool centrado;
+  std::string texto;
+};
+std::vector<TextoDeSvg> leerTextosDeSvg(const std::string& svg) {
+  std::vector<TextoDeSvg> textos;
+  const std::regex texto(
+      R"x(<text x="([0-9.]+)" y="([0-9.]+)" font-size="([0-9.]+)"( text-anchor="middle")?>([^<]*)</text>)x");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator(); ++it) {
+    std::string t = (*it)[5];
+    for (const auto& [entidad, letra] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"},
+                                         {"&gt;", ">"}, {"&quot;", "\""}}) {
+      for (std::size_t i = t.find(entidad); i != std::string::npos; i = t.find(entidad, i + 1)) {
+        t.replace(i, entidad.size(), letra);
+      }
+    }
+    textos.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4].matched, t});
+  }
+  return textos;
+}
+
+// Every text stays on its page: measured in the SVG with Cairo's extents
+// of the face the picture names (DejaVu Sans), and in the PDF by poppler's
+// boxes of its words (pdftotext -bbox), for rule 110 at n = 8, 12 and 16, at
+// 8.5, 12 and 17 cm, in Spanish and English, whole and folded. Every
+// picture is as wide as asked and no taller than a page (24 cm); a PDF
+// field that needs more takes pages of that size, numbered. An SVG of a
+// field taller than a page is refused in one line, and drawn on a page as
+// tall as it needs when asked (--alto).
+TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
+  const bool conPdf = std::system("command -v pdftotext > /dev/null 2>&1") == 0;
+  DirectorioTemporal directorio;
+  for (const char* n : {"8", "12", "16"}) {
+    ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_ECA, {n}, directorio.ruta()).estado, 0);
+  }
+  cairo_surface_t* superficie = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(superficie);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // The face's own advances, not rounded to this one-pixel-per-point surface's pixels.
+  cairo_font_options_t* formas = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(formas, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(formas, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, formas);
+  cairo_font_options_destroy(formas);
+  constexpr double puntosPorCm = 72 / 2.54, altoDePagina = 24 * puntosPorCm;
+  std::uint64_t medidos = 0, paginas = 0;
+  for (const char* n : {"8", "12", "16"}) {
+    for (const std::string ancho : {"8.5", "12", "17"}) {
+      for (const char* idioma : {"es", "en"}) {
+        for (const bool comprimir : {false, true}) {
+          std::vector<std::string> pedido{std::string("resultados/n") + n + "/r110", "--ancho", ancho + "cm",
+                                          "--idioma", idioma};
+          if (comprimir) {
+            pedido.push_back("--comprimir");
+          }
+          const std::string caso = pedido[0] + " " + ancho + " cm " + idioma + (comprimir ? " comprimido" : "");
+          auto conArchivo = [&](std::vector<std::string> opciones) {
+            opciones.insert(opciones.begin(), pedido.begin(), pedido.end());
+            opciones.push_back("--totales");
+            return ejecutar(programa, opciones, directorio.ruta());
+          };
+          // On the page if it fits; else refused, and drawn on a page of its height.
+          auto svg = conArchivo({"--svg", "x.svg"});
+          double altoPedido = altoDePagina;
+          if (svg.estado != 0) {
+            EXPECT_TRUE(std::regex_search(svg.salida, std::regex(idioma == std::string("es")
+                                                                     ? "\nEl dibujo mide [0-9.]+ × [0-9.]+ cm: más "
+                                                                       "alto que la página de 24.0 cm de --alto; en "
+                                                                       "PDF ocupa [0-9]+ páginas, [^\n]*\n$"
+                                                                     : "\nThe picture is [0-9.]+ × [0-9.]+ cm: taller "
+                                                                       "than the 24.0 cm page of --alto; as PDF it "
+                                                                       "takes [0-9]+ pages, [^\n]*\n$")))
+                << caso << svg.salida;
+            EXPECT_FALSE(fs::exists(directorio.ruta() / "x.svg")) << caso;
+            svg = conArchivo({"--svg", "x.svg", "--alto", "500cm"});
+            altoPedido = 500 * puntosPorCm;
+          }
+          ASSERT_EQ(svg.estado, 0) << caso << svg.salida;
+          const std::string bytes = pruebas::leerBytes(directorio.ruta() / "x.svg");
+          const Svg dibujo = leerSvg(bytes);
+          EXPECT_NEAR(dibujo.anchoImpreso, std::stod(ancho) * 10, 0.05) << caso;
+          EXPECT_LE(dibujo.alto, altoPedido + 0.01) << caso;
+          for (const TextoDeSvg& t : leerTextosDeSvg(bytes)) {
+            cairo_set_font_size(cr, t.tamano);
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, t.texto.c_str(), &e);
+            const double inicio = t.centrado ? t.x - e.x_advance / 2 : t.x;
+            EXPECT_GE(inicio + std::min(0.0, e.x_bearing), -0.01) << caso << ": " << t.texto;
+            EXPECT_LE(inicio + std::max(e.x_advance, e.x_bearing + e.width), dibujo.ancho + 0.01)
+                << caso << ": " << t.texto;
+            EXPECT_GE(t.y + e.y_bearing, -0.01) << caso << ": " << t.texto;
+            EXPECT_LE(t.y + e.y_bearing + e.height, dibujo.alto + 0.01) << caso << ": " << t.texto;
+            ++medidos;
+          }
+          fs::remove(directorio.ruta() / "x.svg");
+          if (!conPdf) {
+            continue;
+          }
+          ASSERT_EQ(conArchivo({"--pdf", "x.pdf"}).estado, 0) << caso;
+          const auto cajas = ejecutar("/bin/sh", {"-c", "pdftotext -bbox x.pdf -"}, directorio.ruta());
+          ASSERT_EQ(cajas.estado, 0) << caso;
+          const std::regex pagina(R"x(<page width="([0-9.]+)" height="([0-9.]+)">)x"),
+              palabra(R"x(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)<)x");
+          std::istringstream lineas(cajas.salida);
+          std::string linea;
+          double w = 0, h = 0;
+          std::uint64_t suyas = 0, numeradas = 0;
+          std::smatch m;
+          while (std::getline(lineas, linea)) {
+            if (std::regex_search(linea, m, pagina)) {
+              w = std::stod(m[1]);
+              h = std::stod(m[2]);
+              ++suyas;
+              EXPECT_NEAR(w, std::stod(ancho) * puntosPorCm, 0.05) << caso;
+              EXPECT_LE(h, altoDePagina + 0.01) << caso;
+            } else if (std::regex_search(linea, m, palabra)) {
+              EXPECT_GE(std::stod(m[1]), -0.01) << caso << ": " << m[5];
+              EXPECT_GE(std::stod(m[2]), -0.01) << caso << ": " << m[5];
+              EXPECT_LE(std::stod(m[3]), w + 0.01) << caso << ": " << m[5];
+              EXPECT_LE(std::stod(m[4]), h + 0.01) << caso << ": " << m[5];
+              numeradas += m[5] == "página" || m[5] == "page";
+            }
+          }
+          EXPECT_GE(suyas, 1u) << caso;
+          EXPECT_EQ(numeradas, suyas > 1 ? suyas : 0) << caso;
+          paginas += suyas;
+          fs::remove(directorio.ruta() / "x.pdf");
+        }
+      }
+    }
+  }
+  EXPECT_GT(medidos, 500u);
+  if (conPdf) {
+    EXPECT_GT(paginas, 36u);  // some fields take several pages
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(superficie);
+}
+
 // The PDF is one page that poppler's pdfinfo reads, of the size of the same
 // picture as SVG, for the basin field and for the space-time picture.
 // Skipped without pdfinfo (Debian poppler-utils).
@@ -1105,6 +1246,20 @@ TEST_F(ProgramaResumen, PngQueSeDecodificaConElTamanoDelSvg) {
     }
     cairo_surface_t* png = cairo_image_surface_create_from_png((trabajo() / "x.png").c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << pedido[0];
+    // 300 dpi in a pHYs chunk before the image data (11811 pixels per metre, the unit the metre).
+    const std::string bytes = pruebas::leerBytes(trabajo() / "x.png");
+    const std::size_t phys = bytes.find("pHYs"), idat = bytes.find("IDAT");
+    ASSERT_NE(phys, std::string::npos) << pedido[0];
+    EXPECT_LT(phys, idat) << pedido[0];
+    auto entero = [&](std::size_t i) {
+      return std::uint32_t{static_cast<unsigned char>(bytes[i])} << 24 |
+             std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 16 |
+             std::uint32_t{static_cast<unsigned char>(bytes[i + 2])} << 8 | static_cast<unsigned char>(bytes[i + 3]);
+    };
+    EXPECT_EQ(entero(phys - 4), 9u) << pedido[0];
+    EXPECT_EQ(entero(phys + 4), 11811u) << pedido[0];
+    EXPECT_EQ(entero(phys + 8), 11811u) << pedido[0];
+    EXPECT_EQ(bytes[phys + 12], 1) << pedido[0];
     // 300 pixels to the inch of the SVG's printed size.
     EXPECT_EQ(cairo_image_surface_get_width(png), static_cast<int>(std::ceil(svg.ancho * 300 / 72 - 1e-6)))
         << pedido[0];
