@@ -383,7 +383,15 @@ void trabajar(EstadoDeBarrido* e) {
 
 // "1 h 02 min", "3 min 05 s", "12.3 s".
 std::string escribirDuracion(double segundos) {
+  // Past this, an estimate says nothing more (and would pass an int's hours).
+  constexpr double HORAS_MAXIMAS = 99999;
+  if (!(segundos < HORAS_MAXIMAS * 3600)) {
+    return "más de 99999 h";
+  }
   char texto[64];
+  if (!(segundos > 0)) {
+    segundos = 0;
+  }
   if (segundos >= 3600) {
     std::snprintf(texto, sizeof texto, "%d h %02d min", static_cast<int>(segundos / 3600),
                   static_cast<int>(segundos / 60) % 60);

@@ -112,7 +112,8 @@ void calcularDiagramaTotalistico(life::DiagramaDeAtractoresBidimensional* d, Reg
 
 // The progress line of a sweep, without newline: "regla 12 de 256 · 3.1 s
 // transcurridos · quedan unos 40.2 s", the estimate from the nodes done
-// against those of all jobs (left out while none or all are done).
+// against those of all jobs (left out while none or all are done); a time
+// past 99999 h (or infinite) is written "más de 99999 h".
 std::string componerProgreso(std::size_t hechas, std::size_t total, double transcurrido, std::uint64_t nodosHechos,
                              std::uint64_t nodosTotales);
 

@@ -19,33 +19,53 @@ the one of its --cuencas-csv.
   arrival order while the run goes on), each after its classes in CLASES,
   and the finished files are rewritten in the table's order. An interrupted
   run, given the same command again, keeps the rows already in ARCHIVO (and
-  their classes) and computes only the missing ones.
+  their classes) and computes only the missing ones; a file with a row twice,
+  a row that is not the table's whole set of columns, or a class block
+  repeated or out of order is refused, naming its line.
+- ARCHIVO and CLASES are written as the report writes its files: a new file
+  made exclusively beside the target (never a name given in advance, so a
+  link planted there is never followed) is filled and renamed over it, and
+  the rows that arrive are appended to that same file, never reopened by its
+  name. A target that is there and is not a regular file (a device, a FIFO,
+  a directory) is refused in one line, read without waiting; a symbolic link
+  is followed to the file it names. ARCHIVO and CLASES must be two files.
 - Each task declares its estimated peak memory as the resource "memoria"
   (bytes) when the workers declare it (`dask-worker ... --resources
   memoria=BYTES`), so that a worker never runs more tasks at once than its
-  memory holds. A worker of one thread keeps its diagrams from task to task
+  memory holds. As the run starts and whenever the pool of workers changes,
+  the tasks that no worker can take (no worker at all, none that declares
+  the resource, or none that declares enough) are named in one line; unless
+  a worker that can take them joins within --espera SEGUNDOS (60 by
+  default), the run ends with status 1, keeping the rows done. A worker of one thread keeps its diagrams from task to task
   (the next task of the size it holds costs no allocation); one of several
   frees them after each task.
 - Progress on standard error when it is a terminal.
 """
+import json
 import os
+import re
+import stat
 import sys
+import tempfile
 import threading
 import time
 
 from atractores import _nucleo
 
 RECURSO = "memoria"
+ESPERA_POR_DEFECTO = 60  # seconds that tasks no worker can take wait for one that can
 USO = (
     "Uso: python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO\n"
-    "         [--cuencas-csv CLASES]\n"
+    "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
     "     python3 -m atractores.distribuido PLANIFICADOR --toro L [--regla B3/S23,...] [--clases] --csv ARCHIVO\n"
-    "         [--cuencas-csv CLASES]\n"
+    "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
     "\n"
     "La tabla de espacioDeReglas calculada en un clúster de Dask, una tarea por tamaño y regla.\n"
     "PLANIFICADOR: la dirección del planificador (tcp://máquina:8786) o su --scheduler-file.\n"
     "Las filas se añaden a ARCHIVO según llegan (sus clases de atractores, a CLASES); la misma orden,\n"
     "repetida, calcula solo las que faltan.\n"
+    "--espera: los segundos que esperan las tareas que ningún trabajador puede tomar a que se una uno que\n"
+    "pueda (por defecto, 60); pasados, la orden termina con estado 1.\n"
 )
 
 
@@ -80,46 +100,249 @@ def clave_de_trabajo(trabajo):
     return f"{trabajo['tamano']},{trabajo['regla']}"
 
 
-def leer_filas_hechas(ruta, encabezado, claves):
-    """The rows already in the CSV at `ruta`, as {key: [lines]} (a key, the
-    first two fields, has one row in the table and several in the classes'
-    CSV), in file order. A last line without its newline (a run stopped
-    while writing it) is dropped. Raises ErrorDeCenso when the file is not
-    this census's."""
-    if not os.path.exists(ruta):
+def nombre_de_trabajo(trabajo):
+    """The job in words: "la regla 110 a n = 28"."""
+    lado = "L" if trabajo["reticula"] == "toro" else "n"
+    return f"la regla {trabajo['regla']} a {lado} = {trabajo['tamano']}"
+
+
+# What each column of the two CSVs must hold for a row to be taken back: a
+# count, a fraction, the spectrum's "period:attractors" pairs in quotes, or
+# a rule's text (the key, checked against the jobs, and its class).
+_CUENTA = re.compile(r"\d+")
+_FRACCION = re.compile(r"\d+\.\d+")
+_ESPECTRO = re.compile(r'"\d+:\d+( \d+:\d+)*"')
+_TEXTO = re.compile(r"[^\s\",]+")
+_FORMA_DE_COLUMNA = {"regla": _TEXTO, "clase": _TEXTO, "fraccion_cuenca_mayor": _FRACCION, "segundos": _FRACCION,
+                     "espectro": _ESPECTRO}
+
+
+def leer_texto(ruta):
+    """The text of the file at `ruta`, or None when there is none: opened
+    without waiting (a FIFO in its place does not hang the run) and read
+    only when it is a regular file; ErrorDeCenso otherwise."""
+    try:
+        descriptor = os.open(ruta, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return None
+    except OSError as error:
+        raise ErrorDeCenso(f"No se pudo leer {ruta}: {error.strerror}.") from None
+    if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+        os.close(descriptor)
+        raise ErrorDeCenso(f"{ruta} no es un archivo regular: no se lee ni se escribe.")
+    with os.fdopen(descriptor, "rb") as archivo:
+        datos = archivo.read()
+    try:
+        return datos.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise ErrorDeCenso(f"{ruta} no es texto UTF-8 (byte {error.start}): no es un CSV de este censo.") from None
+
+
+def leer_filas_hechas(ruta, encabezado, claves, *, por_clave=1):
+    """The rows already in the CSV at `ruta`, as {key: [(line number,
+    line)]} in file order (a key, the first two fields, has one row in the
+    table, `por_clave` 1, and a block of several in the classes' CSV,
+    `por_clave` None). A last line without its newline (a run stopped while
+    writing it) is dropped. Raises ErrorDeCenso, naming the line, when the
+    file is not this census's: a row of a job not in it, a key twice (or
+    its class block split or repeated), or a row that is not every column
+    of the header in its form."""
+    texto = leer_texto(ruta)
+    if texto is None:
         return {}
-    with open(ruta, encoding="utf-8") as archivo:
-        texto = archivo.read()
     lineas = texto.split("\n")
     lineas.pop()  # after the last newline: empty, or the cut line
     if not lineas:
         return {}
     if lineas[0] != encabezado:
         raise ErrorDeCenso(f"{ruta} no empieza con el encabezado de la tabla: no se sigue sobre él.")
+    columnas = encabezado.split(",")
+    formas = [_FORMA_DE_COLUMNA.get(c, _CUENTA) for c in columnas]
     hechas = {}
+    anterior = None
     for numero, linea in enumerate(lineas[1:], start=2):
-        clave = ",".join(linea.split(",")[:2])
+        campos = linea.split(",")
+        if len(campos) != len(columnas) or not all(f.fullmatch(c) for f, c in zip(formas, campos)):
+            raise ErrorDeCenso(
+                f"{ruta}, línea {numero}: la fila no tiene las {len(columnas)} columnas de la tabla en su forma "
+                f"({','.join(columnas)}): no se sigue sobre ella."
+            )
+        clave = ",".join(campos[:2])
         if clave not in claves:
             raise ErrorDeCenso(f"{ruta}, línea {numero}: la fila {clave} no es de este censo.")
-        hechas.setdefault(clave, []).append(linea)
+        if clave in hechas and (por_clave == 1 or clave != anterior):
+            raise ErrorDeCenso(f"{ruta}, línea {numero}: la fila {clave} ya está en la línea {hechas[clave][0][0]}; "
+                               "no se sigue sobre un archivo con filas repetidas.")
+        if por_clave is None and clave == anterior:
+            # A class block: periods ascending, then basins, each pair once.
+            previa = [int(c) for c in hechas[clave][-1][1].split(",")[2:4]]
+            if [int(c) for c in campos[2:4]] <= previa:
+                raise ErrorDeCenso(f"{ruta}, línea {numero}: las clases de {clave} se repiten o no van en orden; "
+                                   "no se sigue sobre un archivo con filas repetidas.")
+        hechas.setdefault(clave, []).append((numero, linea))
+        anterior = clave
     return hechas
 
 
-def escribir_entero(ruta, lineas):
-    """Writes the lines to `ruta` through a file beside it, renamed over it
-    once whole, so that the file is never seen half written."""
-    temporal = ruta + ".parcial"
-    with open(temporal, "w", encoding="utf-8") as archivo:
-        archivo.writelines(linea + "\n" for linea in lineas)
-    os.replace(temporal, ruta)
+def resolver_destinos(ruta_csv, ruta_cuencas):
+    """The files that ARCHIVO and CLASES name (links followed), checked
+    before anything is computed: each one a regular file or not there yet,
+    and two different files. Raises ErrorDeCenso with the line."""
+    destinos = []
+    for opcion, ruta in (("--csv", ruta_csv), ("--cuencas-csv", ruta_cuencas)):
+        if ruta is None:
+            continue
+        destino = os.path.realpath(ruta)
+        try:
+            modo = os.stat(destino).st_mode
+        except FileNotFoundError:
+            modo = None
+        except OSError as error:
+            raise ErrorDeCenso(f"No se puede escribir {ruta} ({opcion}): {error.strerror}.") from None
+        if modo is not None and not stat.S_ISREG(modo):
+            raise ErrorDeCenso(f"{ruta} ({opcion}) no es un archivo regular: no se lee ni se escribe.")
+        destinos.append(destino)
+    if len(destinos) == 2 and (destinos[0] == destinos[1] or _mismo_archivo(*destinos)):
+        raise ErrorDeCenso(f"--csv {ruta_csv} y --cuencas-csv {ruta_cuencas} son el mismo archivo: "
+                           "cada tabla necesita el suyo.")
+    return destinos + [None] * (2 - len(destinos))
+
+
+def _mismo_archivo(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
+
+
+class ArchivoDeSalida:
+    """One of the command's CSVs, at `destino` (the file its path names):
+    reemplazar() writes it whole into a new file made exclusively beside it
+    and renames that over it, then agregar() appends lines to that same file
+    (flushed each), never opening the target by its name."""
+
+    def __init__(self, ruta, destino):
+        self.ruta, self.destino, self.archivo = ruta, destino, None
+
+    def reemplazar(self, lineas):
+        directorio, nombre = os.path.split(self.destino)
+        try:
+            modo = stat.S_IMODE(os.stat(self.destino).st_mode)
+        except OSError:
+            mascara = os.umask(0)
+            os.umask(mascara)
+            modo = 0o666 & ~mascara
+        descriptor, temporal = tempfile.mkstemp(prefix=f".{nombre}.", dir=directorio)
+        try:
+            archivo = os.fdopen(descriptor, "w", encoding="utf-8")
+        except BaseException:
+            os.close(descriptor)
+            os.unlink(temporal)
+            raise
+        try:
+            os.fchmod(archivo.fileno(), modo)
+            archivo.writelines(linea + "\n" for linea in lineas)
+            archivo.flush()
+            os.replace(temporal, self.destino)
+        except BaseException:
+            archivo.close()
+            try:
+                os.unlink(temporal)
+            except OSError:
+                pass
+            raise
+        self.cerrar()
+        self.archivo = archivo
+
+    def agregar(self, linea):
+        self.archivo.write(linea + "\n")
+        self.archivo.flush()
+
+    def cerrar(self):
+        if self.archivo is not None:
+            self.archivo.close()
+            self.archivo = None
+
+
+def describir_tareas(tareas):
+    """Up to three tasks by name, and how many more."""
+    nombres = [nombre_de_trabajo(t) for t in tareas[:3]]
+    if len(tareas) == 1:
+        return "la tarea de " + nombres[0]
+    resto = f" y {len(tareas) - 3} más" if len(tareas) > 3 else ""
+    return f"{len(tareas)} tareas ({', '.join(nombres)}{resto})"
+
+
+def tareas_sin_trabajador(trabajadores, tareas, con_recurso):
+    """Of `tareas` (jobs of planificar), those that none of `trabajadores`
+    (the scheduler's records of its workers) can take, and why in words:
+    ([], None) when each has one. A task asks for its memory as the resource
+    only `con_recurso`."""
+    if not trabajadores:
+        return list(tareas), "no hay ninguno en el clúster"
+    if not con_recurso:
+        return [], None
+    declaradas = [w.get("resources", {}).get(RECURSO) for w in trabajadores]
+    declaradas = [m for m in declaradas if m is not None]
+    mayor = max(declaradas, default=None)
+    sin = [t for t in tareas if mayor is None or t["bytes"] > mayor]
+    if not sin:
+        return [], None
+    uno = len(trabajadores) == 1
+    if mayor is None:
+        quien = "el único trabajador no declara" if uno else f"ninguno de los {len(trabajadores)} trabajadores declara"
+        return sin, f"{quien} el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES)"
+    necesita = f"necesita{'' if len(sin) == 1 else 'n hasta'} unos {max(t['bytes'] for t in sin)} bytes"
+    if uno:
+        return sin, f"{necesita} y el único trabajador declara {mayor:.0f}"
+    return sin, f"{necesita} y ningún trabajador declara tanta memoria (el que más, {mayor:.0f})"
+
+
+class Vigilante:
+    """Watches the pool of workers for the tasks still to run: whenever what
+    it finds changes, says in one line which tasks no worker can take and
+    why (or that they can be taken again), and raises ErrorDeCenso once such
+    tasks have waited `espera` seconds."""
+
+    def __init__(self, cliente, espera, avisos, ruta_csv):
+        self.cliente, self.espera, self.avisos, self.ruta_csv = cliente, espera, avisos, ruta_csv
+        self.con_recurso = False
+        self.limite = None
+        self.ultima = None
+
+    def trabajadores(self):
+        return list(self.cliente.scheduler_info()["workers"].values())
+
+    def revisar(self, tareas, trabajadores=None):
+        trabajadores = self.trabajadores() if trabajadores is None else trabajadores
+        sin, razon = tareas_sin_trabajador(trabajadores, tareas, self.con_recurso)
+        ahora = time.monotonic()
+        if sin:
+            linea = f"Ningún trabajador puede tomar {describir_tareas(sin)}: {razon}; "
+            if self.limite is None:
+                self.limite = ahora + self.espera
+                print(linea + f"se esperan {self.espera:g} s a que se una uno que pueda.", file=self.avisos, flush=True)
+            elif linea != self.ultima:
+                print(linea + f"quedan {max(0.0, self.limite - ahora):.0f} s de espera.", file=self.avisos, flush=True)
+            self.ultima = linea
+            if ahora >= self.limite:
+                raise ErrorDeCenso(
+                    f"En {self.espera:g} s no se unió ningún trabajador que pueda tomar {describir_tareas(sin)}; "
+                    f"las filas calculadas quedan en {self.ruta_csv}."
+                )
+        elif self.limite is not None:
+            print("Ya hay trabajadores que pueden tomar todas las tareas: el censo sigue.", file=self.avisos, flush=True)
+            self.limite = None
+            self.ultima = None
 
 
 def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progreso=False, avisos=sys.stderr,
-                      plan=None):
+                      plan=None, espera=ESPERA_POR_DEFECTO):
     """Runs the census of espacioDeReglas's `argumentos` on the cluster of
     `cliente` into the CSV at `ruta_csv` (and the classes of attractors into
     `ruta_cuencas` when given), resuming from the rows already there. `plan`
-    is _nucleo.planificar(argumentos) when the caller has it. Returns the
+    is _nucleo.planificar(argumentos) when the caller has it; tasks that no
+    worker can take wait `espera` seconds for one that can. Returns the
     number of rows computed by this run."""
     from distributed import as_completed
 
@@ -127,38 +350,49 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     # `python3 -m`, this file is __main__, which they cannot import).
     from atractores.distribuido import calcular_fila
 
+    destino_csv, destino_cuencas = resolver_destinos(ruta_csv, ruta_cuencas)
     trabajos, reparto = plan or _nucleo.planificar(argumentos)
     encabezado = _nucleo.encabezado_csv()
     indices = {clave_de_trabajo(t): j for j, t in enumerate(trabajos)}
-    hechas = {indices[c]: l[0] for c, l in leer_filas_hechas(ruta_csv, encabezado, indices).items()}
+    leidas = leer_filas_hechas(destino_csv, encabezado, indices)
+    hechas = {indices[c]: l[0][1] for c, l in leidas.items()}
     clases = {}
+    salidas = [ArchivoDeSalida(ruta_csv, destino_csv)]
     if ruta_cuencas is not None:
-        leidas = leer_filas_hechas(ruta_cuencas, _nucleo.encabezado_cuencas_csv(), indices)
-        # A row counts as done only with its classes, which go out before it.
-        hechas = {j: l for j, l in hechas.items() if clave_de_trabajo(trabajos[j]) in leidas}
-        clases = {j: "\n".join(leidas[clave_de_trabajo(trabajos[j])]) for j in hechas}
-        escribir_entero(ruta_cuencas, [_nucleo.encabezado_cuencas_csv()] + list(clases.values()))
-    escribir_entero(ruta_csv, [encabezado] + list(hechas.values()))
+        de_clases = leer_filas_hechas(destino_cuencas, _nucleo.encabezado_cuencas_csv(), indices, por_clave=None)
+        # A row counts as done only with its classes, which go out before it,
+        # and only when they add up to its attractors.
+        columna = encabezado.split(",").index("atractores")
+        for clave, bloque in de_clases.items():
+            if clave in leidas and sum(int(l.split(",")[4]) for _, l in bloque) != int(
+                    leidas[clave][0][1].split(",")[columna]):
+                raise ErrorDeCenso(f"{ruta_cuencas}, línea {bloque[0][0]}: las clases de {clave} no suman los "
+                                   f"atractores de su fila en {ruta_csv}; no se sigue sobre ellas.")
+        hechas = {j: l for j, l in hechas.items() if clave_de_trabajo(trabajos[j]) in de_clases}
+        clases = {j: "\n".join(l for _, l in de_clases[clave_de_trabajo(trabajos[j])]) for j in hechas}
+        salidas.append(ArchivoDeSalida(ruta_cuencas, destino_cuencas))
+        salidas[1].reemplazar([_nucleo.encabezado_cuencas_csv()] + list(clases.values()))
+    salidas[0].reemplazar([encabezado] + list(hechas.values()))
     pendientes = [j for j in reparto if j not in hechas]
     if hechas:
         print(f"{len(hechas)} filas ya en {ruta_csv}; se calculan las {len(pendientes)} que faltan.", file=avisos)
 
-    recursos = _capacidades(cliente)
-    if recursos:
-        mayor = max(recursos)
-        for j in pendientes:
-            if trabajos[j]["bytes"] > mayor:
-                t = trabajos[j]
-                raise ErrorDeCenso(
-                    f"La regla {t['regla']} a n = {t['tamano']} necesita unos {t['bytes']} bytes y ningún trabajador "
-                    f"declara tanta memoria (el que más, {mayor:.0f})."
-                )
-    elif pendientes:
+    vigilante = Vigilante(cliente, espera, avisos, ruta_csv)
+    tareas = [trabajos[j] for j in pendientes]
+    trabajadores = vigilante.trabajadores() if tareas else []
+    while tareas and not trabajadores:
+        vigilante.revisar(tareas, trabajadores)
+        time.sleep(0.2)
+        trabajadores = vigilante.trabajadores()
+    vigilante.con_recurso = any(RECURSO in w.get("resources", {}) for w in trabajadores)
+    if tareas and not vigilante.con_recurso:
         print(
             f"Ningún trabajador declara el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES): las tareas "
             "se reparten sin contar su memoria.",
             file=avisos,
         )
+    if tareas:
+        vigilante.revisar(tareas, trabajadores)
 
     futuros = []
     for posicion, j in enumerate(pendientes):
@@ -171,7 +405,7 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
                 t["regla"],
                 key=f"censo-{t['reticula']}-{t['tamano']}-{t['regla']}",
                 priority=len(pendientes) - posicion,
-                resources={RECURSO: t["bytes"]} if recursos else None,
+                resources={RECURSO: t["bytes"]} if vigilante.con_recurso else None,
                 retries=1,
                 pure=False,
             )
@@ -181,51 +415,68 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     nodos_hechos = 0
     inicio = time.monotonic()
     ultimo_aviso = 0.0
+    ultima_revision = inicio
     ancho = 0
-    with open(ruta_csv, "a", encoding="utf-8") as archivo, \
-            open(ruta_cuencas if ruta_cuencas is not None else os.devnull, "a", encoding="utf-8") as de_clases:
-        for futuro in as_completed(futuros):
-            j = indice_de_futuro[futuro.key]
-            try:
-                hechas[j], clases[j] = futuro.result()
-            except Exception as error:  # raised on the worker (a worker without atractores, an internal error)
-                t = trabajos[j]
-                raise ErrorDeCenso(
-                    f"La regla {t['regla']} a n = {t['tamano']} falló en el clúster ({type(error).__name__}: {error}); "
-                    f"las filas calculadas quedan en {ruta_csv}."
-                ) from None
-            futuro.release()
-            de_clases.write(clases[j] + "\n")
-            de_clases.flush()
-            archivo.write(hechas[j] + "\n")
-            archivo.flush()
-            nodos_hechos += trabajos[j]["nodos"]
-            ahora = time.monotonic()
-            if progreso and (ahora - ultimo_aviso >= 0.25 or len(hechas) == len(trabajos)):
-                ultimo_aviso = ahora
-                linea = _nucleo.componer_progreso(len(hechas), len(trabajos), ahora - inicio, nodos_hechos, nodos_totales)
-                print("\r" + linea.ljust(ancho), end="", file=avisos, flush=True)
-                ancho = len(linea)
-    if progreso and ancho:
-        print("\r" + " " * ancho + "\r", end="", file=avisos, flush=True)
-    if ruta_cuencas is not None:
-        escribir_entero(ruta_cuencas, [_nucleo.encabezado_cuencas_csv()] + [clases[j] for j in range(len(trabajos))])
-    escribir_entero(ruta_csv, [encabezado] + [hechas[j] for j in range(len(trabajos))])
+    try:
+        # The results are fetched by the client's own thread: one whose worker
+        # left before it was fetched is computed again meanwhile, and this
+        # loop goes on watching the pool.
+        llegadas = as_completed(futuros, with_results=True, raise_errors=False) if futuros else None
+        while llegadas is not None and not llegadas.is_empty():
+            if time.monotonic() - ultima_revision >= 1:
+                ultima_revision = time.monotonic()
+                vigilante.revisar([trabajos[j] for j in pendientes if j not in hechas])
+            listos = llegadas.next_batch(block=False)
+            if not listos:
+                time.sleep(0.05)
+                continue
+            for futuro, fila in listos:
+                j = indice_de_futuro[futuro.key]
+                error = _falla_de_tarea(fila)
+                if error is not None:  # raised on the worker (a worker without atractores, an internal error)
+                    raise ErrorDeCenso(
+                        f"L{nombre_de_trabajo(trabajos[j])[1:]} falló en el clúster "
+                        f"({type(error).__name__}: {error}); las filas calculadas quedan en {ruta_csv}."
+                    ) from None
+                hechas[j], clases[j] = fila
+                futuro.release()
+                if ruta_cuencas is not None:
+                    salidas[1].agregar(clases[j])
+                salidas[0].agregar(hechas[j])
+                nodos_hechos += trabajos[j]["nodos"]
+                ahora = time.monotonic()
+                if progreso and (ahora - ultimo_aviso >= 0.25 or len(hechas) == len(trabajos)):
+                    ultimo_aviso = ahora
+                    linea = _nucleo.componer_progreso(len(hechas), len(trabajos), ahora - inicio, nodos_hechos,
+                                                      nodos_totales)
+                    print("\r" + linea.ljust(ancho), end="", file=avisos, flush=True)
+                    ancho = len(linea)
+        if progreso and ancho:
+            print("\r" + " " * ancho + "\r", end="", file=avisos, flush=True)
+        if ruta_cuencas is not None:
+            salidas[1].reemplazar([_nucleo.encabezado_cuencas_csv()] + [clases[j] for j in range(len(trabajos))])
+        salidas[0].reemplazar([encabezado] + [hechas[j] for j in range(len(trabajos))])
+    finally:
+        for salida in salidas:
+            salida.cerrar()
     return len(pendientes)
 
 
-def _capacidades(cliente):
-    """The memory that each worker of the cluster declares, waiting up to a
-    minute for the first worker."""
-    cliente.wait_for_workers(1, timeout=60)
-    trabajadores = cliente.scheduler_info()["workers"].values()
-    return [w["resources"][RECURSO] for w in trabajadores if RECURSO in w.get("resources", {})]
+def _falla_de_tarea(resultado):
+    """What a task raised, from what as_completed(with_results=True,
+    raise_errors=False) gives for it ((type, exception, traceback), or the
+    cancellation), or None for a row: calcular_fila's pair of texts."""
+    if isinstance(resultado, BaseException):
+        return resultado
+    if isinstance(resultado, tuple) and len(resultado) == 3 and isinstance(resultado[1], BaseException):
+        return resultado[1]
+    return None
 
 
 def leer_linea_de_ordenes(argv):
     """(scheduler, espacioDeReglas's arguments, CSV path, classes' CSV path
-    or None) from the command line, or ErrorDeCenso with the line that
-    rejects it."""
+    or None, seconds of --espera) from the command line, or ErrorDeCenso
+    with the line that rejects it."""
     if not argv or argv[0].startswith("-"):
         raise ErrorDeCenso("Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file.")
     planificador, resto = argv[0], list(argv[1:])
@@ -247,16 +498,52 @@ def leer_linea_de_ordenes(argv):
             raise ErrorDeCenso("--cuencas-csv lleva un ARCHIVO, una sola vez.")
         ruta_cuencas = resto[posicion + 1]
         del resto[posicion : posicion + 2]
-    return planificador, resto, ruta_csv, ruta_cuencas
+    espera = ESPERA_POR_DEFECTO
+    if "--espera" in resto:
+        posicion = resto.index("--espera")
+        texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
+        if resto.count("--espera") != 1 or not re.fullmatch(r"\d+(\.\d+)?", texto):
+            raise ErrorDeCenso("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.")
+        espera = float(texto)
+        del resto[posicion : posicion + 2]
+    return planificador, resto, ruta_csv, ruta_cuencas, espera
+
+
+def _es_direccion(texto):
+    """Whether `texto` reads as a scheduler's address rather than a file:
+    protocol://..., or host:port."""
+    return "://" in texto or re.fullmatch(r"[^/\s:]+:\d+", texto) is not None
+
+
+def leer_planificador(planificador):
+    """The scheduler's address: `planificador` itself when it reads as one
+    and no file has that name, else the "address" of the scheduler file
+    (dask-scheduler --scheduler-file) it names. Raises ErrorDeCenso with one
+    line for a file that is not there, not JSON (or cut short), or names no
+    address."""
+    if _es_direccion(planificador) and not os.path.lexists(planificador):
+        return planificador
+    texto = leer_texto(planificador)
+    if texto is None:
+        raise ErrorDeCenso(f"No existe el archivo del planificador {planificador}, ni es una dirección como "
+                           "tcp://máquina:8786.")
+    try:
+        datos = json.loads(texto)
+    except ValueError as error:
+        raise ErrorDeCenso(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
+                           f"su JSON no se lee entero ({error.msg}, línea {error.lineno}).") from None
+    direccion = datos.get("address") if isinstance(datos, dict) else None
+    if not isinstance(direccion, str) or not direccion:
+        raise ErrorDeCenso(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
+                           "no dice su dirección (\"address\").")
+    return direccion
 
 
 def conectar(planificador):
     """A client of the scheduler at that address, or of its scheduler file."""
     from distributed import Client
 
-    if os.path.isfile(planificador):
-        return Client(scheduler_file=planificador, timeout="30s")
-    return Client(planificador, timeout="30s")
+    return Client(leer_planificador(planificador), timeout="30s")
 
 
 def main(argv=None):
@@ -265,8 +552,9 @@ def main(argv=None):
         sys.stdout.write(USO)
         return 0
     try:
-        planificador, argumentos, ruta_csv, ruta_cuencas = leer_linea_de_ordenes(argv)
+        planificador, argumentos, ruta_csv, ruta_cuencas, espera = leer_linea_de_ordenes(argv)
         plan = _nucleo.planificar(argumentos)  # rejects a bad command line before connecting
+        resolver_destinos(ruta_csv, ruta_cuencas)
     except (ErrorDeCenso, ValueError) as error:
         print(error, file=sys.stderr)
         return 1
@@ -277,13 +565,16 @@ def main(argv=None):
         return 1
     try:
         cliente = conectar(planificador)
+    except ErrorDeCenso as error:
+        print(error, file=sys.stderr)
+        return 1
     except (OSError, TimeoutError, ValueError) as error:
         print(f"No se pudo conectar con el planificador {planificador}: {error}", file=sys.stderr)
         return 1
     try:
         with cliente:
             calculadas = censo_distribuido(cliente, argumentos, ruta_csv, ruta_cuencas=ruta_cuencas,
-                                           progreso=sys.stderr.isatty(), plan=plan)
+                                           progreso=sys.stderr.isatty(), plan=plan, espera=espera)
     except (ErrorDeCenso, ValueError, OSError) as error:
         print(error, file=sys.stderr)
         return 1

@@ -7,6 +7,8 @@ the seconds (and its --cuencas-csv), when a worker is killed while the tasks run
 command is stopped and run again (which must compute only the rows that are
 missing). Skipped whole where dask.distributed is missing.
 """
+import contextlib
+import io
 import json
 import os
 import pty
@@ -23,6 +25,7 @@ except ImportError:
     raise unittest.SkipTest("dask.distributed no está instalado (python3-distributed): se omite la prueba en un clúster.")
 
 from atractores import _nucleo
+from atractores import distribuido
 
 ESPACIO = os.environ["RUTA_DE_ESPACIO_DE_REGLAS"]
 ARGUMENTOS = ["12-14"]
@@ -56,35 +59,47 @@ def esperar(condicion, que):
 class Cluster:
     """A scheduler and workers, each in a process group of its own."""
 
-    def __init__(self, directorio, trabajadores):
+    def __init__(self, directorio, trabajadores, memoria=MEMORIA_DECLARADA):
         self.directorio = directorio
         self.archivo = os.path.join(directorio, "planificador.json")
         self.procesos = []
+        self.trabajadores = []
         try:
-            self.arrancar(trabajadores)
+            self.arrancar(trabajadores, memoria)
         except BaseException:
             self.cerrar()  # no process of a cluster that did not start is left behind
             raise
 
-    def arrancar(self, trabajadores):
+    def arrancar(self, trabajadores, memoria):
         self.planificador = self.lanzar(
             "planificador",
             "distributed.cli.dask_scheduler",
             ["--host", "127.0.0.1", "--port", "0", "--no-dashboard", "--scheduler-file", self.archivo],
         )
         esperar(lambda: self.direccion() is not None, "el archivo del planificador")
-        self.trabajadores = [
-            self.lanzar(
-                f"trabajador{i}",
-                "distributed.cli.dask_worker",
-                ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", str(1 + i % 2), "--memory-limit",
-                 "1GiB", "--local-directory", os.path.join(self.directorio, f"trabajador{i}"),
-                 "--resources", f"memoria={MEMORIA_DECLARADA}", "--no-dashboard", "--no-nanny"],
-            )
-            for i in range(trabajadores)
-        ]
+        for i in range(trabajadores):
+            self.agregar_trabajador(1 + i % 2, memoria, esperar_union=False)
+        self.esperar_trabajadores(trabajadores)
+
+    def agregar_trabajador(self, hilos, memoria, esperar_union=True):
+        """One more worker of `hilos` threads that declares `memoria` bytes
+        of the resource (None: no resource); returns its process."""
+        i = len(self.trabajadores)
+        recursos = ["--resources", f"memoria={memoria}"] if memoria is not None else []
+        self.trabajadores.append(self.lanzar(
+            f"trabajador{i}",
+            "distributed.cli.dask_worker",
+            ["--scheduler-file", self.archivo, "--host", "127.0.0.1", "--nthreads", str(hilos), "--memory-limit",
+             "1GiB", "--local-directory", os.path.join(self.directorio, f"trabajador{i}"), *recursos,
+             "--no-dashboard", "--no-nanny"],
+        ))
+        if esperar_union:
+            self.esperar_trabajadores(len([p for p in self.trabajadores if p.poll() is None]))
+        return self.trabajadores[-1]
+
+    def esperar_trabajadores(self, cuantos):
         with distributed.Client(scheduler_file=self.archivo, timeout="60s") as cliente:
-            cliente.wait_for_workers(trabajadores, timeout=ESPERA)
+            cliente.wait_for_workers(cuantos, timeout=ESPERA)
 
     def lanzar(self, nombre, modulo, argumentos):
         registro = open(os.path.join(self.directorio, nombre + ".log"), "wb")
@@ -166,6 +181,13 @@ class CensoEnUnCluster(unittest.TestCase):
 
     def test_1_un_trabajador_muerto_mientras_corren_las_tareas(self):
         ruta = os.path.join(self.directorio, "muerto.csv")
+        # Links planted where a careless writer would put its drafts lead
+        # to a file that must stay as it is.
+        victima = os.path.join(self.directorio, "victima.txt")
+        with open(victima, "w") as archivo:
+            archivo.write("intacto\n")
+        for borrador in (ruta + ".parcial", ruta + ".clases.parcial"):
+            os.symlink(victima, borrador)
         proceso = self.orden(ruta)
         trabajador = self.cluster.trabajadores[1]
         self.detener_tras(proceso, ruta, 40, lambda: matar_grupo(trabajador, signal.SIGKILL))
@@ -174,6 +196,10 @@ class CensoEnUnCluster(unittest.TestCase):
         self.assertEqual(proceso.returncode, 0, errores)
         self.assertNotIn("regla ", errores.decode(), "progress only on a terminal")
         self.comprobar_tabla(ruta)
+        with open(victima) as archivo:
+            self.assertEqual(archivo.read(), "intacto\n")
+        self.assertTrue(os.path.islink(ruta + ".parcial"))
+        self.assertEqual([n for n in os.listdir(self.directorio) if n.startswith(".muerto")], [], "temporary files left")
 
     def test_2_detenido_y_repetido_calcula_solo_lo_que_falta(self):
         ruta = os.path.join(self.directorio, "repetido.csv")
@@ -218,11 +244,233 @@ class CensoEnUnCluster(unittest.TestCase):
     def test_3_una_tarea_mayor_que_la_memoria_declarada_se_rechaza(self):
         ruta = os.path.join(self.directorio, "grande.csv")
         r = subprocess.run(
-            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "34", "--reglas", "204", "--csv", ruta],
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "34", "--reglas", "204", "--csv", ruta,
+             "--espera", "0.5"],
             capture_output=True, timeout=ESPERA,
         )
         self.assertEqual(r.returncode, 1)
-        self.assertIn("ningún trabajador declara tanta memoria", r.stderr.decode())
+        lineas = r.stderr.decode().splitlines()
+        self.assertEqual(len(lineas), 2, lineas)
+        self.assertRegex(lineas[0], r"^Ningún trabajador puede tomar la tarea de la regla 204 a n = 34: necesita unos "
+                                    r"\d+ bytes y (el único trabajador declara|ningún trabajador declara tanta memoria \(el que "
+                                    r"más,) 536870912\)?; se esperan 0.5 s a que se una uno que pueda\.$")
+        self.assertIn("no se unió ningún trabajador que pueda tomar la tarea de la regla 204", lineas[1])
+
+
+def lanzar_main(*argumentos):
+    """The command's main() run here: (status, the lines on standard error)."""
+    errores = io.StringIO()
+    with contextlib.redirect_stderr(errores):
+        estado = distribuido.main(list(argumentos))
+    return estado, errores.getvalue().splitlines()
+
+
+class RechazosSinCluster(unittest.TestCase):
+    """What the command refuses before it computes anything: files that are
+    not this census's, targets that are not regular files or are one file,
+    scheduler files that are not one; each in one line, status 1, without
+    waiting and without touching what the paths name."""
+
+    ARGUMENTOS = ["12", "--reglas", "30-31"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temporal = tempfile.TemporaryDirectory(prefix="atractores-rechazos-")
+        cls.directorio = cls.temporal.name
+        ruta = os.path.join(cls.directorio, "bien.csv")
+        subprocess.run([ESPACIO, *cls.ARGUMENTOS, "--csv", ruta, "--cuencas-csv", ruta + ".clases"], check=True,
+                       capture_output=True, timeout=ESPERA)
+        cls.filas = lineas_completas(ruta)
+        cls.clases = lineas_completas(ruta + ".clases")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temporal.cleanup()
+
+    def ruta(self, nombre):
+        return os.path.join(self.directorio, nombre)
+
+    def escribir(self, nombre, lineas):
+        with open(self.ruta(nombre), "w", encoding="utf-8") as archivo:
+            archivo.writelines(linea + "\n" for linea in lineas)
+        return self.ruta(nombre)
+
+    def reanudar(self, filas, clases):
+        """censo_distribuido over those files: every row is there, so no
+        client is needed unless a file is refused."""
+        ruta = self.escribir("tabla.csv", filas)
+        self.escribir("tabla.csv.clases", clases)
+        return distribuido.censo_distribuido(None, self.ARGUMENTOS, ruta, ruta_cuencas=ruta + ".clases",
+                                             avisos=io.StringIO())
+
+    def test_reanudar_rechaza_filas_repetidas_o_incompletas_nombrando_la_linea(self):
+        self.assertEqual(self.reanudar(self.filas, self.clases), 0)  # the whole table: nothing to compute
+        fila30, fila31 = self.filas[1], self.filas[2]
+        campos = fila30.split(",")
+        casos = [
+            # (table, classes, the file and line named)
+            (self.filas + [fila31], self.clases, "tabla.csv, línea 4"),
+            (self.filas[:2] + [fila30, fila31], self.clases, "tabla.csv, línea 3"),
+            (self.filas, self.clases + self.clases[-9:], "tabla.csv.clases, línea 16"),  # the issue's block appended
+            (self.filas, self.clases[:6] + self.clases[1:6], "tabla.csv.clases, línea 7"),  # 12,30 split in two
+            (self.filas, self.clases[:3] + self.clases[2:], "tabla.csv.clases, línea 4"),  # one class twice
+            (self.filas, self.clases[:1] + self.clases[2:], "tabla.csv.clases, línea 2"),  # classes short of the row
+            (self.filas[:2] + [",".join(fila31.split(",")[:-1])], self.clases, "tabla.csv, línea 3"),
+            (self.filas[:2] + [fila31 + ",7"], self.clases, "tabla.csv, línea 3"),
+            (self.filas[:1] + [",".join(campos[:4] + ["doce"] + campos[5:])], self.clases, "tabla.csv, línea 2"),
+            (self.filas[:1] + [",".join(campos[:-1] + ['"1:3 3"'])], self.clases, "tabla.csv, línea 2"),
+            (self.filas[:1] + [",".join(campos[:-3] + ["x"] + campos[-2:])], self.clases, "tabla.csv, línea 2"),
+            (self.filas, self.clases[:1] + ["12,30,1,1,2,0"] + self.clases[2:], "tabla.csv.clases, línea 2"),
+            (self.filas, self.clases[:1] + ["12,30,1,1,2,0,-4"] + self.clases[2:], "tabla.csv.clases, línea 2"),
+        ]
+        for filas, clases, linea in casos:
+            with self.subTest(linea=linea, filas=filas[-1], clases=clases[-1]):
+                with self.assertRaises(distribuido.ErrorDeCenso) as rechazo:
+                    self.reanudar(filas, clases)
+                self.assertIn(self.ruta(linea), str(rechazo.exception))
+                self.assertNotIn("\n", str(rechazo.exception))
+
+    def test_destinos_que_no_son_archivos_regulares_o_son_uno_solo(self):
+        tubo = self.ruta("tubo")
+        os.mkfifo(tubo)
+        carpeta = self.ruta("carpeta")
+        os.mkdir(carpeta)
+        x = self.escribir("x.csv", self.filas)
+        os.link(x, self.ruta("enlace-duro.csv"))
+        os.symlink(x, self.ruta("enlace.csv"))
+        casos = [
+            (["--csv", tubo], "no es un archivo regular"),
+            (["--csv", x, "--cuencas-csv", tubo], "no es un archivo regular"),
+            (["--csv", "/dev/null"], "no es un archivo regular"),
+            (["--csv", carpeta], "no es un archivo regular"),
+            (["--csv", x, "--cuencas-csv", x], "son el mismo archivo"),
+            (["--csv", x, "--cuencas-csv", os.path.join(self.directorio, ".", "x.csv")], "son el mismo archivo"),
+            (["--csv", self.ruta("enlace-duro.csv"), "--cuencas-csv", x], "son el mismo archivo"),
+            (["--csv", self.ruta("enlace.csv"), "--cuencas-csv", x], "son el mismo archivo"),
+            (["--csv", self.ruta("nuevo.csv"), "--cuencas-csv", self.ruta("./nuevo.csv")], "son el mismo archivo"),
+        ]
+        antes = sorted(os.listdir(self.directorio))
+        for opciones, motivo in casos:
+            with self.subTest(opciones=opciones):
+                # No scheduler listens there: the refusal comes before connecting.
+                estado, lineas = lanzar_main("tcp://127.0.0.1:9", *self.ARGUMENTOS, *opciones)
+                self.assertEqual(estado, 1)
+                self.assertEqual(len(lineas), 1, lineas)
+                self.assertIn(motivo, lineas[0])
+        self.assertEqual(sorted(os.listdir(self.directorio)), antes)
+        self.assertTrue(os.path.exists("/dev/null") and not os.path.isfile("/dev/null"))
+        self.assertEqual(lineas_completas(x), self.filas)
+
+    def test_un_archivo_del_planificador_que_no_lo_es(self):
+        cortado = self.ruta("cortado.json")
+        with open(cortado, "w") as archivo:
+            archivo.write('{"type": "Scheduler", "address": "tcp://127.0.0.1:87')
+        sin_direccion = self.ruta("sin-direccion.json")
+        with open(sin_direccion, "w") as archivo:
+            json.dump({"type": "Scheduler"}, archivo)
+        tubo = self.ruta("planificador-tubo")
+        os.mkfifo(tubo)
+        casos = [
+            ("/etc/passwd", "su JSON no se lee entero"),
+            (cortado, "su JSON no se lee entero"),
+            (sin_direccion, 'no dice su dirección ("address")'),
+            (self.ruta("no-existe.json"), "No existe el archivo del planificador"),
+            (tubo, "no es un archivo regular"),
+            (self.directorio, "no es un archivo regular"),
+        ]
+        for planificador, motivo in casos:
+            with self.subTest(planificador=planificador):
+                estado, lineas = lanzar_main(planificador, *self.ARGUMENTOS, "--csv", self.ruta("p.csv"))
+                self.assertEqual(estado, 1)
+                self.assertEqual(len(lineas), 1, lineas)
+                self.assertIn(motivo, lineas[0])
+                self.assertIn(planificador, lineas[0])
+
+    def test_el_progreso_acota_un_tiempo_infinito(self):
+        for transcurrido, nodos_totales in ((float("inf"), 2), (1e300, 2), (10, 1 << 63)):
+            linea = _nucleo.componer_progreso(1, 2, transcurrido, 1, nodos_totales)
+            self.assertIn("quedan unos más de 99999 h", linea)
+            self.assertNotIn("-", linea)
+
+
+class TrabajadoresQueNoPuedenTomarLasTareas(unittest.TestCase):
+    """A scheduler whose pool changes under the command: the tasks that no
+    worker can take are named in one line as the run starts and whenever
+    the pool changes, and the run ends with status 1 after --espera unless a
+    worker that can take them joins."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temporal = tempfile.TemporaryDirectory(prefix="atractores-pool-")
+        cls.directorio = cls.temporal.name
+        try:
+            cls.cluster = Cluster(cls.directorio, 1, memoria=1000)
+        except BaseException:
+            cls.temporal.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cluster.cerrar()
+        cls.temporal.cleanup()
+
+    def orden(self, ruta, espera, *argumentos):
+        return subprocess.Popen(
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, *argumentos, "--csv", ruta,
+             "--espera", str(espera)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+        )
+
+    def linea_de_espera(self, proceso):
+        """The first line on the command's standard error."""
+        linea = proceso.stderr.readline()
+        self.assertTrue(linea.startswith("Ningún trabajador puede tomar"), linea)
+        return linea
+
+    def test_1_un_trabajador_con_poca_memoria_declarada(self):
+        proceso = self.orden(self.cluster_ruta("poca.csv"), 1, "12", "--reglas", "30")
+        linea = self.linea_de_espera(proceso)
+        self.assertRegex(linea, r"la tarea de la regla 30 a n = 12: necesita unos \d+ bytes y el único trabajador "
+                                r"declara 1000; se esperan 1 s a que se una uno que pueda\.$")
+        resto = proceso.communicate(timeout=ESPERA)[1].splitlines()
+        self.assertEqual(proceso.returncode, 1)
+        self.assertEqual(len(resto), 1, resto)
+        self.assertIn("En 1 s no se unió ningún trabajador que pueda tomar la tarea de la regla 30", resto[0])
+
+    def test_2_se_une_uno_que_puede_durante_la_espera(self):
+        ruta = self.cluster_ruta("une.csv")
+        proceso = self.orden(ruta, ESPERA, "12", "--reglas", "30-40")
+        self.assertRegex(self.linea_de_espera(proceso), r"11 tareas \(la regla \d+ a n = 12, la regla \d+ a n = 12, la "
+                                                        r"regla \d+ a n = 12 y 8 más\): necesitan hasta unos \d+ bytes")
+        self.cluster.agregar_trabajador(1, MEMORIA_DECLARADA)
+        errores = proceso.communicate(timeout=ESPERA)[1]
+        self.assertEqual(proceso.returncode, 0, errores)
+        self.assertNotIn("no se unió", errores)
+        self.assertEqual(len(lineas_completas(ruta)), 12)
+
+    def test_3_se_va_el_unico_que_podia_y_queda_uno_sin_el_recurso(self):
+        # Now: the worker of 1000 bytes and one of MEMORIA_DECLARADA; one
+        # without the resource joins, the one of 1000 goes.
+        self.cluster.agregar_trabajador(1, None)
+        pequeno, grande = self.cluster.trabajadores[0], self.cluster.trabajadores[1]
+        matar_grupo(pequeno, signal.SIGKILL)
+        pequeno.wait(timeout=ESPERA)
+        ruta = self.cluster_ruta("va.csv")
+        proceso = self.orden(ruta, 2, "24")  # 256 rules of some 30 ms each on one thread
+        esperar(lambda: len(lineas_completas(ruta)) > 20 or proceso.poll() is not None, "20 filas")
+        matar_grupo(grande, signal.SIGKILL)
+        errores = proceso.communicate(timeout=ESPERA)[1].splitlines()
+        self.assertEqual(proceso.returncode, 1, errores)
+        self.assertRegex(errores[-2], r"^Ningún trabajador puede tomar \d+ tareas \(.*\): el único trabajador no "
+                                      r"declara el recurso memoria \(dask-worker --resources memoria=BYTES\); se "
+                                      r"esperan 2 s a que se una uno que pueda\.$")
+        self.assertIn("En 2 s no se unió ningún trabajador", errores[-1])
+        filas = lineas_completas(ruta)
+        self.assertGreater(len(filas), 20)
+        self.assertLess(len(filas), 1 + 256)
+
+    def cluster_ruta(self, nombre):
+        return os.path.join(self.directorio, nombre)
 
 
 if __name__ == "__main__":
