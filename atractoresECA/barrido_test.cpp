@@ -22,6 +22,16 @@ TEST(BarridoDeReglas, TrabajadoresSegunNucleosYMemoria) {
         }
         EXPECT_EQ(calcularNumeroDeTrabajadores(n, nucleos, memoria), esperado)
             << "n " << n << ", " << nucleos << " cores, " << memoria << " bytes";
+        // The diagrams: the most, up to the slack past the workers and one
+        // per rule, that fit as the workers' do; never fewer than workers.
+        std::uint32_t diagramas = esperado;
+        for (std::uint32_t k = esperado; k <= esperado + DIAGRAMAS_DE_HOLGURA && k <= 10; ++k) {
+          if (memoriaDelBarrido(n, k) <= memoria / FRACCION_DE_MEMORIA) {
+            diagramas = k;
+          }
+        }
+        EXPECT_EQ(calcularNumeroDeDiagramas(n, esperado, memoria), diagramas)
+            << "n " << n << ", " << esperado << " workers, " << memoria << " bytes";
       }
     }
   }

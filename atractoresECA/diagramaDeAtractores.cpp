@@ -1,25 +1,33 @@
 #include "atractoresECA/diagramaDeAtractores.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "libAtractores/archivosDeResultados.h"
 
 namespace atractores::eca {
 
 DiagramaDeAtractores* nuevoDiagramaDeAtractores(std::uint32_t longitud) {
   auto* d = static_cast<DiagramaDeAtractores*>(reservarMemoria(sizeof(DiagramaDeAtractores)));
+  *d = DiagramaDeAtractores{};
   d->longitud = longitud;
   d->numeroDeNodos = std::uint64_t{1} << longitud;
-  d->automataActual = static_cast<char*>(reservarMemoria(longitud));
-  d->indiceDeAutomataActual = 0;
-  d->idDeNodosSiguientes = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
-  d->niveles = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
   d->longitudDeVecindad = 3;
   d->longitudDeRegla = 1U << d->longitudDeVecindad;
-  d->regla = static_cast<char*>(reservarMemoria(d->longitudDeRegla));
-  d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
-  d->nodosEnAtractores = nuevoArregloDinamicoDeEnteros();
-  d->numeroDeNiveles = 0;
+  try {
+    d->automataActual = static_cast<char*>(reservarMemoria(longitud));
+    d->idDeNodosSiguientes =
+        static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
+    d->niveles = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(d->numeroDeNodos, sizeof(std::uint64_t)));
+    d->regla = static_cast<char*>(reservarMemoria(d->longitudDeRegla));
+    d->atractores = nuevoArregloDinamicoDeArreglosDinamicosDeEnteros();
+    d->nodosEnAtractores = nuevoArregloDinamicoDeEnteros();
+  } catch (...) {  // memory that ran out under a MemoriaRecuperable
+    liberarDiagramaDeAtractores(d);
+    throw;
+  }
   std::fill(d->niveles, d->niveles + d->numeroDeNodos, VALOR_NULO);
   return d;
 }
@@ -54,19 +62,14 @@ void liberarDiagramaDeAtractores(DiagramaDeAtractores* d) {
   std::free(d->idDeNodosSiguientes);
   std::free(d->niveles);
   std::free(d->regla);
-  liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
-  liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
+  if (d->atractores != nullptr) {
+    liberarArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores);
+  }
+  if (d->nodosEnAtractores != nullptr) {
+    liberarArregloDinamicoDeEnteros(d->nodosEnAtractores);
+  }
   std::free(d);
 }
-
-}  // namespace atractores::eca
-
-#include <cstdio>
-#include <string>
-
-#include "libAtractores/archivosDeResultados.h"
-
-namespace atractores::eca {
 
 int crearArchivos(const DiagramaDeAtractores* d) {
   char directorio[LONGITUD_DE_RUTA_DE_DIRECTORIO];

@@ -46,7 +46,8 @@ using atractores::vecindadPorToroide;
 
 // A new record for a ring of `longitud` cells (3 to 24), every level
 // VALOR_NULO, no attractor yet; the caller frees it with
-// liberarDiagramaDeAtractores. Ends the program if the memory is not there.
+// liberarDiagramaDeAtractores. Ends the program if the memory is not there
+// (under a MemoriaRecuperable, throws std::bad_alloc holding nothing).
 DiagramaDeAtractores* nuevoDiagramaDeAtractores(std::uint32_t longitud);
 
 // Stores the successor of node `indiceDeAutomataActual`, computed cell by
@@ -62,13 +63,8 @@ void calcularTransiciones(DiagramaDeAtractores* d);
 // Successors, attractors and levels of the rule set by establecerRegla.
 void calcularDiagramaDeAtractores(DiagramaDeAtractores* d);
 
-
 // Releases the record and everything it owns.
 void liberarDiagramaDeAtractores(DiagramaDeAtractores* d);
-
-}  // namespace atractores::eca
-
-namespace atractores::eca {
 
 // Creates resultados/n<n>/r<rule>/ and writes the rule's four result files,
 // after the headers "n = ..." and "-----REGLA ...-----". Returns 0 when a

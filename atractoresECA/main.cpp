@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
   // or a file; the progress line is blanked before it.
   std::fflush(stdout);
   activarProgreso(longitudDeAutomata >= LONGITUD_MINIMA_CON_PROGRESO);
-  barrerReglas(longitudDeAutomata,
-               calcularNumeroDeTrabajadores(longitudDeAutomata, nucleosDisponibles(), memoriaDisponible()));
+  const std::uint64_t memoria = memoriaDisponible();
+  const std::uint32_t trabajadores = calcularNumeroDeTrabajadores(longitudDeAutomata, nucleosDisponibles(), memoria);
+  barrerReglas(longitudDeAutomata, trabajadores, calcularNumeroDeDiagramas(longitudDeAutomata, trabajadores, memoria));
   borrarProgreso();
   return 0;
 }

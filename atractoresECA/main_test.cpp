@@ -192,11 +192,11 @@ TEST(ProgramaECA, LosMismosBytesConUnoDosYTodosLosNucleos) {
   }
 }
 
-// A rule that fails (its atractores.atr cannot be created) and is done
-// before an earlier rule: rule 30, which writes two files, ends before
-// rule 15, which writes four of a search twice as long, when both run at
-// once. Its failure lines stay in its place, and every file is that of the
-// run on one core. That rule 30 ended first shows in the times of the files.
+// A rule that fails (its atractores.atr cannot be created) and is computed
+// before an earlier rule: rule 30, a search half as long, ends before
+// rule 15 when both run at once. Its failure lines stay in its place, and
+// every file is that of the run on one core; the files go in rule order,
+// rule 30's after rule 15's, as the times of the files show.
 TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   const unsigned todos = pruebas::nucleosDelProceso();
   if (todos < 4) {
@@ -213,8 +213,7 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   const auto referencia = ejecutar(programa, {n}, unNucleo.ruta(), uno);
   ASSERT_EQ(referencia.estado, 0);
   ASSERT_NE(referencia.salida.find("No se pudo crear el archivo de valores de atractores.\n"), std::string::npos);
-  bool antes = false;
-  for (int intento = 0; intento < 5 && !antes; ++intento) {
+  for (int intento = 0; intento < 5; ++intento) {
     DirectorioTemporal directorio;
     bloquear(directorio.ruta());
     pruebas::Limites limites;
@@ -223,10 +222,10 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
     EXPECT_EQ(resultado.estado, 0);
     EXPECT_TRUE(resultado.salida == referencia.salida) << resultado.salida;
     compararArchivos(unNucleo.ruta(), directorio.ruta(), n, "attempt " + std::to_string(intento));
-    antes = fs::last_write_time(directorio.ruta() / "resultados/n18/r30/niveles.niv") <
-            fs::last_write_time(directorio.ruta() / "resultados/n18/r15/atractores.met");
+    EXPECT_GE(fs::last_write_time(directorio.ruta() / "resultados/n18/r30/nodosSiguientes.nod"),
+              fs::last_write_time(directorio.ruta() / "resultados/n18/r15/atractores.met"))
+        << "attempt " << intento;
   }
-  EXPECT_TRUE(antes) << "rule 30 never ended before rule 15";
 }
 
 // A killed run leaves r<rule>.parcial beside the rules it had not printed.
@@ -253,6 +252,74 @@ TEST(ProgramaECA, BorradoresDeUnaCorridaInterrumpida) {
     reglas.insert(std::string("r") + regla);
   }
   EXPECT_EQ(nombresDelTamano(directorio.ruta(), "5"), reglas);
+}
+
+// Whatever stands under a draft's name is the program's to remove as it
+// stands, never followed: a link to a folder holding files named like result
+// files (beside an existing rule directory, and alone), a link to a file, a
+// plain file, a draft with foreign files and a folder inside. Every rule
+// directory then holds the four files of a clean run and nothing else, no
+// draft stays, and nothing outside resultados/ changes.
+TEST(ProgramaECA, UnBorradorAjenoNoSeSigueNiSeConserva) {
+  DirectorioTemporal referencia;
+  ASSERT_EQ(ejecutar(programa, {"5"}, referencia.ruta()).estado, 0);
+  struct Caso {
+    const char* nombre;
+    bool conDirectorioDeRegla;  // r110 of an earlier run beside the draft
+    void (*preparar)(const fs::path& borrador, const fs::path& fuera);
+  };
+  const Caso casos[] = {
+      {"link to a folder, beside r110", true,
+       [](const fs::path& borrador, const fs::path& fuera) { fs::create_directory_symlink(fuera, borrador); }},
+      {"link to a folder, alone", false,
+       [](const fs::path& borrador, const fs::path& fuera) { fs::create_directory_symlink(fuera, borrador); }},
+      {"link to a file", false,
+       [](const fs::path& borrador, const fs::path& fuera) {
+         fs::create_symlink(fuera / "nodosSiguientes.nod", borrador);
+       }},
+      {"plain file", false, [](const fs::path& borrador, const fs::path&) { std::ofstream(borrador) << "x"; }},
+      {"foreign files inside", false,
+       [](const fs::path& borrador, const fs::path& fuera) {
+         fs::create_directories(borrador / "carpeta");
+         std::ofstream(borrador / "ajeno.txt") << "ajeno";
+         std::ofstream(borrador / "carpeta" / "otro.txt") << "otro";
+         fs::create_directory_symlink(fuera, borrador / "enlace");
+         fs::create_directory_symlink(fuera, borrador / "carpeta" / "enlace");
+       }},
+  };
+  for (const Caso& caso : casos) {
+    DirectorioTemporal directorio;
+    const fs::path fuera = directorio.ruta() / "fuera";
+    fs::create_directories(fuera);
+    for (const char* archivo : archivosDeRegla) {
+      std::ofstream(fuera / archivo) << "de otro";
+    }
+    const fs::path n5 = directorio.ruta() / "resultados/n5";
+    fs::create_directories(n5);
+    if (caso.conDirectorioDeRegla) {
+      fs::copy(referencia.ruta() / "resultados/n5/r110", n5 / "r110");
+    }
+    caso.preparar(n5 / "r110.parcial", fuera);
+    const auto resultado = ejecutar(programa, {"5"}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0) << caso.nombre;
+    compararArchivos(referencia.ruta(), directorio.ruta(), "5", caso.nombre);
+    std::set<std::string> reglas;
+    for (const char* regla : REGLAS_DEL_BARRIDO) {
+      reglas.insert(std::string("r") + regla);
+    }
+    EXPECT_EQ(nombresDelTamano(directorio.ruta(), "5"), reglas) << caso.nombre;
+    std::set<std::string> enLaRegla;
+    for (const auto& entrada : fs::directory_iterator(n5 / "r110")) {
+      enLaRegla.insert(entrada.path().filename().string());
+    }
+    EXPECT_EQ(enLaRegla, std::set<std::string>(std::begin(archivosDeRegla), std::end(archivosDeRegla))) << caso.nombre;
+    std::set<std::string> afuera;
+    for (const auto& entrada : fs::directory_iterator(fuera)) {
+      afuera.insert(entrada.path().filename().string());
+      EXPECT_EQ(pruebas::leerBytes(entrada.path()), "de otro") << caso.nombre << " " << entrada.path();
+    }
+    EXPECT_EQ(afuera, std::set<std::string>(std::begin(archivosDeRegla), std::end(archivosDeRegla))) << caso.nombre;
+  }
 }
 
 }  // namespace

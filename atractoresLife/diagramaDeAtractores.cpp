@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "atractoresLife/reglas.h"
 #include "libAtractores/archivosDeResultados.h"
 #include "libAtractores/recursos.h"
-#include "atractoresLife/reglas.h"
 
 namespace atractores::life {
 
@@ -165,10 +165,6 @@ void liberarConjuntoDeCeldas(char** celdas, std::uint32_t longitudDeLado) {
   }
   std::free(celdas);
 }
-
-}  // namespace atractores::life
-
-namespace atractores::life {
 
 int crearArchivos(const DiagramaDeAtractoresBidimensional* d) {
   std::printf("\nlongitudDeLadoDeAutomata = %u\n", d->longitudDeLado);

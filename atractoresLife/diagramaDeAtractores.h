@@ -110,10 +110,6 @@ void liberarConjuntoDeCeldas(char** celdas, std::uint32_t longitudDeLado);
 // nucleo/reglaTotalistica.h. Cannot fail.
 TablaDeFilas compilarRegla(const DiagramaDeAtractoresBidimensional* d);
 
-}  // namespace atractores::life
-
-namespace atractores::life {
-
 // Creates resultados/n<L>/r<name>/ and writes the four result files, after
 // the headers "longitudDeLadoDeAutomata = ..." and "-----REGLA <name>-----".
 // Returns 0 when the directory path does not fit the writer's buffer (the

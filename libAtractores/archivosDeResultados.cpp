@@ -10,8 +10,10 @@
 // device in place of a result file is a file that cannot be created, never a
 // wait for a reader nor bytes reported as written that went nowhere.
 //
-// The per-node files take one write of the whole array; the attractor files
-// go through a buffer of BYTES_DE_BUFER each.
+// The per-node files take one write of the whole array, or, when large and
+// their blocks can be reserved, pieces of it written on every core at once
+// (escribirPorPiezas); the attractor files go through a buffer of
+// BYTES_DE_BUFER each.
 #include "libAtractores/archivosDeResultados.h"
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "libAtractores/descriptores.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/paginaDeCodigos850.h"
+#include "libAtractores/recursos.h"
 
 namespace atractores {
 
@@ -36,6 +40,11 @@ namespace {
 // Buffer of each attractor file: 1 MiB, 128 Ki records.
 constexpr std::size_t BYTES_DE_BUFER = std::size_t{1} << 20;
 static_assert(BYTES_DE_BUFER % BYTES_POR_REGISTRO == 0, "the buffer holds whole records");
+
+// A per-node file of this many bytes or more is written by pieces of
+// BYTES_POR_PIEZA on every core (n >= 20: 8 MiB).
+constexpr std::size_t BYTES_PARA_PIEZAS = std::size_t{8} << 20;
+constexpr std::size_t BYTES_POR_PIEZA = std::size_t{2} << 20;
 
 // Prints on `mensajes`, or nothing when it is nullptr.
 __attribute__((format(printf, 2, 3))) void decir(std::FILE* mensajes, const char* formato, ...) {
@@ -59,13 +68,19 @@ void anotarFallo(const char** fallido, const char* descripcion) {
 // reached it, back to back from offset 0; `correcto` stays true while every
 // write has. The buffer, when there is one, holds `enBufer` bytes that come
 // after those.
+// One that memory running out (under a MemoriaRecuperable) leaves open is
+// closed and its buffer freed as the exception passes.
 struct ArchivoDeResultado {
-  int descriptor;
-  std::uint64_t tamanoPrevio;  // the size the file had when opened, or more: what lies past `escritos` is cut
-  std::uint64_t escritos;
-  bool correcto;
-  char* bufer;  // owned; nullptr for a file written without buffer
-  std::size_t enBufer;
+  int descriptor = -1;
+  std::uint64_t tamanoPrevio = 0;  // the size the file had when opened, or more: what lies past `escritos` is cut
+  std::uint64_t escritos = 0;
+  bool correcto = false;
+  char* bufer = nullptr;  // owned; nullptr for a file written without buffer
+  std::size_t enBufer = 0;
+  ~ArchivoDeResultado() {
+    if (descriptor >= 0) close(descriptor);
+    std::free(bufer);
+  }
 };
 
 // Opens `directorio`/`nombre` for writing, creating it if it does not exist
@@ -73,15 +88,17 @@ struct ArchivoDeResultado {
 // or 0 with nothing open and nothing changed when it cannot be opened or is
 // not a regular file.
 int abrirArchivoDeResultado(ArchivoDeResultado* a, const char* directorio, const char* nombre, bool conBufer) {
+  a->bufer = conBufer ? static_cast<char*>(reservarMemoria(BYTES_DE_BUFER)) : nullptr;
   struct stat estado {};
   a->descriptor = abrirArchivoRegular(rutaEnDirectorio(directorio, nombre).c_str(), O_WRONLY | O_CREAT, &estado);
   if (a->descriptor < 0) {
+    std::free(a->bufer);
+    a->bufer = nullptr;
     return 0;
   }
   a->tamanoPrevio = static_cast<std::uint64_t>(estado.st_size);
   a->escritos = 0;
   a->correcto = true;
-  a->bufer = conBufer ? static_cast<char*>(reservarMemoria(BYTES_DE_BUFER)) : nullptr;
   a->enBufer = 0;
   return 1;
 }
@@ -96,6 +113,31 @@ bool escribirDirecto(ArchivoDeResultado* a, const void* datos, std::size_t bytes
     a->correcto = hechos == bytes;
   }
   return a->correcto;
+}
+
+// Writes `bytes` bytes from the file's first byte, on every core when there
+// are many: once the file's blocks are reserved (fallocate), the pieces go
+// at once and none can meet a full disk or the file-size limit, so that
+// what reaches the disk never depends on which piece ran first. When the
+// blocks cannot be reserved (a full disk, the limit, a filesystem without
+// fallocate) or a piece fails all the same, escribirDirecto writes the whole
+// from the start, as one write, and fails where it would have alone.
+bool escribirPorPiezas(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
+  if (a->escritos == 0 && bytes >= BYTES_PARA_PIEZAS && fallocate(a->descriptor, 0, 0, static_cast<off_t>(bytes)) == 0) {
+    std::atomic<bool> bien{true};
+    repartirEnNucleos(bytes, BYTES_POR_PIEZA, [&](std::uint64_t desde, std::uint64_t cuantos) {
+      const char* inicio = static_cast<const char*>(datos) + desde;
+      if (escribirCompleto(a->descriptor, inicio, cuantos, static_cast<std::int64_t>(desde)) != cuantos) {
+        bien = false;
+      }
+    });
+    if (bien && lseek(a->descriptor, static_cast<off_t>(bytes), SEEK_SET) == static_cast<off_t>(bytes)) {
+      a->escritos = bytes;
+      a->tamanoPrevio = std::max<std::uint64_t>(a->tamanoPrevio, bytes);
+      return a->correcto;
+    }
+  }
+  return escribirDirecto(a, datos, bytes);
 }
 
 bool vaciarBufer(ArchivoDeResultado* a) {
@@ -160,7 +202,10 @@ bool cerrarArchivoDeResultado(ArchivoDeResultado* a) {
     correcto = false;
   }
   std::free(a->bufer);
-  *a = ArchivoDeResultado{-1, 0, 0, false, nullptr, 0};
+  a->descriptor = -1;
+  a->bufer = nullptr;
+  a->enBufer = 0;
+  a->correcto = false;
   return correcto;
 }
 
@@ -181,7 +226,7 @@ int escribirArchivoPorNodo(const char* directorio, const char* nombre, const cha
     anotarFallo(fallido, descripcion);
     return 0;
   }
-  escribirDirecto(&archivo, valores, numeroDeNodos * sizeof(std::uint64_t));
+  escribirPorPiezas(&archivo, valores, numeroDeNodos * sizeof(std::uint64_t));
   if (cerrarArchivoDeResultado(&archivo)) {
     decir(mensajes, "Archivo de %s escrito correctamente.\n", descripcion);
   } else {
@@ -202,8 +247,8 @@ int crearDirectorioDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], st
 }
 
 std::string crearDirectorioDeResultados(std::uint32_t tamano, const std::string& regla) {
-  const std::string delTamano = std::string(DIRECTORIO_DE_RESULTADOS) + "/n" + std::to_string(tamano);
-  const std::string ruta = delTamano + "/r" + regla;
+  const std::string delTamano = rutaDelTamano(tamano);
+  const std::string ruta = rutaDeResultados(tamano, regla);
   mkdir(DIRECTORIO_DE_RESULTADOS, 0777);
   mkdir(delTamano.c_str(), 0777);
   mkdir(ruta.c_str(), 0777);

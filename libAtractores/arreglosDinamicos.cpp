@@ -15,11 +15,12 @@ ArregloDinamicoDeEnteros* nuevoArregloDinamicoDeEnteros() {
   return arreglo;
 }
 
+// The length grows only once the memory is there, so that an array whose
+// growth failed (under a MemoriaRecuperable) is still whole and freed whole.
 void agregarElementoAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo, std::uint64_t valor) {
-  arreglo->longitud += 1;
   arreglo->elementos = static_cast<std::uint64_t*>(
-      redimensionarMemoria(arreglo->elementos, arreglo->longitud * sizeof(std::uint64_t)));
-  arreglo->elementos[arreglo->longitud - 1] = valor;
+      redimensionarMemoria(arreglo->elementos, (arreglo->longitud + 1) * sizeof(std::uint64_t)));
+  arreglo->elementos[arreglo->longitud++] = valor;
 }
 
 void agregarElementosAArregloDinamicoDeEnteros(ArregloDinamicoDeEnteros* arreglo, const std::uint64_t* valores,
@@ -80,10 +81,9 @@ ArregloDinamicoDeArreglosDinamicosDeEnteros* nuevoArregloDinamicoDeArreglosDinam
 
 void agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(ArregloDinamicoDeArreglosDinamicosDeEnteros* arreglo,
                                                                  ArregloDinamicoDeEnteros* interior) {
-  arreglo->longitud += 1;
   arreglo->elementos = static_cast<ArregloDinamicoDeEnteros**>(
-      redimensionarMemoria(arreglo->elementos, arreglo->longitud * sizeof(ArregloDinamicoDeEnteros*)));
-  arreglo->elementos[arreglo->longitud - 1] = interior;
+      redimensionarMemoria(arreglo->elementos, (arreglo->longitud + 1) * sizeof(ArregloDinamicoDeEnteros*)));
+  arreglo->elementos[arreglo->longitud++] = interior;
 }
 
 int arregloDinamicoDeArreglosDinamicosDeEnterosContiene(const ArregloDinamicoDeArreglosDinamicosDeEnteros* arreglo,

@@ -67,24 +67,33 @@ static_assert(longitudDeRutaDeResultados(24, 3) < LONGITUD_DE_RUTA_DE_DIRECTORIO
 static_assert(longitudDeRutaDeResultados(5, 4) < LONGITUD_DE_RUTA_DE_DIRECTORIO,
               "resultados/n5/rLIFE, the longest torus path, fits");
 
-// Writes "resultados/n<tamano>/r<regla>" (no final '/') into `ruta`. Returns
-// 1, or 0 with `ruta` empty when the path does not fit. Cannot fail otherwise.
+// "resultados/n<tamano>": the directory of one size's rules. The one place
+// where the result paths are composed, with rutaDeResultados below.
+inline std::string rutaDelTamano(std::uint32_t tamano) {
+  return std::string(DIRECTORIO_DE_RESULTADOS) + "/n" + std::to_string(tamano);
+}
+
+// "resultados/n<tamano>/r<regla>" (no final '/'): the directory of one rule.
+inline std::string rutaDeResultados(std::uint32_t tamano, const std::string& regla) {
+  return rutaDelTamano(tamano) + "/r" + regla;
+}
+
+// Writes rutaDeResultados(tamano, regla) into `ruta`. Returns 1, or 0 with
+// `ruta` empty when the path does not fit. Cannot fail otherwise.
 inline int escribirRutaDeResultados(char (&ruta)[LONGITUD_DE_RUTA_DE_DIRECTORIO], std::uint32_t tamano,
                                     const char* regla) {
-  const int longitud = std::snprintf(ruta, sizeof ruta, "%s/n%u/r%s", DIRECTORIO_DE_RESULTADOS, tamano, regla);
-  if (longitud < 0 || static_cast<std::size_t>(longitud) >= sizeof ruta) {
+  const std::string completa = rutaDeResultados(tamano, regla);
+  if (completa.size() >= sizeof ruta) {
     ruta[0] = '\0';
     return 0;
   }
+  std::memcpy(ruta, completa.c_str(), completa.size() + 1);
   return 1;
 }
 
-// The path of the numbered rule's directory, as escribirRutaDeResultados
-// writes it; every accepted size and rule number fits.
+// The numbered rule's directory.
 inline std::string rutaDeResultados(std::uint32_t tamano, std::uint32_t numeroDeRegla) {
-  char ruta[LONGITUD_DE_RUTA_DE_DIRECTORIO];
-  escribirRutaDeResultados(ruta, tamano, std::to_string(numeroDeRegla).c_str());
-  return ruta;
+  return rutaDeResultados(tamano, std::to_string(numeroDeRegla));
 }
 
 // "<directorio>/<nombre>": a file or directory inside a result directory.

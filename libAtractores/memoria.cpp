@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace atractores {
 
@@ -14,6 +15,7 @@ namespace {
 
 std::atomic<std::FILE*> salidaDelAviso{nullptr};  // nullptr: standard output
 std::atomic<void (*)()> antesDelAviso{nullptr};
+thread_local int recuperables = 0;  // the MemoriaRecuperable alive on this thread
 
 }  // namespace
 
@@ -26,11 +28,18 @@ std::FILE* salidaDelAvisoDeMemoria() {
 
 void registrarAntesDelAvisoDeMemoria(void (*accion)()) { antesDelAviso.store(accion); }
 
+MemoriaRecuperable::MemoriaRecuperable() { ++recuperables; }
+MemoriaRecuperable::~MemoriaRecuperable() { --recuperables; }
+
 // Several threads may run out at once: the first prints the line and ends
 // the process; the others wait for that end. It holds the output while it
 // writes, so that the line comes whole and last, and ends without running
-// the exit handlers, which other threads may still be using.
+// the exit handlers, which other threads may still be using. Under a
+// MemoriaRecuperable the thread's caller takes it instead.
 void terminarSinMemoria(std::size_t bytes) {
+  if (recuperables > 0) {
+    throw std::bad_alloc();
+  }
   static std::atomic_flag terminando = ATOMIC_FLAG_INIT;
   if (terminando.test_and_set()) {
     for (;;) {

@@ -26,8 +26,22 @@ void* redimensionarMemoria(void* bloque, std::size_t bytes);
 
 // The end of reservarMemoria when `bytes` could not be had, for an
 // allocation made elsewhere (by the C library): the one line, then
-// ESTADO_SIN_MEMORIA. Safe from any thread.
+// ESTADO_SIN_MEMORIA; or, on a thread inside a MemoriaRecuperable, a
+// std::bad_alloc thrown. Safe from any thread.
 [[noreturn]] void terminarSinMemoria(std::size_t bytes);
+
+// While it lives, memory that runs out on this thread in the functions of
+// this file throws std::bad_alloc instead of ending the program: for a
+// worker that can give its work back, free what it holds and let fewer
+// workers finish. Only code that frees what it holds when an exception
+// passes may run under it. Nests. Cannot fail.
+class MemoriaRecuperable {
+ public:
+  MemoriaRecuperable();
+  ~MemoriaRecuperable();
+  MemoriaRecuperable(const MemoriaRecuperable&) = delete;
+  MemoriaRecuperable& operator=(const MemoriaRecuperable&) = delete;
+};
 
 // Allocation for a per-node array of `numeroDeNodos` entries of
 // `bytesPorNodo` bytes: aligned so that the kernel may back it with huge

@@ -11,15 +11,29 @@ namespace atractores {
 
 namespace {
 
+// Room for the first blocks, so that a rule's block never grows the text.
+constexpr std::size_t CAPACIDAD_INICIAL = 4096;
+
+void crecer(TextoEnMemoria* t, std::size_t bytes) {
+  std::size_t capacidad = t->capacidad == 0 ? CAPACIDAD_INICIAL : t->capacidad;
+  while (capacidad < t->longitud + bytes) {
+    capacidad *= 2;
+  }
+  t->bytes = static_cast<char*>(redimensionarMemoria(t->bytes, capacidad));
+  t->capacidad = capacidad;
+}
+
+// Called by the C library: nothing may be thrown through it. Memory that runs
+// out under a MemoriaRecuperable is a failed write, and noted.
 ssize_t agregarBytes(void* cookie, const char* datos, std::size_t bytes) {
   auto* t = static_cast<TextoEnMemoria*>(cookie);
   if (t->longitud + bytes > t->capacidad) {
-    std::size_t capacidad = t->capacidad == 0 ? 256 : t->capacidad;
-    while (capacidad < t->longitud + bytes) {
-      capacidad *= 2;
+    try {
+      crecer(t, bytes);
+    } catch (...) {
+      t->sinMemoria = true;
+      return -1;
     }
-    t->bytes = static_cast<char*>(redimensionarMemoria(t->bytes, capacidad));
-    t->capacidad = capacidad;
   }
   std::memcpy(t->bytes + t->longitud, datos, bytes);
   t->longitud += bytes;
@@ -30,7 +44,8 @@ ssize_t agregarBytes(void* cookie, const char* datos, std::size_t bytes) {
 
 TextoEnMemoria* nuevoTextoEnMemoria() {
   auto* t = static_cast<TextoEnMemoria*>(reservarMemoria(sizeof(TextoEnMemoria)));
-  *t = TextoEnMemoria{nullptr, 0, 0, nullptr};
+  *t = TextoEnMemoria{nullptr, 0, 0, nullptr, false};
+  crecer(t, 0);
   const cookie_io_functions_t funciones{nullptr, agregarBytes, nullptr, nullptr};
   t->flujo = fopencookie(t, "w", funciones);
   if (t->flujo == nullptr) {
@@ -40,7 +55,10 @@ TextoEnMemoria* nuevoTextoEnMemoria() {
   return t;
 }
 
-void vaciarTextoEnMemoria(TextoEnMemoria* t) { t->longitud = 0; }
+void vaciarTextoEnMemoria(TextoEnMemoria* t) {
+  t->longitud = 0;
+  t->sinMemoria = false;
+}
 
 void liberarTextoEnMemoria(TextoEnMemoria* t) {
   std::fclose(t->flujo);

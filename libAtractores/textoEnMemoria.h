@@ -4,8 +4,10 @@
 // block of console lines while the main thread prints the blocks in order.
 //
 // The stream is unbuffered: every byte printed is in `bytes` at once. The
-// text grows through redimensionarMemoria, so memory that runs out ends the
-// program with the usual line, never with a line lost.
+// text starts with room for a few rules' blocks and grows through
+// redimensionarMemoria, so memory that runs out ends the program with the
+// usual line, never with a line lost; under a MemoriaRecuperable the print
+// fails instead and `sinMemoria` says so.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@ struct TextoEnMemoria {
   std::size_t longitud;
   std::size_t capacidad;
   std::FILE* flujo;      // owned; printing into it appends to `bytes`
+  bool sinMemoria;       // a print lost for memory that ran out under a MemoriaRecuperable
 };
 
 // A new empty text with its stream open; the caller frees it with
@@ -25,7 +28,8 @@ struct TextoEnMemoria {
 // memory is not there.
 TextoEnMemoria* nuevoTextoEnMemoria();
 
-// Empties the text; the stream stays open for the next one. Cannot fail.
+// Empties the text and clears `sinMemoria`; the stream stays open for the
+// next one. Cannot fail.
 void vaciarTextoEnMemoria(TextoEnMemoria* t);
 
 // Closes the stream and releases the text.

@@ -294,8 +294,13 @@ template <DiagramaEnMemoria D>
       --primero;
     }
     ArregloDinamicoDeEnteros* ciclo = nuevoArregloDinamicoDeEnteros();
-    agregarElementosAArregloDinamicoDeEnteros(ciclo, nodos + primero, hasta - primero);
-    agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    try {
+      agregarElementosAArregloDinamicoDeEnteros(ciclo, nodos + primero, hasta - primero);
+      agregarElementoAArregloDinamicoDeArreglosDinamicosDeEnteros(d->atractores, ciclo);
+    } catch (...) {  // memory that ran out under a MemoriaRecuperable
+      liberarArregloDinamicoDeEnteros(ciclo);
+      throw;
+    }
     for (std::uint64_t i = primero; i < hasta; ++i) {
       niveles[nodos[i]] = adelantado(nodos[i]);
     }
@@ -317,7 +322,9 @@ template <DiagramaEnMemoria D>
 // the order of the rounds that find them, and gives every node its level:
 // `niveles` and `numeroDeNiveles` are then those of asignarNivelesANodos.
 // Expects `atractores` empty; `niveles` may hold VALOR_NULO or the levels of
-// an earlier rule, which it overwrites. Cannot fail.
+// an earlier rule, which it overwrites. Memory that runs out ends the
+// program, or under a MemoriaRecuperable throws std::bad_alloc with nothing
+// held but what `d` owns (the attractors found so far).
 //
 // Rounds start at the lowest node that no walk has reached and mark every
 // node they step on with the round's number. A round that comes back onto its own
@@ -354,6 +361,19 @@ void calcularAtractoresOptimizandoMemoria(D* d, std::atomic<std::uint64_t>* avan
   caminos.avance = avance;
   detalle::RondasEnEspera rondas;
   Ronda* rondaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};
+  // The rounds still walking go with the search when memory runs out under a
+  // MemoriaRecuperable; at the normal end each is handed back and cleared.
+  struct RondasQueCaminan {
+    Ronda** rondas;
+    ~RondasQueCaminan() {
+      for (int c = 0; c < detalle::CAMINOS_SIMULTANEOS; ++c) {
+        if (rondas[c] != nullptr) {
+          rondas[c]->~Ronda();
+          std::free(rondas[c]);
+        }
+      }
+    }
+  } queCaminan{rondaDelCamino};
   std::uint64_t marcaDelCamino[detalle::CAMINOS_SIMULTANEOS] = {};  // MARCA | the walk's round
   std::uint64_t siguienteRonda = 0;
   // The waiting rounds whose every earlier round has given its levels, given
@@ -368,8 +388,15 @@ void calcularAtractoresOptimizandoMemoria(D* d, std::atomic<std::uint64_t>* avan
     while (rondas.numeroEnEspera > 0 && rondas.enEspera[0]->numero < primeraQueCamina) {
       Ronda* ronda = rondas.enEspera[0];
       std::pop_heap(rondas.enEspera, rondas.enEspera + rondas.numeroEnEspera--, detalle::vaDespues);
-      caminos.nivelMaximo = std::max(caminos.nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda, caminos.proximo));
-      detalle::devolverRonda(rondas, ronda);
+      try {
+        caminos.nivelMaximo =
+            std::max(caminos.nivelMaximo, detalle::escribirNivelesDeRonda(d, *ronda, caminos.proximo));
+        detalle::devolverRonda(rondas, ronda);
+      } catch (...) {  // memory that ran out under a MemoriaRecuperable: the round is in no list
+        ronda->~Ronda();
+        std::free(ronda);
+        throw;
+      }
     }
   };
   detalle::recorrerCaminos(
@@ -415,9 +442,10 @@ void calcularAtractoresOptimizandoMemoria(D* d, std::atomic<std::uint64_t>* avan
         return false;
       });
   d->numeroDeNiveles = caminos.nivelMaximo + 1;
-  for (Ronda* ronda : rondaDelCamino) {
+  for (Ronda*& ronda : rondaDelCamino) {
     if (ronda != nullptr) {
       detalle::devolverRonda(rondas, ronda);
+      ronda = nullptr;
     }
   }
 }
