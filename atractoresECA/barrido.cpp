@@ -24,7 +24,7 @@
 #include "libAtractores/progreso.h"
 #include "libAtractores/recursos.h"
 #include "libAtractores/textoEnMemoria.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 namespace atractores::eca {
 

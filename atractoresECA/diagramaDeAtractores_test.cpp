@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 

@@ -11,7 +11,7 @@
 #include "libAtractores/progreso.h"
 #include "libAtractores/recursos.h"
 #include "nucleo/argumentoECA.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 using namespace atractores;
 using namespace atractores::eca;

@@ -15,7 +15,7 @@
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/utilidades.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "pruebas/referencias.h"
 #include "pruebas/soporte.h"
 

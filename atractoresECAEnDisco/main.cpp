@@ -10,7 +10,7 @@
 #include "libAtractores/consola.h"
 #include "libAtractores/progreso.h"
 #include "nucleo/argumentoECA.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 using namespace atractores;
 using namespace atractores::disco;

@@ -18,7 +18,7 @@
 
 #include "atractoresECAEnDisco/diagramaDeAtractores.h"
 #include "bench/medicion.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 using namespace atractores;
 using namespace atractores::disco;

@@ -14,7 +14,7 @@
 
 #include "bench/medicion.h"
 #include "atractoresECA/diagramaDeAtractores.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 using namespace atractores;
 using namespace atractores::eca;

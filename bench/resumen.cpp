@@ -17,7 +17,7 @@
 #include "bench/medicion.h"
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/lectorDeResultados.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "resumenDeAtractores/resumen.h"
 
 using namespace atractores;

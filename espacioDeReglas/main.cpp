@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     cerrarCsv(csv, opciones.archivoCsv);
     return 1;
   }
-  const std::uint32_t hilos = elegirHilos(opciones, estimaciones, nucleosDisponibles(), memoria);
+  const std::uint32_t hilos = elegirHilos(opciones.hilos, estimaciones, nucleosDisponibles(), memoria);
 
   const int resultado =
       ejecutarBarrido(opciones, trabajos, estimaciones, hilos, stdout, csv, cuencas, isatty(STDERR_FILENO) == 1);

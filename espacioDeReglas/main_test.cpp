@@ -16,7 +16,7 @@
 
 #include "libAtractores/recursos.h"
 #include "nucleo/censoAnular.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "pruebas/soporte.h"
 
 namespace {

@@ -1,118 +1,16 @@
 #include "espacioDeReglas/opciones.h"
 
-#include <algorithm>
-
-#include "libAtractores/argumentos.h"
 #include "libAtractores/opciones.h"
 
 #include "nucleo/censoAnular.h"
-#include "nucleo/reglasPrimas.h"
 
 namespace atractores::espacio {
 
 namespace {
 
-// Sizes and rule numbers: decimal digits only.
-constexpr std::uint64_t NUMERO_MAXIMO_LEIDO = 999999999;
-
-bool leerNumero(const std::string& texto, std::uint32_t* valor) {
-  std::uint64_t v = 0;
-  if (leerDecimal(texto, NUMERO_MAXIMO_LEIDO, &v) != 1) {
-    return false;
-  }
-  *valor = static_cast<std::uint32_t>(v);
-  return true;
-}
-
-// "a" or "a-b" with a <= b.
-bool leerIntervalo(const std::string& texto, std::uint32_t* desde, std::uint32_t* hasta) {
-  const std::size_t guion = texto.find('-');
-  if (guion == std::string::npos) {
-    if (!leerNumero(texto, desde)) {
-      return false;
-    }
-    *hasta = *desde;
-    return true;
-  }
-  return leerNumero(texto.substr(0, guion), desde) && leerNumero(texto.substr(guion + 1), hasta) && *desde <= *hasta;
-}
-
-std::vector<std::string> partirPorComas(const std::string& texto) {
-  std::vector<std::string> partes;
-  std::size_t inicio = 0;
-  while (true) {
-    const std::size_t coma = texto.find(',', inicio);
-    partes.push_back(texto.substr(inicio, coma - inicio));
-    if (coma == std::string::npos) {
-      return partes;
-    }
-    inicio = coma + 1;
-  }
-}
-
 bool leerTamanos(const std::string& texto, std::uint32_t minimo, std::uint32_t maximo, OpcionesDeEspacio* o) {
-  return leerIntervalo(texto, &o->tamanoMinimo, &o->tamanoMaximo) && o->tamanoMinimo >= minimo &&
+  return leerIntervaloDeTamanos(texto, &o->tamanoMinimo, &o->tamanoMaximo) == 1 && o->tamanoMinimo >= minimo &&
          o->tamanoMaximo <= maximo;
-}
-
-bool leerListaDeReglas(const std::string& texto, std::vector<std::uint32_t>* reglas) {
-  std::vector<bool> elegida(NUMERO_DE_REGLAS_ELEMENTALES, false);
-  for (const std::string& parte : partirPorComas(texto)) {
-    std::uint32_t desde = 0;
-    std::uint32_t hasta = 0;
-    if (!leerIntervalo(parte, &desde, &hasta) || hasta >= NUMERO_DE_REGLAS_ELEMENTALES) {
-      return false;
-    }
-    for (std::uint32_t r = desde; r <= hasta; ++r) {
-      elegida[r] = true;
-    }
-  }
-  reglas->clear();
-  for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
-    if (elegida[r]) {
-      reglas->push_back(r);
-    }
-  }
-  return true;
-}
-
-bool leerListaTotalistica(const std::string& texto, std::vector<ReglaTotalistica>* reglas) {
-  reglas->clear();
-  for (const std::string& parte : partirPorComas(texto)) {
-    ReglaTotalistica regla{};
-    if (leerReglaTotalistica(parte, &regla) == 0) {
-      return false;
-    }
-    const bool repetida = std::any_of(reglas->begin(), reglas->end(), [&](ReglaTotalistica r) {
-      return codigoDeReglaTotalistica(r) == codigoDeReglaTotalistica(regla);
-    });
-    if (!repetida) {
-      reglas->push_back(regla);
-    }
-  }
-  return true;
-}
-
-// Keeps the smallest rule of each class met, in the order first met.
-void quedarseConClases(OpcionesDeEspacio* o) {
-  std::vector<std::uint32_t> clases;
-  for (const std::uint32_t r : o->reglas) {
-    clases.push_back(claseDeRegla(r));
-  }
-  std::sort(clases.begin(), clases.end());
-  clases.erase(std::unique(clases.begin(), clases.end()), clases.end());
-  o->reglas = clases;
-  std::vector<ReglaTotalistica> totalisticas;
-  for (const ReglaTotalistica r : o->reglasTotalisticas) {
-    const ReglaTotalistica clase = claseDeReglaTotalistica(r);
-    const bool vista = std::any_of(totalisticas.begin(), totalisticas.end(), [&](ReglaTotalistica t) {
-      return codigoDeReglaTotalistica(t) == codigoDeReglaTotalistica(clase);
-    });
-    if (!vista) {
-      totalisticas.push_back(clase);
-    }
-  }
-  o->reglasTotalisticas = totalisticas;
 }
 
 // The values of the options as the scanner leaves them.
@@ -225,7 +123,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
                " pasa de ahí.";
       return 0;
     }
-    if (!leerListaTotalistica(reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglasTotalisticas)) {
+    if (leerListaDeReglas(Reticula::toro, reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglas) != 1) {
       *error = std::string("Lista de reglas no válida: ") + reglasTotalisticas +
                " (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin repetir).";
       return 0;
@@ -252,7 +150,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
                " pasa de ahí.";
       return 0;
     }
-    if (!leerListaDeReglas(reglas != nullptr ? reglas : "0-255", &o->reglas)) {
+    if (leerListaDeReglas(Reticula::anillo, reglas != nullptr ? reglas : "0-255", &o->reglas) != 1) {
       *error = std::string("Lista de reglas no válida: ") + reglas +
                " (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110).";
       return 0;
@@ -268,7 +166,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   o->clases = t.clases;
   o->archivos = t.archivos;
   if (o->clases) {
-    quedarseConClases(o);
+    o->reglas = unaReglaPorClase(o->reglas);
   }
   return 1;
 }

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "espacioDeReglas/cifras.h"
-#include "espacioDeReglas/reglas.h"
+#include "filaDeRegla/fila.h"
 #include "nucleo/censoToroidal.h"
 
 namespace atractores::espacio {
@@ -26,27 +25,18 @@ inline constexpr std::uint32_t LADO_MINIMO_DEL_TORO = LONGITUD_DE_LADO_MINIMA;
 inline constexpr std::uint32_t LADO_MAXIMO_DEL_TORO = LADO_MAXIMO_DEL_CENSO;
 inline constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 
-// Which engine computes a row: the diagram in memory (every node's
-// successor and level, 28 bytes a node; the only one that writes result
-// files), or the census (no array per node: nucleo/censoAnular.h on the
-// ring, any size up to LONGITUD_MAXIMA_DEL_CENSO; nucleo/censoToroidal.h on
-// the torus, 36 bytes per class of nodes under its symmetries).
-// `automatico` takes the census, which is faster at every size on both
-// lattices (see docs/censo.md), unless the result files are asked for.
-enum class Motor { automatico, diagrama, censo };
-
 struct OpcionesDeEspacio {
   Reticula reticula = Reticula::anillo;
   std::uint32_t tamanoMinimo = 0;  // n (ring) or L (torus), both bounds included
   std::uint32_t tamanoMaximo = 0;
-  std::vector<std::uint32_t> reglas;                 // ring: ascending, no repeats
-  std::vector<ReglaTotalistica> reglasTotalisticas;  // torus: in the order given, no repeats
+  std::vector<Regla> reglas;                         // of the lattice's kind: ring ascending, torus in the
+                                                     // order given; no repeats
   bool clases = false;                               // one rule per class, its smallest
   std::string archivoCsv;                            // empty: no CSV
   std::string archivoDeCuencas;                      // empty: no CSV of the classes of attractors
   bool archivos = false;                             // also the four result files per rule
   std::uint32_t hilos = 0;                           // 0: chosen from the cores and the memory
-  Motor motor = Motor::automatico;                   // --motor: every ring row by that engine
+  Motor motor = Motor::automatico;                   // --motor: every row by that engine (filaDeRegla/fila.h)
   bool ayuda = false;                                // --help: print the usage, nothing else
 };
 

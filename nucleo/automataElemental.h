@@ -1,7 +1,9 @@
-// The elementary automaton on a ring of n cells: the rule table, a node's
-// cells, the neighbourhood of a cell and the successor of a configuration.
-// Written once for every record that carries the fields below, the in-memory
-// diagram and the one kept in files.
+// The elementary automaton on a ring of n cells laid out on a record: the
+// rule's table of characters, a node's cells, the neighbourhood of a cell and
+// the successor of a configuration. Written once for every record that
+// carries the fields below, the in-memory diagram and the one kept in files;
+// the rule itself (number, compiled form, symmetries, class, name) is
+// nucleo/reglaElemental.h.
 //
 // Cells and bits: cell 0 is the most significant bit of the node, cell n-1
 // the least significant. The left neighbour of cell i is cell i-1 (one bit
@@ -21,6 +23,7 @@
 
 #include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
+#include "nucleo/reglaElemental.h"
 
 namespace atractores {
 
@@ -114,28 +117,6 @@ void calcularTransicionesCeldaPorCelda(D* d) {
   }
 }
 
-// A rule compiled for a ring of n cells: all n cells of a node are updated at
-// once with bit operations. Each table entry is widened to a mask of all ones
-// or all zeros, and the new state is a three-level multiplexer
-// left ? (self ? (right ? r7 : r6) : ...) : ..., evaluated bitwise.
-struct ReglaCompilada {
-  std::uint64_t entrada[8];
-  std::uint64_t mascara;  // the n low bits
-  std::uint32_t longitud;
-};
-
-// Rule `numeroDeRegla` (bit k = entry k; only the eight low bits take part)
-// compiled for a ring of `longitud` cells (2 <= n < 64). Cannot fail.
-inline ReglaCompilada compilarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud) {
-  ReglaCompilada regla{};
-  for (std::uint32_t k = 0; k < 8; ++k) {
-    regla.entrada[k] = ((numeroDeRegla >> k) & 1) != 0 ? ~std::uint64_t{0} : 0;
-  }
-  regla.longitud = longitud;
-  regla.mascara = (std::uint64_t{1} << longitud) - 1;
-  return regla;
-}
-
 // The rule held in the record's `regla` table, compiled for its ring.
 template <AutomataElemental D>
 ReglaCompilada compilarRegla(const D* d) {
@@ -144,20 +125,6 @@ ReglaCompilada compilarRegla(const D* d) {
     numeroDeRegla |= d->regla[k] == '1' ? 1U << k : 0;
   }
   return compilarReglaElemental(numeroDeRegla, d->longitud);
-}
-
-// Successor of node `x` on the ring of regla.longitud cells (2 <= n < 64).
-inline std::uint64_t sucesorPorBits(const ReglaCompilada& regla, std::uint64_t x) {
-  const std::uint32_t n = regla.longitud;
-  const std::uint64_t izquierda = (x >> 1) | ((x & 1) << (n - 1));
-  const std::uint64_t derecha = ((x << 1) & regla.mascara) | (x >> (n - 1));
-  const auto elegir = [](std::uint64_t uno, std::uint64_t cero, std::uint64_t selector) {
-    return (uno & selector) | (cero & ~selector);
-  };
-  const std::uint64_t* r = regla.entrada;
-  const std::uint64_t conCentro = elegir(elegir(r[7], r[6], derecha), elegir(r[5], r[4], derecha), x);
-  const std::uint64_t sinCentro = elegir(elegir(r[3], r[2], derecha), elegir(r[1], r[0], derecha), x);
-  return elegir(conCentro, sinCentro, izquierda) & regla.mascara;
 }
 
 }  // namespace atractores

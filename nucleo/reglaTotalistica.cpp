@@ -74,6 +74,15 @@ std::string nombreDeReglaTotalistica(ReglaTotalistica regla) {
   return nombre;
 }
 
+std::string nombreDeDirectorioTotalistico(ReglaTotalistica regla) {
+  if (codigoDeReglaTotalistica(regla) == codigoDeReglaTotalistica(REGLA_LIFE)) {
+    return NOMBRE_DE_REGLA_LIFE;
+  }
+  std::string nombre = nombreDeReglaTotalistica(regla);
+  nombre.erase(nombre.find('/'), 1);
+  return nombre;
+}
+
 ReglaTotalistica complementarReglaTotalistica(ReglaTotalistica regla) {
   return {invertirCuentas(~regla.supervivencia & TODAS_LAS_CUENTAS),
           invertirCuentas(~regla.nacimiento & TODAS_LAS_CUENTAS)};

@@ -46,6 +46,10 @@ int leerReglaTotalistica(const std::string& texto, ReglaTotalistica* regla);
 // "B3/S23": the rule's name with its digits in ascending order.
 std::string nombreDeReglaTotalistica(ReglaTotalistica regla);
 
+// The name under resultados/n<L>/: "LIFE" for B3/S23, as atractoresLife
+// writes it, and otherwise the rule's name without the slash ("B36S23").
+std::string nombreDeDirectorioTotalistico(ReglaTotalistica regla);
+
 // The black-and-white dual of the rule.
 ReglaTotalistica complementarReglaTotalistica(ReglaTotalistica regla);
 

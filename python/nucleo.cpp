@@ -1,13 +1,14 @@
-// atractores._nucleo: the C++ core as seen from Python. Thin on purpose: the
-// options, the job list and its order, the row and its CSV text are those of
-// espacioDeReglas (espacioDeReglas/barrido.h, tabla.h), the diagrams those of
-// the two in-memory programs, the directory reader and its checks those of
-// resumenDeAtractores; the package atractores (__init__.py) builds its
-// records and its DataFrame on top.
+// atractores._nucleo: the C++ core as seen from Python. Thin on purpose: it
+// binds the row's floor (filaDeRegla: the job, its row, the estimates, the
+// scheduler of many jobs, the CSV text of a row, the checked directory
+// reader) with typed values, sizes as numbers and rules as numbers or B/S
+// texts, and never goes through a tool's command line. The package
+// atractores (__init__.py) builds its records and its DataFrame on top. No
+// picture library is linked.
 //
 // The interpreter is never ended from here. The core ends the process when
 // an allocation fails (reservarMemoria), so every call first checks its
-// input the way the tools do (the same lines, raised as ValueError) and its
+// input (raising ValueError with a line that names the argument) and its
 // estimated memory against what the process may still allocate
 // (memoriaDisponible), and raises MemoryError when it does not fit. The
 // interpreter's lock is released while the core runs.
@@ -28,21 +29,19 @@
 #include <string>
 #include <vector>
 
-#include "atractoresECA/diagramaDeAtractores.h"
-#include "atractoresLife/diagramaDeAtractores.h"
-#include "espacioDeReglas/barrido.h"
-#include "espacioDeReglas/opciones.h"
-#include "espacioDeReglas/tabla.h"
+#include "filaDeRegla/csv.h"
+#include "filaDeRegla/fila.h"
+#include "filaDeRegla/reglaDelDirectorio.h"
+#include "filaDeRegla/reparto.h"
+#include "libAtractores/argumentos.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
-#include "resumenDeAtractores/reglaDelDirectorio.h"
 
 namespace py = pybind11;
 using namespace atractores;
-using namespace atractores::espacio;
 
 namespace {
 
@@ -50,55 +49,70 @@ namespace {
 // nodes: a few MiB at most), and its estimate, which runs the rule itself
 // at that size, would double its cost.
 constexpr std::uint32_t CELDAS_SIN_ESTIMACION = 16;
+// The threads a row may ask for, as espacioDeReglas's --hilos.
+constexpr std::uint32_t HILOS_MAXIMOS = 1024;
 
-// The options of espacioDeReglas from a Python list of arguments (without
-// the program's name). Raises ValueError with the tool's own line.
-OpcionesDeEspacio leerArgumentos(const std::vector<std::string>& argumentos) {
-  std::vector<const char*> argv{"espacioDeReglas"};
-  for (const std::string& a : argumentos) {
-    argv.push_back(a.c_str());
-  }
-  OpcionesDeEspacio o;
-  std::string error;
-  if (leerOpciones(static_cast<int>(argv.size()), argv.data(), &o, &error) != 1) {
-    throw py::value_error(error);
-  }
-  return o;
-}
-
-std::uint32_t celdasDeTrabajo(const TrabajoDeRegla& t) {
-  return t.reticula == Reticula::anillo ? t.tamano : t.tamano * t.tamano;
-}
-
-std::string nombreDeRegla(const TrabajoDeRegla& t) {
-  return t.reticula == Reticula::anillo ? std::to_string(t.regla) : nombreDeReglaTotalistica(t.totalistica);
-}
-
-// The one job of a lattice, size and rule, checked as espacioDeReglas
-// checks its command line; with `diagrama`, the job takes the diagram in
-// memory (--motor diagrama), which stops at n = 24 and L = 5.
-TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, const std::string& regla,
-                           bool diagrama = false) {
-  std::vector<std::string> argumentos;
+Reticula leerReticula(const std::string& reticula) {
   if (reticula == "anillo") {
-    argumentos = {std::to_string(tamano), "--reglas", regla};
-    if (diagrama) {
-      argumentos.insert(argumentos.end(), {"--motor", "diagrama"});
-    }
-  } else if (reticula == "toro") {
-    argumentos = {"--toro", std::to_string(tamano), "--regla", regla};
-    if (diagrama) {
-      argumentos.insert(argumentos.end(), {"--motor", "diagrama"});
-    }
-  } else {
-    throw py::value_error("Retícula no válida: " + reticula + " (anillo o toro).");
+    return Reticula::anillo;
   }
-  const OpcionesDeEspacio o = leerArgumentos(argumentos);
-  const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(o);
-  if (trabajos.size() != 1) {
-    throw py::value_error("Se esperaba una sola regla: " + regla + ".");
+  if (reticula == "toro") {
+    return Reticula::toro;
   }
-  return trabajos[0];
+  throw py::value_error("reticula = '" + reticula + "': se acepta 'anillo' o 'toro'.");
+}
+
+const char* nombreDeReticula(Reticula reticula) { return reticula == Reticula::anillo ? "anillo" : "toro"; }
+
+// One rule of the lattice's kind: on the ring a number from 0 to 255 (an
+// int, or its decimal text), on the torus a B/S text.
+Regla leerRegla(Reticula reticula, const py::handle& regla) {
+  if (reticula == Reticula::anillo) {
+    if (py::isinstance<py::int_>(regla) && !py::isinstance<py::bool_>(regla)) {
+      const long long numero = regla.cast<long long>();
+      if (numero < 0 || numero >= NUMERO_DE_REGLAS_ELEMENTALES) {
+        throw py::value_error("regla = " + std::to_string(numero) + ": las reglas elementales van de 0 a 255.");
+      }
+      return ReglaElemental{static_cast<std::uint32_t>(numero)};
+    }
+    std::uint64_t numero = 0;
+    if (py::isinstance<py::str>(regla) &&
+        leerDecimal(regla.cast<std::string>(), NUMERO_DE_REGLAS_ELEMENTALES - 1, &numero) == 1) {
+      return ReglaElemental{static_cast<std::uint32_t>(numero)};
+    }
+    throw py::value_error("regla = " + py::repr(regla).cast<std::string>() +
+                          ": en el anillo una regla es un número de 0 a 255.");
+  }
+  ReglaTotalistica totalistica{};
+  if (!py::isinstance<py::str>(regla) || leerReglaTotalistica(regla.cast<std::string>(), &totalistica) != 1) {
+    throw py::value_error("regla = " + py::repr(regla).cast<std::string>() +
+                          ": en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).");
+  }
+  return totalistica;
+}
+
+// Raises ValueError unless every size from `minimo` to `maximo` is one that
+// the engine takes on the lattice: the census, or the diagram in memory.
+void comprobarTamanos(Reticula reticula, std::uint32_t minimo, std::uint32_t maximo, bool diagrama) {
+  const std::uint32_t menor = tamanoMinimoDeReticula(reticula);
+  const std::uint32_t mayor = diagrama ? tamanoMaximoDelDiagrama(reticula) : tamanoMaximoDelCenso(reticula);
+  const std::uint32_t fuera = minimo < menor ? minimo : maximo;
+  if (minimo < menor || maximo > mayor) {
+    throw py::value_error("n = " + std::to_string(fuera) + ": " +
+                          (diagrama ? "el diagrama en memoria " : "el censo ") +
+                          (reticula == Reticula::anillo ? "del anillo va de 3 a " : "del toro va de un lado de 3 a ") +
+                          std::to_string(mayor) + ".");
+  }
+}
+
+// The one job of a lattice, size and rule, checked; with `diagrama`, the
+// job takes the diagram in memory.
+TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, const py::handle& regla,
+                           bool diagrama) {
+  const Reticula r = leerReticula(reticula);
+  const Regla leida = leerRegla(r, regla);
+  comprobarTamanos(r, tamano, tamano, diagrama);
+  return {leida, tamano, 1, diagrama ? Motor::diagrama : Motor::automatico};
 }
 
 // Raises MemoryError when `bytes` passes what the process may still take.
@@ -115,14 +129,14 @@ void exigirMemoria(std::uint64_t bytes) {
 // The job's estimated peak, checked against the memory left. `extraPorNodo`
 // adds what the caller keeps per node beyond the row's own arrays.
 void exigirMemoriaDeTrabajo(const TrabajoDeRegla& t, std::uint64_t extraPorNodo) {
-  if (celdasDeTrabajo(t) <= CELDAS_SIN_ESTIMACION) {
+  if (celdasDeReticula(reticulaDeTrabajo(t), t.tamano) <= CELDAS_SIN_ESTIMACION) {
     return;
   }
   // A census's memory does not depend on the rule; a diagram's is measured
   // on a small lattice in a millisecond or so, so the lock stays.
   const std::uint64_t bytes =
       usaCenso(t, false) ? estimarMemoriaDeCensoDeTrabajo(t) : estimarTrabajos({t})[0].bytes;
-  exigirMemoria(bytes + extraPorNodo * (std::uint64_t{1} << celdasDeTrabajo(t)));
+  exigirMemoria(bytes + extraPorNodo * nodosDeTrabajo(t));
 }
 
 // An array of `n` entries that numpy owns from now on: `datos` is freed with
@@ -145,14 +159,19 @@ struct Trabajador {
   ~Trabajador() { liberarTrabajador(diagramas); }
 };
 
+// The row's line of the CSV without its newline.
+std::string lineaCsv(const FilaDeTabla& f) {
+  std::string linea = escribirFilaCsv(f);
+  linea.pop_back();
+  return linea;
+}
+
 // The row as a dict whose keys are the CSV's columns, plus "clases", the
 // classes of attractors as (period, basin, attractors, highest level,
 // garden-of-Eden states) in the row's order, and "csv", the row's line of
 // the CSV without its newline, and "cuencas_csv", the lines of its classes
 // in the CSV of --cuencas-csv, without the last newline.
 py::dict filaComoDiccionario(const FilaDeTabla& f) {
-  std::string linea = escribirFilaCsv(f);
-  linea.pop_back();
   py::dict d;
   d["n"] = f.tamano;
   d["regla"] = f.regla;
@@ -173,7 +192,7 @@ py::dict filaComoDiccionario(const FilaDeTabla& f) {
     clases.append(py::make_tuple(c.periodo, c.cuenca, c.atractores, c.nivelMaximo, c.jardinesDelEden));
   }
   d["clases"] = py::tuple(clases);
-  d["csv"] = linea;
+  d["csv"] = lineaCsv(f);
   std::string deClases = escribirFilasDeCuencasCsv(f);
   if (!deClases.empty()) {
     deClases.pop_back();
@@ -183,8 +202,8 @@ py::dict filaComoDiccionario(const FilaDeTabla& f) {
 }
 
 py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::uint32_t tamano,
-                               const std::string& regla, std::uint32_t hilos) {
-  TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla);
+                               const py::handle& regla, std::uint32_t hilos) {
+  TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla, false);
   trabajo.hilos = std::max<std::uint32_t>(1, std::min(hilos, HILOS_MAXIMOS));
   exigirMemoriaDeTrabajo(trabajo, 0);
   FilaDeTabla fila{};
@@ -201,11 +220,65 @@ py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::
   return filaComoDiccionario(fila);
 }
 
-// Every job of the arguments in row order, each with its estimate, and the
-// order in which to hand them out.
-py::tuple planificar(const std::vector<std::string>& argumentos) {
-  const OpcionesDeEspacio o = leerArgumentos(argumentos);
-  const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(o);
+// The sizes of a text, "12" or "8-16", as (minimo, maximo).
+py::tuple leerTamanos(const std::string& texto) {
+  std::uint32_t minimo = 0;
+  std::uint32_t maximo = 0;
+  if (leerIntervaloDeTamanos(texto, &minimo, &maximo) != 1) {
+    throw py::value_error("n = '" + texto + "': se espera un tamaño o un intervalo como '8-16'.");
+  }
+  return py::make_tuple(minimo, maximo);
+}
+
+// The rules of a list: None for the lattice's default (the 256 on the ring,
+// B3/S23 on the torus), a text in the tools' form ("30,90-110",
+// "B3/S23,B36/S23") or a sequence of rules; down to one per class with
+// `clases`.
+std::vector<Regla> leerReglas(Reticula reticula, const py::object& reglas, bool clases) {
+  std::vector<Regla> leidas;
+  if (reglas.is_none() || py::isinstance<py::str>(reglas)) {
+    const std::string texto = reglas.is_none() ? (reticula == Reticula::anillo ? "0-255" : "B3/S23")
+                                               : reglas.cast<std::string>();
+    if (leerListaDeReglas(reticula, texto, &leidas) != 1) {
+      throw py::value_error("reglas = '" + texto + "': " +
+                            (reticula == Reticula::anillo
+                                 ? "se esperan números e intervalos de 0 a 255 separados por comas, como '30,45,90-110'."
+                                 : "se esperan reglas B/S separadas por comas, como 'B3/S23,B36/S23' (cifras de 0 a 8 "
+                                   "sin repetir)."));
+    }
+  } else {
+    for (const py::handle r : reglas) {
+      const Regla regla = leerRegla(reticula, r);
+      const bool repetida = std::any_of(leidas.begin(), leidas.end(),
+                                        [&](const Regla& l) { return codigoDeRegla(l) == codigoDeRegla(regla); });
+      if (!repetida) {
+        leidas.push_back(regla);
+      }
+    }
+    if (reticula == Reticula::anillo) {
+      std::sort(leidas.begin(), leidas.end(),
+                [](const Regla& a, const Regla& b) { return codigoDeRegla(a) < codigoDeRegla(b); });
+    }
+  }
+  return clases ? unaReglaPorClase(leidas) : leidas;
+}
+
+std::vector<TrabajoDeRegla> leerTrabajos(const std::string& reticula, std::uint32_t minimo, std::uint32_t maximo,
+                                         const py::object& reglas, bool clases) {
+  const Reticula r = leerReticula(reticula);
+  if (minimo > maximo) {
+    throw py::value_error("n = (" + std::to_string(minimo) + ", " + std::to_string(maximo) +
+                          "): el primer tamaño pasa del segundo.");
+  }
+  comprobarTamanos(r, minimo, maximo, false);
+  return listarTrabajos(minimo, maximo, leerReglas(r, reglas, clases), Motor::automatico);
+}
+
+// Every job of the sizes and rules in row order, each with its estimate,
+// and the order in which to hand them out.
+py::tuple planificar(const std::string& reticula, std::uint32_t minimo, std::uint32_t maximo,
+                     const py::object& reglas, bool clases) {
+  const std::vector<TrabajoDeRegla> trabajos = leerTrabajos(reticula, minimo, maximo, reglas, clases);
   std::vector<EstimacionDeTrabajo> estimaciones;
   std::vector<std::size_t> reparto;
   {
@@ -216,10 +289,10 @@ py::tuple planificar(const std::vector<std::string>& argumentos) {
   py::list lista;
   for (std::size_t j = 0; j < trabajos.size(); ++j) {
     py::dict d;
-    d["reticula"] = trabajos[j].reticula == Reticula::anillo ? "anillo" : "toro";
+    d["reticula"] = nombreDeReticula(reticulaDeTrabajo(trabajos[j]));
     d["tamano"] = trabajos[j].tamano;
-    d["regla"] = nombreDeRegla(trabajos[j]);
-    d["nodos"] = std::uint64_t{1} << celdasDeTrabajo(trabajos[j]);
+    d["regla"] = nombreDeRegla(trabajos[j].regla);
+    d["nodos"] = nodosDeTrabajo(trabajos[j]);
     d["costo"] = estimaciones[j].costo;
     d["bytes"] = estimaciones[j].bytes;
     lista.append(d);
@@ -227,84 +300,86 @@ py::tuple planificar(const std::vector<std::string>& argumentos) {
   return py::make_tuple(lista, reparto);
 }
 
-// The threads that espacioDeReglas would use for these jobs (with its line
-// on standard error when it lowers them): `hilos` 0 for the default.
-std::uint32_t elegirHilosDeArgumentos(const std::vector<std::string>& argumentos, const std::vector<std::uint64_t>& bytes,
-                                      std::uint32_t hilos) {
-  OpcionesDeEspacio o = leerArgumentos(argumentos);
-  o.hilos = hilos;
+// The threads that espacioDeReglas would use for jobs of these peaks (with
+// its line on standard error when it lowers them): `hilos` 0 for the default.
+std::uint32_t elegirHilosDeTrabajos(const std::vector<std::uint64_t>& bytes, std::uint32_t hilos) {
   std::vector<EstimacionDeTrabajo> estimaciones;
   for (const std::uint64_t b : bytes) {
     estimaciones.push_back({0, b, false});
   }
-  return elegirHilos(o, estimaciones, nucleosDisponibles(), memoriaDisponible());
+  return elegirHilos(hilos, estimaciones, nucleosDisponibles(), memoriaDisponible());
+}
+
+// The table of the sizes and rules, run by the floor's scheduler as
+// espacioDeReglas runs it (costliest first, the threads of a long census
+// shared as it starts), with `hilos` workers (0: as many as espacioDeReglas
+// would use): the rows' CSV lines in row order.
+std::vector<std::string> calcularTabla(const std::string& reticula, std::uint32_t minimo, std::uint32_t maximo,
+                                       const py::object& reglas, bool clases, std::uint32_t hilos) {
+  const std::vector<TrabajoDeRegla> trabajos = leerTrabajos(reticula, minimo, maximo, reglas, clases);
+  std::vector<std::string> lineas;
+  std::string error;
+  int resultado = FILA_CALCULADA;
+  {
+    py::gil_scoped_release sinCerrojo;
+    const std::vector<EstimacionDeTrabajo> estimaciones = estimarTrabajos(trabajos);
+    const std::uint32_t nucleos = nucleosDisponibles();
+    const std::uint32_t trabajadores =
+        elegirHilos(std::min(hilos, HILOS_MAXIMOS), estimaciones, nucleos, memoriaDisponible());
+    RepartoDeTrabajos* reparto =
+        iniciarReparto(trabajos, estimaciones, trabajadores, hilos != 0 ? std::min(hilos, HILOS_MAXIMOS) : nucleos,
+                       false);
+    AvanceDeReparto avance;
+    do {
+      esperarAvance(reparto, 250, &avance);
+      for (const FilaDeTabla& fila : avance.filas) {
+        lineas.push_back(lineaCsv(fila));
+      }
+    } while (!avance.terminado);
+    resultado = terminarReparto(reparto, &error);
+  }
+  if (resultado != FILA_CALCULADA) {
+    throw std::runtime_error(error);
+  }
+  return lineas;
 }
 
 // The whole diagram of one rule, its arrays taken from the core's record.
-py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, const std::string& regla) {
+py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, const py::handle& regla) {
   const TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla, true);
   // The basins: 4 bytes per node beyond the row's own estimate.
   exigirMemoriaDeTrabajo(trabajo, sizeof(std::uint32_t));
-  std::uint64_t numeroDeNodos = 0;
-  std::uint64_t* sucesores = nullptr;
-  std::uint64_t* niveles = nullptr;
-  std::uint64_t* nodos = nullptr;
-  std::uint64_t numeroDeNodosEnAtractores = 0;
-  std::uint64_t numeroDeAtractores = 0;
+  ArreglosDeDiagrama a{};
   std::uint64_t* periodos = nullptr;
   std::uint64_t* inicios = nullptr;
   std::uint32_t* cuencas = nullptr;
   {
     py::gil_scoped_release sinCerrojo;
-    // Takes the arrays out of a finished record of either lattice, which is
-    // then freed without them.
-    auto tomar = [&](auto* d) {
-      numeroDeNodos = d->numeroDeNodos;
-      sucesores = d->idDeNodosSiguientes;
-      niveles = d->niveles;
-      nodos = d->nodosEnAtractores->elementos;
-      numeroDeNodosEnAtractores = d->nodosEnAtractores->longitud;
-      d->idDeNodosSiguientes = nullptr;
-      d->niveles = nullptr;
-      d->nodosEnAtractores->elementos = nullptr;
-      numeroDeAtractores = d->atractores->longitud;
-      periodos = static_cast<std::uint64_t*>(reservarMemoria(numeroDeAtractores * sizeof(std::uint64_t)));
-      inicios = static_cast<std::uint64_t*>(reservarMemoria(numeroDeAtractores * sizeof(std::uint64_t)));
-      cuencas = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(numeroDeNodos, sizeof(std::uint32_t)));
-      std::fill(cuencas, cuencas + numeroDeNodos, CUENCA_SIN_ASIGNAR);
-      std::uint64_t inicio = 0;
-      for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
-        const ArregloDinamicoDeEnteros* ciclo = d->atractores->elementos[i];
-        periodos[i] = ciclo->longitud;
-        inicios[i] = inicio;
-        for (std::uint64_t k = 0; k < ciclo->longitud; ++k) {
-          cuencas[ciclo->elementos[k]] = static_cast<std::uint32_t>(i);
-        }
-        inicio += ciclo->longitud;
+    a = calcularArreglosDeDiagrama(trabajo);
+    const std::uint64_t numeroDeAtractores = a.periodos.size();
+    periodos = static_cast<std::uint64_t*>(reservarMemoria(numeroDeAtractores * sizeof(std::uint64_t)));
+    inicios = static_cast<std::uint64_t*>(reservarMemoria(numeroDeAtractores * sizeof(std::uint64_t)));
+    cuencas = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(a.numeroDeNodos, sizeof(std::uint32_t)));
+    std::fill(cuencas, cuencas + a.numeroDeNodos, CUENCA_SIN_ASIGNAR);
+    std::uint64_t inicio = 0;
+    for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
+      periodos[i] = a.periodos[i];
+      inicios[i] = inicio;
+      for (std::uint64_t k = 0; k < a.periodos[i]; ++k) {
+        cuencas[a.nodosEnAtractores[inicio + k]] = static_cast<std::uint32_t>(i);
       }
-      asignarCuencasPorSucesores(numeroDeNodos, sucesores, cuencas);
-    };
-    if (trabajo.reticula == Reticula::anillo) {
-      eca::DiagramaDeAtractores* d = eca::nuevoDiagramaDeAtractores(trabajo.tamano);
-      eca::establecerRegla(d, trabajo.regla);
-      eca::calcularDiagramaDeAtractores(d);
-      tomar(d);
-      eca::liberarDiagramaDeAtractores(d);
-    } else {
-      life::DiagramaDeAtractoresBidimensional* d = life::nuevoDiagramaDeAtractores(trabajo.tamano);
-      calcularDiagramaTotalistico(d, trabajo.totalistica);
-      tomar(d);
-      life::liberarDiagramaDeAtractores(d);
+      inicio += a.periodos[i];
     }
+    asignarCuencasPorSucesores(a.numeroDeNodos, a.sucesores, cuencas);
   }
   py::dict r;
-  r["celdas"] = celdasDeTrabajo(trabajo);
-  r["siguientes"] = entregarANumpy(sucesores, numeroDeNodos);
-  r["niveles"] = entregarANumpy(niveles, numeroDeNodos);
-  r["cuencas"] = entregarANumpy(cuencas, numeroDeNodos);
-  r["periodos"] = entregarANumpy(periodos, numeroDeAtractores);
-  r["inicios"] = entregarANumpy(inicios, numeroDeAtractores);
-  r["nodos_en_atractores"] = entregarANumpy(nodos, numeroDeNodosEnAtractores);
+  r["celdas"] = a.celdas;
+  r["siguientes"] = entregarANumpy(a.sucesores, a.numeroDeNodos);
+  r["niveles"] = entregarANumpy(a.niveles, a.numeroDeNodos);
+  r["cuencas"] = entregarANumpy(cuencas, a.numeroDeNodos);
+  r["periodos"] = entregarANumpy(periodos, a.periodos.size());
+  r["inicios"] = entregarANumpy(inicios, a.periodos.size());
+  r["nodos_en_atractores"] = entregarANumpy(a.nodosEnAtractores, a.numeroDeNodosEnAtractores);
   return r;
 }
 
@@ -331,9 +406,9 @@ py::dict leerDirectorio(const std::string& directorio) {
   {
     py::gil_scoped_release sinCerrojo;
     CapturaDeFallas captura(&falla);
-    const resumen::ReglaDelDirectorio regla = resumen::leerReglaDelDirectorio(directorio.c_str());
-    r = resumen::leerResultadosComprobados(directorio.c_str(), regla);
-    reglaComprobada = regla.tipo != resumen::TipoDeRegla::NINGUNA && resumen::sePuedeComprobarLaRegla(regla);
+    const ReglaDelDirectorio regla = leerReglaDelDirectorio(directorio.c_str());
+    r = leerResultadosComprobados(directorio.c_str(), regla);
+    reglaComprobada = regla.tipo != TipoDeRegla::NINGUNA && sePuedeComprobarLaRegla(regla);
   }
   if (r == nullptr) {
     if (!falla.empty() && falla.back() == '\n') {
@@ -364,15 +439,21 @@ PYBIND11_MODULE(_nucleo, m) {
       .def(py::init<>())
       .def("calcular_fila", &calcularFilaDeTrabajo, py::arg("reticula"), py::arg("tamano"), py::arg("regla"),
            py::arg("hilos") = 1,
-           "The row of espacioDeReglas for one lattice ('anillo' or 'toro'), size and rule, as a dict; `hilos` "
-           "threads inside the rule where the census computes it.");
+           "The row of one lattice ('anillo' or 'toro'), size and rule (a number or a B/S text), as a dict; "
+           "`hilos` threads inside the rule.");
   m.def("nucleos_disponibles", &nucleosDisponibles, "The cores of this process's affinity mask.");
   m.attr("ANILLO_DE_HILOS_INTERNOS") = ANILLO_DE_HILOS_INTERNOS;
+  m.attr("LADO_DE_HILOS_INTERNOS") = LONGITUD_DE_LADO_MAXIMA + 1;
 
-  m.def("planificar", &planificar, py::arg("argumentos"),
-        "espacioDeReglas's jobs for its arguments: (jobs in row order, the order to hand them out).");
-  m.def("elegir_hilos", &elegirHilosDeArgumentos, py::arg("argumentos"), py::arg("bytes"), py::arg("hilos"),
-        "The threads espacioDeReglas would use for these jobs.");
+  m.def("leer_tamanos", &leerTamanos, py::arg("texto"), "(minimo, maximo) of '12' or '8-16'.");
+  m.def("planificar", &planificar, py::arg("reticula"), py::arg("minimo"), py::arg("maximo"),
+        py::arg("reglas") = py::none(), py::arg("clases") = false,
+        "The jobs of the sizes and rules: (jobs in row order, the order to hand them out).");
+  m.def("elegir_hilos", &elegirHilosDeTrabajos, py::arg("bytes"), py::arg("hilos"),
+        "The workers espacioDeReglas would use for jobs of these peaks.");
+  m.def("calcular_tabla", &calcularTabla, py::arg("reticula"), py::arg("minimo"), py::arg("maximo"),
+        py::arg("reglas") = py::none(), py::arg("clases") = false, py::arg("hilos") = 0,
+        "The rows' CSV lines of the sizes and rules, in row order.");
   m.def("encabezado_csv", [] {
     std::string linea = escribirEncabezadoCsv();
     linea.pop_back();

@@ -22,7 +22,7 @@
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/lectorDeResultados.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "pruebas/soporte.h"
 #include "resumenDeAtractores/dibujo.h"
 

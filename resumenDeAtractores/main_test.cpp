@@ -30,7 +30,7 @@
 #include "resumenDeAtractores/dibujo.h"
 #include "pruebas/soporte.h"
 #include "libAtractores/utilidades.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 
 namespace {
 

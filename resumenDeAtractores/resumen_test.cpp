@@ -18,7 +18,7 @@
 #include "libAtractores/archivosDeResultados.h"
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/lectorDeResultados.h"
-#include "nucleo/reglasPrimas.h"
+#include "nucleo/reglaElemental.h"
 #include "pruebas/soporte.h"
 
 namespace atractores::resumen {

@@ -7,17 +7,16 @@
     t = atractores.censo_tabla(12, clases=True)  # espacioDeReglas's CSV as a DataFrame
 
 Rules of the ring are numbers from 0 to 255; on the torus (toro=True) they
-are Life-like rules in B/S notation ("B3/S23"), and n is the side L. Bad
-input raises ValueError with espacioDeReglas's own line; a size whose
+are Life-like rules in B/S notation ("B3/S23"), and n is the side L. The
+values go to the core as they are, never through a command line. Bad input
+raises ValueError with a line that names the argument; a size whose
 estimated memory this process cannot take raises MemoryError before any of
 it is allocated. The core runs without the interpreter's lock, so threads
 compute rules side by side.
 """
-import concurrent.futures
 import dataclasses
 import io
 import sys
-import threading
 
 try:
     import numpy as np
@@ -145,9 +144,9 @@ def censo(regla, n, *, toro=False, hilos=None):
     and L = 6, where espacioDeReglas runs a rule on all its threads; one
     below)."""
     if hilos is None:
-        solo = n >= 6 if toro else n >= _nucleo.ANILLO_DE_HILOS_INTERNOS
+        solo = n >= (_nucleo.LADO_DE_HILOS_INTERNOS if toro else _nucleo.ANILLO_DE_HILOS_INTERNOS)
         hilos = _nucleo.nucleos_disponibles() if solo else 1
-    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, str(regla), hilos)
+    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, regla, hilos)
     if not toro:
         fila["regla"], fila["clase"] = int(fila["regla"]), int(fila["clase"])
     return FilaDeCenso(**fila)
@@ -156,7 +155,7 @@ def censo(regla, n, *, toro=False, hilos=None):
 def diagrama(regla, n, *, toro=False):
     """The whole diagram of one rule and size (n from 3 to 24, L from 3 to 5)
     as numpy arrays that share the core's memory."""
-    return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, str(regla)))
+    return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, regla))
 
 
 def clases_de_atractores(regla, n, *, toro=False, hilos=None):
@@ -173,18 +172,13 @@ def leer_resultados(directorio):
     return Diagrama(**_nucleo.leer_resultados(str(directorio)))
 
 
-def argumentos_de_censo(n, reglas=None, *, clases=False, toro=False):
-    """espacioDeReglas's arguments for a size (or "8-16", or a pair) and a rule
-    list (numbers, B/S rules, or the tool's own text "30,90-110")."""
+def tamanos(n):
+    """(smallest, largest) of a size, a pair, or the tools' text "8-16"."""
+    if isinstance(n, str):
+        return _nucleo.leer_tamanos(n)
     if isinstance(n, (tuple, list)):
-        n = f"{n[0]}-{n[1]}"
-    argumentos = ["--toro", str(n)] if toro else [str(n)]
-    if reglas is not None:
-        texto = reglas if isinstance(reglas, str) else ",".join(str(r) for r in reglas)
-        argumentos += ["--regla" if toro else "--reglas", texto]
-    if clases:
-        argumentos.append("--clases")
-    return argumentos
+        return tuple(n)
+    return n, n
 
 
 def leer_csv(lineas):
@@ -195,21 +189,12 @@ def leer_csv(lineas):
 
 
 def censo_tabla(n, reglas=None, *, clases=False, toro=False, hilos=None):
-    """espacioDeReglas's table for the same arguments as a pandas DataFrame
-    with exactly the CSV's columns and rows: the jobs handed out costliest
-    first to `hilos` threads (by default as many as espacioDeReglas would
-    use), the rows in the tool's order."""
-    argumentos = argumentos_de_censo(n, reglas, clases=clases, toro=toro)
-    trabajos, reparto = _nucleo.planificar(argumentos)
-    hilos = _nucleo.elegir_hilos(argumentos, [t["bytes"] for t in trabajos], hilos or 0)
-    locales = threading.local()
-
-    def calcular(trabajo):
-        if not hasattr(locales, "trabajador"):
-            locales.trabajador = _nucleo.Trabajador()
-        return locales.trabajador.calcular_fila(trabajo["reticula"], trabajo["tamano"], trabajo["regla"])["csv"]
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=hilos) as grupo:
-        futuros = {j: grupo.submit(calcular, trabajos[j]) for j in reparto}
-        lineas = [futuros[j].result() for j in range(len(trabajos))]
+    """espacioDeReglas's table for the same sizes (a size, a pair, or "8-16")
+    and rules (numbers, B/S rules, or the tools' text "30,90-110"; all 256,
+    or B3/S23 on the torus, by default) as a pandas DataFrame with exactly
+    the CSV's columns and rows: the jobs handed out costliest first to
+    `hilos` workers (by default as many as espacioDeReglas would use), a
+    long census sharing the threads left, the rows in the tool's order."""
+    minimo, maximo = tamanos(n)
+    lineas = _nucleo.calcular_tabla(_reticula(toro), minimo, maximo, reglas, clases, hilos or 0)
     return leer_csv([_nucleo.encabezado_csv()] + lineas)

@@ -6,8 +6,8 @@
 
 PLANIFICADOR is the address of a dask.distributed scheduler
 (tcp://host:8786) or the file that `dask-scheduler --scheduler-file` wrote.
-N, --reglas, --toro, --regla and --clases are espacioDeReglas's own, read by
-its own option reader; ARCHIVO ends up byte for byte the CSV that
+N, --reglas, --toro, --regla and --clases are espacioDeReglas's own, read
+here into typed values for the package's core; ARCHIVO ends up byte for byte the CSV that
 `espacioDeReglas ... --csv ARCHIVO` writes, but for the seconds, and CLASES
 the one of its --cuencas-csv.
 
@@ -93,6 +93,41 @@ def calcular_fila(reticula, tamano, regla):
         _hilo.trabajador = _nucleo.Trabajador()
     fila = (_hilo.trabajador if solo else _nucleo.Trabajador()).calcular_fila(reticula, tamano, regla)
     return fila["csv"], fila["cuencas_csv"]
+
+
+def planificar(argumentos):
+    """The jobs of espacioDeReglas's size and rule options (N or --toro L,
+    --reglas or --regla, --clases) as _nucleo.planificar gives them, or
+    ErrorDeCenso (ValueError for a bad value) with the line that rejects
+    them."""
+    valores = {"--toro": None, "--reglas": None, "--regla": None}
+    tamano, clases = None, False
+    resto = list(argumentos)
+    while resto:
+        argumento = resto.pop(0)
+        if argumento == "--clases":
+            clases = True
+        elif argumento in valores:
+            if not resto or valores[argumento] is not None:
+                raise ErrorDeCenso(f"{argumento} lleva un valor, una sola vez.")
+            valores[argumento] = resto.pop(0)
+        elif argumento.startswith("-"):
+            raise ErrorDeCenso(f"Opción desconocida: {argumento} (el clúster toma N o --toro L, --reglas o --regla, "
+                               "--clases, --csv y --cuencas-csv).")
+        elif tamano is None:
+            tamano = argumento
+        else:
+            raise ErrorDeCenso(f"Sobra el argumento {argumento}.")
+    toro = valores["--toro"] is not None
+    if toro and tamano is not None:
+        raise ErrorDeCenso(f"Sobra el argumento {tamano}: con --toro el tamaño es el lado L.")
+    if valores["--reglas" if toro else "--regla"] is not None:
+        raise ErrorDeCenso("--reglas es para el anillo y --regla para el toro (--toro L).")
+    if not toro and tamano is None:
+        raise ErrorDeCenso("Falta N, el tamaño del anillo (o --toro L).")
+    minimo, maximo = _nucleo.leer_tamanos(valores["--toro"] if toro else tamano)
+    reglas = valores["--regla" if toro else "--reglas"]
+    return _nucleo.planificar("toro" if toro else "anillo", minimo, maximo, reglas, clases)
 
 
 def clave_de_trabajo(trabajo):
@@ -341,7 +376,7 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     """Runs the census of espacioDeReglas's `argumentos` on the cluster of
     `cliente` into the CSV at `ruta_csv` (and the classes of attractors into
     `ruta_cuencas` when given), resuming from the rows already there. `plan`
-    is _nucleo.planificar(argumentos) when the caller has it; tasks that no
+    is planificar(argumentos) when the caller has it; tasks that no
     worker can take wait `espera` seconds for one that can. Returns the
     number of rows computed by this run."""
     from distributed import as_completed
@@ -351,7 +386,7 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     from atractores.distribuido import calcular_fila
 
     destino_csv, destino_cuencas = resolver_destinos(ruta_csv, ruta_cuencas)
-    trabajos, reparto = plan or _nucleo.planificar(argumentos)
+    trabajos, reparto = plan or planificar(argumentos)
     encabezado = _nucleo.encabezado_csv()
     indices = {clave_de_trabajo(t): j for j, t in enumerate(trabajos)}
     leidas = leer_filas_hechas(destino_csv, encabezado, indices)
@@ -553,7 +588,7 @@ def main(argv=None):
         return 0
     try:
         planificador, argumentos, ruta_csv, ruta_cuencas, espera = leer_linea_de_ordenes(argv)
-        plan = _nucleo.planificar(argumentos)  # rejects a bad command line before connecting
+        plan = planificar(argumentos)  # rejects a bad command line before connecting
         resolver_destinos(ruta_csv, ruta_cuencas)
     except (ErrorDeCenso, ValueError) as error:
         print(error, file=sys.stderr)

@@ -25,6 +25,7 @@ except ImportError:
     raise unittest.SkipTest("dask.distributed no está instalado (python3-distributed): se omite la prueba en un clúster.")
 
 from atractores import _nucleo
+from atractores.distribuido import planificar
 from atractores import distribuido
 
 ESPACIO = os.environ["RUTA_DE_ESPACIO_DE_REGLAS"]
@@ -208,7 +209,7 @@ class CensoEnUnCluster(unittest.TestCase):
         proceso.communicate(timeout=ESPERA)
         hechas = lineas_completas(ruta)[1:]
         # Handed out costliest first: what arrived is near the head of the order.
-        trabajos, reparto = _nucleo.planificar(ARGUMENTOS)
+        trabajos, reparto = planificar(ARGUMENTOS)
         claves = [f"{trabajos[j]['tamano']},{trabajos[j]['regla']}" for j in reparto]
         for linea in hechas:
             self.assertLess(claves.index(",".join(linea.split(",")[:2])), len(hechas) + 16, linea)

@@ -266,35 +266,51 @@ class ClasesDeAtractores(unittest.TestCase):
 
 
 class EntradasRechazadas(unittest.TestCase):
-    """A bad rule or size raises ValueError with the line espacioDeReglas
-    prints for the same command line."""
+    """A bad rule or size raises ValueError with a line that names the
+    argument and the values it takes, before the core is called; a rule or
+    size that espacioDeReglas refuses is refused here too."""
 
     CASOS = [
-        (lambda: atractores.censo(256, 12), ["12", "--reglas", "256"]),
-        (lambda: atractores.censo(-1, 12), ["12", "--reglas", "-1"]),
-        (lambda: atractores.censo(30, 2), ["2", "--reglas", "30"]),
-        (lambda: atractores.censo(30, 41), ["41", "--reglas", "30"]),
-        (lambda: atractores.diagrama(30, 25), ["25", "--reglas", "30", "--motor", "diagrama"]),
-        (lambda: atractores.diagrama("B9/S", 3, toro=True), ["--toro", "3", "--regla", "B9/S"]),
-        (lambda: atractores.censo("B3/S23", 7, toro=True), ["--toro", "7", "--regla", "B3/S23"]),
-        (lambda: atractores.diagrama("B3/S23", 6, toro=True), ["--toro", "6", "--regla", "B3/S23", "--motor", "diagrama"]),
-        (lambda: atractores.diagrama(30, 12, toro=True), ["--toro", "12", "--regla", "30"]),
-        (lambda: atractores.censo_tabla(12, "30,", clases=True), ["12", "--reglas", "30,", "--clases"]),
+        (lambda: atractores.censo(256, 12), "regla = 256: las reglas elementales van de 0 a 255.",
+         ["12", "--reglas", "256"]),
+        (lambda: atractores.censo(-1, 12), "regla = -1: las reglas elementales van de 0 a 255.", None),
+        (lambda: atractores.censo("30x", 12), "regla = '30x': en el anillo una regla es un número de 0 a 255.",
+         ["12", "--reglas", "30x"]),
+        (lambda: atractores.censo(30, 2), "n = 2: el censo del anillo va de 3 a 40.", ["2", "--reglas", "30"]),
+        (lambda: atractores.censo(30, 41), "n = 41: el censo del anillo va de 3 a 40.", ["41", "--reglas", "30"]),
+        (lambda: atractores.diagrama(30, 25), "n = 25: el diagrama en memoria del anillo va de 3 a 24.",
+         ["25", "--reglas", "30", "--motor", "diagrama"]),
+        (lambda: atractores.diagrama("B9/S", 3, toro=True),
+         "regla = 'B9/S': en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).",
+         ["--toro", "3", "--regla", "B9/S"]),
+        (lambda: atractores.censo("B3/S23", 7, toro=True), "n = 7: el censo del toro va de un lado de 3 a 6.",
+         ["--toro", "7", "--regla", "B3/S23"]),
+        (lambda: atractores.diagrama("B3/S23", 6, toro=True),
+         "n = 6: el diagrama en memoria del toro va de un lado de 3 a 5.",
+         ["--toro", "6", "--regla", "B3/S23", "--motor", "diagrama"]),
+        (lambda: atractores.diagrama(30, 12, toro=True),
+         "regla = 30: en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).", None),
+        (lambda: atractores.censo_tabla(12, "30,", clases=True),
+         "reglas = '30,': se esperan números e intervalos de 0 a 255 separados por comas, como '30,45,90-110'.",
+         ["12", "--reglas", "30,", "--clases"]),
+        (lambda: atractores.censo_tabla("8-x"), "n = '8-x': se espera un tamaño o un intervalo como '8-16'.",
+         ["8-x"]),
+        (lambda: atractores.censo_tabla((12, 41)), "n = 41: el censo del anillo va de 3 a 40.", ["12-41"]),
     ]
 
-    def test_mismas_lineas_que_espacio_de_reglas(self):
-        for llamada, argumentos in self.CASOS:
-            r = correr(ESPACIO, *argumentos)
-            self.assertEqual(r.returncode, 1, argumentos)
-            with self.assertRaises(ValueError, msg=argumentos) as error:
+    def test_una_linea_que_nombra_el_argumento(self):
+        for llamada, linea, argumentos in self.CASOS:
+            with self.assertRaises(ValueError, msg=linea) as error:
                 llamada()
-            self.assertEqual(str(error.exception), r.stderr.decode().rstrip("\n"), argumentos)
+            self.assertEqual(str(error.exception), linea)
+            if argumentos is not None:
+                self.assertEqual(correr(ESPACIO, *argumentos).returncode, 1, argumentos)
 
 
 class OrdenDelClusterRechazada(Temporal):
     """A bad command line of the cluster's command gets one line on standard
-    error and status 1 before any connection (espacioDeReglas's own line for
-    its options), and writes nothing."""
+    error and status 1 before any connection, refused as espacioDeReglas
+    refuses its options, and writes nothing."""
 
     CASOS = [
         (["planificador.json", "12"], "Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan."),
@@ -302,7 +318,8 @@ class OrdenDelClusterRechazada(Temporal):
         (["planificador.json", "12", "--hilos", "4", "--csv", "t.csv"], None),
         (["planificador.json", "12", "--csv", "t.csv", "--cuencas-csv"], "--cuencas-csv lleva un ARCHIVO, una sola vez."),
     ]
-    DE_ESPACIO = [["41"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"]]
+    DE_ESPACIO = [["41"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"],
+                  ["--toro", "3", "--reglas", "30"], ["12", "--regla", "B3/S23"], ["12", "13"], ["8-x"]]
 
     def orden(self, argumentos):
         return subprocess.run([sys.executable, "-m", "atractores.distribuido", *argumentos], capture_output=True,
@@ -311,8 +328,8 @@ class OrdenDelClusterRechazada(Temporal):
     def test_una_linea_y_estado_1(self):
         casos = list(self.CASOS)
         for argumentos in self.DE_ESPACIO:
-            linea = correr(ESPACIO, *argumentos).stderr.decode().rstrip("\n")
-            casos.append((["planificador.json", *argumentos, "--csv", "t.csv"], linea))
+            self.assertEqual(correr(ESPACIO, *argumentos).returncode, 1, argumentos)
+            casos.append((["planificador.json", *argumentos, "--csv", "t.csv"], None))
         for argumentos, linea in casos:
             r = self.orden(argumentos)
             self.assertEqual(r.returncode, 1, argumentos)

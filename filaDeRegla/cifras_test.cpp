@@ -1,7 +1,7 @@
 // The figures of the table: rows checked by hand at n = 3 and 4, every
 // figure against the defining procedure on small rings, the orbits against a
 // direct count, and the rows of every equivalence class against one another.
-#include "espacioDeReglas/cifras.h"
+#include "filaDeRegla/cifras.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,11 @@
 
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "atractoresLife/diagramaDeAtractores.h"
-#include "espacioDeReglas/barrido.h"
-#include "espacioDeReglas/reglas.h"
+#include "filaDeRegla/fila.h"
 
 namespace {
 
 using namespace atractores;
-using namespace atractores::espacio;
 
 // The largest rings of the checks against the slow definitions: smaller
 // under the sanitizers, where these checks run a hundred times slower.
@@ -37,7 +35,7 @@ constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 14;
 FilaDeTabla filaDeAnillo(DiagramasDeTrabajador* t, std::uint32_t n, std::uint32_t regla) {
   FilaDeTabla fila{};
   std::string error;
-  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::anillo, n, regla, {}}, false, &fila, &error), 1);
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{ReglaElemental{regla}, n}, false, &fila, &error), 1);
   return fila;
 }
 
@@ -45,7 +43,7 @@ FilaDeTabla filaPorMotor(DiagramasDeTrabajador* t, std::uint32_t n, std::uint32_
                           std::uint32_t hilos) {
   FilaDeTabla fila{};
   std::string error;
-  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::anillo, n, regla, {}, hilos, motor}, false, &fila, &error),
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{ReglaElemental{regla}, n, hilos, motor}, false, &fila, &error),
             FILA_CALCULADA)
       << error;
   return fila;
@@ -56,7 +54,7 @@ FilaDeTabla filaDeToro(DiagramasDeTrabajador* t, std::uint32_t lado, const char*
   EXPECT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
   FilaDeTabla fila{};
   std::string error;
-  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::toro, lado, 0, regla}, false, &fila, &error), 1);
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{regla, lado}, false, &fila, &error), 1);
   return fila;
 }
 
@@ -66,7 +64,7 @@ FilaDeTabla filaDeToroPorMotor(DiagramasDeTrabajador* t, std::uint32_t lado, con
   EXPECT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
   FilaDeTabla fila{};
   std::string error;
-  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{Reticula::toro, lado, 0, regla, hilos, motor}, false, &fila, &error),
+  EXPECT_EQ(calcularFila(t, TrabajoDeRegla{regla, lado, hilos, motor}, false, &fila, &error),
             FILA_CALCULADA)
       << error;
   return fila;

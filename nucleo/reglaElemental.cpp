@@ -1,8 +1,9 @@
-#include "espacioDeReglas/reglas.h"
+#include "nucleo/reglaElemental.h"
 
 #include <algorithm>
+#include <iterator>
 
-namespace atractores::espacio {
+namespace atractores {
 
 std::uint32_t reflejarRegla(std::uint32_t regla) {
   std::uint32_t reflejada = 0;
@@ -34,13 +35,6 @@ std::uint32_t tamanoDeClase(std::uint32_t regla) {
   return static_cast<std::uint32_t>(std::unique(std::begin(miembros), std::end(miembros)) - std::begin(miembros));
 }
 
-std::string nombreDeDirectorioTotalistico(ReglaTotalistica regla) {
-  if (codigoDeReglaTotalistica(regla) == codigoDeReglaTotalistica(REGLA_LIFE)) {
-    return NOMBRE_DE_REGLA_LIFE;
-  }
-  std::string nombre = nombreDeReglaTotalistica(regla);
-  nombre.erase(nombre.find('/'), 1);
-  return nombre;
-}
+std::string nombreDeReglaElemental(std::uint32_t regla) { return std::to_string(regla); }
 
-}  // namespace atractores::espacio
+}  // namespace atractores

@@ -2,7 +2,7 @@
 // the ring's compiled rule against the cell-by-cell successor of the ring
 // program's record on every rule, and Life's row table against Life's
 // cell-by-cell successor.
-#include "resumenDeAtractores/reglaDelDirectorio.h"
+#include "filaDeRegla/reglaDelDirectorio.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "atractoresLife/diagramaDeAtractores.h"
 #include "pruebas/soporte.h"
 
-namespace atractores::resumen {
+namespace atractores {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST(ReglaDelDirectorio, CeldasQueNoSonLasDelNombre) {
 }
 
 }  // namespace
-}  // namespace atractores::resumen
+}  // namespace atractores

@@ -1,4 +1,4 @@
-#include "espacioDeReglas/barrido.h"
+#include "filaDeRegla/reparto.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-namespace atractores::espacio {
+namespace atractores {
 namespace {
 
 // A census's threads are its share of what is left to do: one each for many
 // rules of like cost, most of them for the one that dominates a list of
 // sizes, all of them for the last one, and never none.
-TEST(Barrido, HilosDeUnCensoSegunSuParteDeLoQueQueda) {
+TEST(Reparto, HilosDeUnCensoSegunSuParteDeLoQueQueda) {
   const struct {
     double costo;
     double pendiente;
@@ -40,7 +40,7 @@ TEST(Barrido, HilosDeUnCensoSegunSuParteDeLoQueQueda) {
 // The progress line's times: the estimate from the nodes done, and a time
 // too long to mean anything (infinite, past an int's hours) clamped, never
 // a negative count of hours.
-TEST(Barrido, LineaDeProgresoConTiemposAcotados) {
+TEST(Reparto, LineaDeProgresoConTiemposAcotados) {
   const double infinito = std::numeric_limits<double>::infinity();
   const struct {
     std::size_t hechas;
@@ -65,4 +65,4 @@ TEST(Barrido, LineaDeProgresoConTiemposAcotados) {
 }
 
 }  // namespace
-}  // namespace atractores::espacio
+}  // namespace atractores

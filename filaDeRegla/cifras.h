@@ -9,6 +9,17 @@
 // orbits. Linear in the nodes and attractors. Memory: 8 bytes per node
 // (128 MiB at n = 24) for the in-degrees, later the basins, and the order;
 // 12 bytes per attractor, and 16 more for the classes of attractors.
+//
+// The basin report (resumenDeAtractores/resumen.h) computes figures of the
+// same kind, basins, garden-of-Eden states and levels per attractor, and is
+// kept apart on purpose: it reads them from a checked result directory, by
+// another procedure (the successor chains of the files, 32-bit arrays) and
+// for another output (per-attractor rows and histograms, no orbits and no
+// classes), so that a fault in one does not hide in the other: each is
+// tested against the defining procedures on every rule of small lattices
+// (cifras_test.cpp, also against the census; resumenDeAtractores/
+// resumen_test.cpp), and two independent computations agreeing there is
+// worth more than one shared module.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +32,7 @@
 #include "nucleo/censoAnular.h"
 #include "nucleo/traslaciones.h"
 
-namespace atractores::espacio {
+namespace atractores {
 
 // One row of the table.
 struct FilaDeTabla {
@@ -95,4 +106,4 @@ void calcularCifrasDeDiagrama(const D* d, const Simetria& simetria, MemoriaDeCif
 std::uint64_t contarOrbitasDirectamente(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,
                                         const Simetria& simetria);
 
-}  // namespace atractores::espacio
+}  // namespace atractores

@@ -1,19 +1,20 @@
 // The symmetries of the elementary rules against the successors they must
-// relabel, and the directory names of Life-like rules.
-#include "espacioDeReglas/reglas.h"
+// relabel, the directory names of Life-like rules, and the rule of either
+// kind answering for its lattice.
+#include "nucleo/reglaElemental.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "nucleo/automataElemental.h"
+#include "nucleo/regla.h"
 
 namespace {
 
 using namespace atractores;
-using namespace atractores::espacio;
 
 std::uint64_t invertirBits(std::uint64_t x, std::uint32_t n) {
   std::uint64_t y = 0;
@@ -80,6 +81,72 @@ TEST(Reglas, NombresDeDirectorioTotalisticos) {
     ASSERT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
     EXPECT_EQ(nombreDeDirectorioTotalistico(regla), directorio) << texto;
   }
+}
+
+// A rule of either kind answers for its lattice: name, directory, class and
+// class size as the kind's own functions give them.
+TEST(Reglas, CadaTipoDeReglaConSuReticula) {
+  ReglaTotalistica life{};
+  ReglaTotalistica highLife{};
+  ReglaTotalistica dualDeHighLife{};
+  ASSERT_EQ(leerReglaTotalistica("B3/S23", &life), 1);
+  ASSERT_EQ(leerReglaTotalistica("B36/S23", &highLife), 1);
+  ASSERT_EQ(leerReglaTotalistica("B0123478/S0134678", &dualDeHighLife), 1);
+  const struct {
+    Regla regla;
+    Reticula reticula;
+    const char* nombre;
+    const char* directorio;
+    const char* clase;
+    std::uint32_t tamanoDeClase;
+  } casos[] = {
+      {ReglaElemental{30}, Reticula::anillo, "30", "30", "30", 4},
+      {ReglaElemental{149}, Reticula::anillo, "149", "149", "30", 4},
+      {ReglaElemental{255}, Reticula::anillo, "255", "255", "0", 2},
+      {ReglaElemental{204}, Reticula::anillo, "204", "204", "204", 1},
+      {life, Reticula::toro, "B3/S23", "LIFE", "B3/S23", 2},
+      {highLife, Reticula::toro, "B36/S23", "B36S23", "B36/S23", 2},
+      {dualDeHighLife, Reticula::toro, "B0123478/S0134678", "B0123478S0134678", "B36/S23", 2},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(reticulaDeRegla(c.regla), c.reticula) << c.nombre;
+    EXPECT_EQ(nombreDeRegla(c.regla), c.nombre);
+    EXPECT_EQ(nombreDeDirectorioDeRegla(c.regla), c.directorio) << c.nombre;
+    EXPECT_EQ(nombreDeRegla(claseDeLaRegla(c.regla)), c.clase) << c.nombre;
+    EXPECT_EQ(tamanoDeClaseDeLaRegla(c.regla), c.tamanoDeClase) << c.nombre;
+  }
+  EXPECT_EQ(celdasDeReticula(Reticula::anillo, 12), 12u);
+  EXPECT_EQ(celdasDeReticula(Reticula::toro, 5), 25u);
+}
+
+// One rule per class: the 88 smallest of the ring in ascending order, each
+// once; the torus's in the order first met.
+TEST(Reglas, UnaReglaPorClase) {
+  std::vector<Regla> todas;
+  for (std::uint32_t r = NUMERO_DE_REGLAS_ELEMENTALES; r-- > 0;) {
+    todas.push_back(ReglaElemental{r});
+  }
+  const std::vector<Regla> clases = unaReglaPorClase(todas);
+  std::set<std::uint32_t> esperadas;
+  for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
+    esperadas.insert(claseDeRegla(r));
+  }
+  ASSERT_EQ(clases.size(), esperadas.size());
+  auto esperada = esperadas.begin();
+  for (const Regla& c : clases) {
+    EXPECT_EQ(codigoDeRegla(c), *esperada++);
+  }
+  std::vector<Regla> toro;
+  for (const char* texto : {"B36/S23", "B3/S23", "B0123478/S01234678", "B3/S32"}) {
+    ReglaTotalistica r{};
+    ASSERT_EQ(leerReglaTotalistica(texto, &r), 1) << texto;
+    toro.push_back(r);
+  }
+  std::vector<std::string> nombres;
+  for (const Regla& c : unaReglaPorClase(toro)) {
+    nombres.push_back(nombreDeRegla(c));
+  }
+  EXPECT_EQ(nombres, (std::vector<std::string>{"B36/S23", "B3/S23"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "espacioDeReglas/cifras.h"
+#include "filaDeRegla/cifras.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "libAtractores/memoria.h"
 
-namespace atractores::espacio {
+namespace atractores {
 
 namespace {
 
@@ -207,4 +207,4 @@ std::uint64_t contarOrbitasDirectamente(const ArregloDinamicoDeArreglosDinamicos
   return nombres.size();
 }
 
-}  // namespace atractores::espacio
+}  // namespace atractores
