@@ -83,6 +83,9 @@ std::string formatear(const char* formato, unsigned long long a, unsigned long l
 
 bool enIngles(Idioma idioma) { return idioma == Idioma::EN; }
 
+// A centimetre figure for the messages.
+double enCentimetros(double puntos) { return puntos / PUNTOS_POR_CENTIMETRO; }
+
 // "Regla 110 en un anillo de 10 celdas", "Life on a 3 × 3 torus", or the
 // directory and its cells when the automaton is not known.
 std::string nombrarAutomata(const DescripcionDelCampo& campo, std::uint32_t celdas, Idioma idioma) {
@@ -396,9 +399,6 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
 constexpr double LADO_MAXIMO_DE_CELDA = 10;
 constexpr double LADO_MINIMO_DE_CELDA = 0.5;
 constexpr double LADO_DE_CELDA_DE_LIFE = 4;
-// A PNG side may not pass Cairo's 32767 pixels.
-constexpr double ALTO_MAXIMO_DE_ESPACIO_TIEMPO = 32000 / PIXELES_POR_PUNTO;
-constexpr double ANCHO_MINIMO_DE_ESPACIO_TIEMPO = 240;
 
 }  // namespace
 
@@ -443,9 +443,6 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
 int escribirDot(const char* ruta, const std::string& texto) { return escribirArchivoDeDibujo(ruta, texto, "Grafo"); }
 
 namespace {
-
-// A centimetre figure for the messages.
-double enCentimetros(double puntos) { return puntos / PUNTOS_POR_CENTIMETRO; }
 
 // The foot line of a page of several: "página 2 de 3".
 constexpr double ALTO_DE_PIE = INTERLINEA * TAMANO_DE_TEXTO;
@@ -586,36 +583,13 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   const std::uint32_t n = r->numeroDeCeldas;
   const bool life = campo.tipo == TipoDeAutomata::LIFE;
   const std::uint32_t lado = life ? campo.lado : n;
-  const double util = pedido.ancho - 2 * MARGEN;
-  // Geometry: one row of n cells per step, or one L x L grid per step, as
-  // many grids to a row as the width holds. The picture is as wide as the
-  // diagram, its caption cut into lines of that width.
-  double celda = 0, ancho = 0, alto = 0, separacion = 0;
-  std::uint64_t columnas = 1;
-  if (life) {
-    celda = LADO_DE_CELDA_DE_LIFE;
-    separacion = celda;
-    const auto caben = static_cast<std::uint64_t>(std::max(1.0, std::floor(util / (lado * celda + separacion))));
-    columnas = std::min<std::uint64_t>(pasos, caben);
-    const std::uint64_t filas = (pasos + columnas - 1) / columnas;
-    ancho = static_cast<double>(columnas) * (lado * celda + separacion);
-    alto = static_cast<double>(filas) * (lado * celda + separacion);
-  } else {
-    celda = std::clamp(util / n, LADO_MINIMO_DE_CELDA, LADO_MAXIMO_DE_CELDA);
-    celda = std::max(LADO_MINIMO_DE_CELDA,
-                     std::min(celda, ALTO_MAXIMO_DE_ESPACIO_TIEMPO / static_cast<double>(pasos + 20)));
-  }
+  // The picture is as wide as asked, its caption cut into lines of that width.
+  const double anchoTotal = pedido.ancho;
+  const double util = anchoTotal - 2 * MARGEN;
+  const double anchoDeTexto = util;
   // Whole pixels of the PNG for a cell and for the diagram's corner, so that
   // neighbouring live cells meet without a seam.
   auto enPixeles = [](double puntos) { return std::max(1.0, std::round(puntos * PIXELES_POR_PUNTO)) / PIXELES_POR_PUNTO; };
-  if (!life) {
-    celda = enPixeles(celda);
-    ancho = n * celda;
-    alto = static_cast<double>(pasos) * celda;
-  }
-  const double izquierda = enPixeles(MARGEN + (life ? 0 : 6));
-  const double anchoTotal = std::ceil(izquierda + std::max(ancho, ANCHO_MINIMO_DE_ESPACIO_TIEMPO) + MARGEN);
-  const double anchoDeTexto = anchoTotal - 2 * MARGEN;
   std::string desde;
   if (pedido.inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
     desde = formatear(en ? "from node %llu, the smallest of its basin, " : "desde el nodo %llu, el menor de su cuenca, ",
@@ -638,7 +612,53 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   }
   const double arriba = enPixeles(MARGEN + TAMANO_DE_TITULO * INTERLINEA * static_cast<double>(lineasDeTitulo) +
                                   TAMANO_DE_TEXTO * INTERLINEA * static_cast<double>(lineas.size() - lineasDeTitulo) + 4);
-  const double altoTotal = std::ceil(arriba + alto + MARGEN);
+  // Geometry: one row of n cells per step, or one L x L grid per step, as
+  // many grids to a row as the width holds; a ring's cells shrink, down to
+  // LADO_MINIMO_DE_CELDA, for the steps to fit the page under the caption.
+  double celda = 0, ancho = 0, separacion = 0;
+  std::uint64_t columnas = 1, filas = pasos;
+  if (life) {
+    celda = LADO_DE_CELDA_DE_LIFE;
+    separacion = celda;
+    const auto caben = static_cast<std::uint64_t>(std::max(1.0, std::floor(util / (lado * celda + separacion))));
+    columnas = std::min<std::uint64_t>(pasos, caben);
+    filas = (pasos + columnas - 1) / columnas;
+    ancho = static_cast<double>(columnas) * (lado * celda + separacion);
+  } else {
+    celda = std::clamp((util - 6) / n, LADO_MINIMO_DE_CELDA, LADO_MAXIMO_DE_CELDA);
+    const double cabe = (pedido.alto - arriba - MARGEN) / static_cast<double>(pasos);
+    celda = std::max(LADO_MINIMO_DE_CELDA, std::min(celda, std::floor(cabe * PIXELES_POR_PUNTO) / PIXELES_POR_PUNTO));
+    celda = enPixeles(celda);
+    ancho = n * celda;
+  }
+  const double altoDeFila = life ? lado * celda + separacion : celda;
+  const double izquierda = enPixeles(MARGEN + (life ? 0 : 6));
+  // The rows on pages: all under the caption when they fit, else whole
+  // pages of the height asked, numbered at the foot (PDF only).
+  const double entera = std::ceil(arriba + static_cast<double>(filas) * altoDeFila + MARGEN);
+  std::vector<std::uint64_t> primeraFila{0};
+  if (entera > pedido.alto + 1e-6) {
+    const double pie = INTERLINEA * TAMANO_DE_TEXTO;
+    double y = arriba;
+    for (std::uint64_t f = 0; f < filas; ++f) {
+      if (y + altoDeFila > pedido.alto - MARGEN - pie + 1e-6 && f > primeraFila.back()) {
+        primeraFila.push_back(f);
+        y = MARGEN;
+      }
+      y += altoDeFila;
+    }
+  }
+  primeraFila.push_back(filas);
+  const std::size_t paginas = primeraFila.size() - 1;
+  if (paginas > 1 && formato != FormatoDeDibujo::PDF) {
+    std::printf(en ? "The space-time picture is %.1f × %.1f cm: taller than the %.1f cm page of --alto; as PDF it "
+                     "takes %zu pages, or ask for fewer --pasos or a taller --alto.\n"
+                   : "El diagrama espacio-temporal mide %.1f × %.1f cm: más alto que la página de %.1f cm de --alto; "
+                     "en PDF ocupa %zu páginas, o pida menos --pasos o un --alto mayor.\n",
+                enCentimetros(anchoTotal), enCentimetros(entera), enCentimetros(pedido.alto), paginas);
+    return 0;
+  }
+  const double altoTotal = paginas > 1 ? pedido.alto : entera;
   std::unique_ptr<Lienzo, void (*)(Lienzo*)> l(nuevoLienzo(formato, anchoTotal, altoTotal), liberarLienzo);
   double y = MARGEN;
   for (std::size_t i = 0; i < lineas.size(); ++i) {
@@ -652,53 +672,63 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   for (std::uint64_t t = 1; t < pasos; ++t) {
     estados[t] = r->idDeNodosSiguientes[estados[t - 1]];
   }
-  auto origen = [&](std::uint64_t t, double* x, double* y0) {
-    if (life) {
-      *x = izquierda + static_cast<double>(t % columnas) * (lado * celda + separacion);
-      *y0 = arriba + static_cast<double>(t / columnas) * (lado * celda + separacion);
-    } else {
-      *x = izquierda;
-      *y0 = arriba + static_cast<double>(t) * celda;
-    }
-  };
-  comenzarTrazo(l.get(), Trazo::CELDA_VIVA, 0);
-  for (std::uint64_t t = 0; t < pasos; ++t) {
-    double x0 = 0, y0 = 0;
-    origen(t, &x0, &y0);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if ((estados[t] >> (n - 1 - i)) & 1) {  // cell 0 is the most significant bit
-        const double x = life ? x0 + (i % lado) * celda : x0 + i * celda;
-        const double yc = life ? y0 + (i / lado) * celda : y0;
-        agregarRectangulo(l.get(), x, yc, celda, celda);
-      }
-    }
-  }
-  terminarTrazo(l.get());
-  // Outlines: each Life grid framed, grey on the transient and orange on the
-  // cycle; the rows of a ring marked the same way at the left.
   const std::uint64_t enElCiclo = std::min(transitorio, pasos);
-  for (const Trazo trazo : {Trazo::MARCO_DE_TRANSITORIO, Trazo::MARCO_DE_CICLO}) {
-    const std::uint64_t desdePaso = trazo == Trazo::MARCO_DE_CICLO ? enElCiclo : 0;
-    const std::uint64_t hasta = trazo == Trazo::MARCO_DE_CICLO ? pasos : enElCiclo;
-    if (desdePaso == hasta) {
-      continue;
+  for (std::size_t pagina = 0; pagina < paginas; ++pagina) {
+    if (pagina > 0) {
+      pasarDePagina(l.get());
     }
-    comenzarTrazo(l.get(), trazo, life ? 1 : 2);
-    if (life) {
-      for (std::uint64_t t = desdePaso; t < hasta; ++t) {
-        double x0 = 0, y0 = 0;
-        origen(t, &x0, &y0);
-        agregarRectangulo(l.get(), x0 - 0.5, y0 - 0.5, lado * celda + 1, lado * celda + 1);
+    const double cima = pagina == 0 ? arriba : MARGEN;
+    const std::uint64_t desdeFila = primeraFila[pagina], hastaFila = primeraFila[pagina + 1];
+    // The steps of this page's rows.
+    const std::uint64_t primerPaso = desdeFila * columnas, ultimoPaso = std::min(pasos, hastaFila * columnas);
+    auto origen = [&](std::uint64_t t, double* x, double* y0) {
+      const double fila = static_cast<double>(t / columnas - desdeFila);
+      *x = izquierda + (life ? static_cast<double>(t % columnas) * (lado * celda + separacion) : 0);
+      *y0 = cima + fila * altoDeFila;
+    };
+    comenzarTrazo(l.get(), Trazo::CELDA_VIVA, 0);
+    for (std::uint64_t t = primerPaso; t < ultimoPaso; ++t) {
+      double x0 = 0, y0 = 0;
+      origen(t, &x0, &y0);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if ((estados[t] >> (n - 1 - i)) & 1) {  // cell 0 is the most significant bit
+          const double x = life ? x0 + (i % lado) * celda : x0 + i * celda;
+          const double yc = life ? y0 + (i / lado) * celda : y0;
+          agregarRectangulo(l.get(), x, yc, celda, celda);
+        }
       }
-    } else {
-      agregarLinea(l.get(), izquierda - 3, arriba + desdePaso * celda, izquierda - 3, arriba + hasta * celda);
     }
     terminarTrazo(l.get());
-  }
-  if (!life) {
-    comenzarTrazo(l.get(), Trazo::MARCO_DE_TRANSITORIO, GROSOR_MINIMO);
-    agregarRectangulo(l.get(), izquierda, arriba, ancho, alto);
-    terminarTrazo(l.get());
+    // Outlines: each Life grid framed, grey on the transient and orange on
+    // the cycle; the rows of a ring marked the same way at the left.
+    for (const Trazo trazo : {Trazo::MARCO_DE_TRANSITORIO, Trazo::MARCO_DE_CICLO}) {
+      const std::uint64_t desdePaso = std::max(primerPaso, trazo == Trazo::MARCO_DE_CICLO ? enElCiclo : 0);
+      const std::uint64_t hasta = std::min(ultimoPaso, trazo == Trazo::MARCO_DE_CICLO ? pasos : enElCiclo);
+      if (desdePaso >= hasta) {
+        continue;
+      }
+      comenzarTrazo(l.get(), trazo, life ? 1 : 2);
+      if (life) {
+        for (std::uint64_t t = desdePaso; t < hasta; ++t) {
+          double x0 = 0, y0 = 0;
+          origen(t, &x0, &y0);
+          agregarRectangulo(l.get(), x0 - 0.5, y0 - 0.5, lado * celda + 1, lado * celda + 1);
+        }
+      } else {
+        agregarLinea(l.get(), izquierda - 3, cima + static_cast<double>(desdePaso - primerPaso) * celda, izquierda - 3,
+                     cima + static_cast<double>(hasta - primerPaso) * celda);
+      }
+      terminarTrazo(l.get());
+    }
+    if (!life) {
+      comenzarTrazo(l.get(), Trazo::MARCO_DE_TRANSITORIO, GROSOR_MINIMO);
+      agregarRectangulo(l.get(), izquierda, cima, ancho, static_cast<double>(ultimoPaso - primerPaso) * celda);
+      terminarTrazo(l.get());
+    }
+    if (paginas > 1) {
+      escribirTexto(l.get(), anchoTotal / 2, altoTotal - MARGEN, TAMANO_DE_TEXTO, Alineacion::CENTRO,
+                    formatear(en ? "page %llu of %llu" : "página %llu de %llu", pagina + 1, paginas));
+    }
   }
   std::string bytes;
   if (terminarLienzo(l.get(), &bytes) != 1) {

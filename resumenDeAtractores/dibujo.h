@@ -87,12 +87,16 @@ struct PedidoDeEspacioTiempo {
   std::uint64_t inicio = DESDE_EL_MENOR_DE_LA_CUENCA;  // or a node below numeroDeNodos, whose basin is drawn
   std::uint64_t pasos = 0;                            // rows; 0: the transient and one turn of the cycle
   Idioma idioma = Idioma::ES;
-  double ancho = ANCHO_POR_DEFECTO;                   // the widest the picture may be, points
+  double ancho = ANCHO_POR_DEFECTO;                   // the picture's width, points
+  double alto = ALTO_POR_DEFECTO;                     // a page's height, points
 };
 
-// Draws the space-time picture asked for into `ruta`. Returns 1 after a
-// confirmation line, or 0 after the line that says why not (more than
-// PASOS_MAXIMOS_EN_ESPACIO_TIEMPO steps, or a failed write).
+// Draws the space-time picture asked for into `ruta`, as wide as asked; a
+// ring's cells shrink (to half a point) for its rows to fit the
+// page, and rows that still do not go on numbered pages of one size in a
+// PDF. Returns 1 after a confirmation line, or 0 after the line that says
+// why not (more than PASOS_MAXIMOS_EN_ESPACIO_TIEMPO steps, more than a page
+// as SVG or PNG, or a failed write).
 int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
                           const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido);
 

@@ -85,7 +85,8 @@ inline constexpr double ANCHO_POR_DEFECTO = 17 * PUNTOS_POR_CENTIMETRO;
 // A page's height: a journal's text block, whatever the column's width.
 inline constexpr double ALTO_POR_DEFECTO = 24 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double ALTO_MINIMO_DE_DIBUJO = 5 * PUNTOS_POR_CENTIMETRO;
-inline constexpr double ALTO_MAXIMO_DE_DIBUJO = 500 * PUNTOS_POR_CENTIMETRO;  // a poster
+// A poster, within the 32767 pixels of a side of a PNG at 300 dpi.
+inline constexpr double ALTO_MAXIMO_DE_DIBUJO = 270 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double ANCHO_MINIMO_DE_DIBUJO = 5 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double ANCHO_MAXIMO_DE_DIBUJO = 120 * PUNTOS_POR_CENTIMETRO;
 inline constexpr double RADIO_MINIMO_DE_NODO = 0.75;  // a dot 0.53 mm across

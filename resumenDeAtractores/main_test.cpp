@@ -1117,8 +1117,8 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
                                                                        "takes [0-9]+ pages, [^\n]*\n$")))
                 << caso << svg.salida;
             EXPECT_FALSE(fs::exists(directorio.ruta() / "x.svg")) << caso;
-            svg = conArchivo({"--svg", "x.svg", "--alto", "500cm"});
-            altoPedido = 500 * puntosPorCm;
+            svg = conArchivo({"--svg", "x.svg", "--alto", "270cm"});
+            altoPedido = 270 * puntosPorCm;
           }
           ASSERT_EQ(svg.estado, 0) << caso << svg.salida;
           const std::string bytes = pruebas::leerBytes(directorio.ruta() / "x.svg");
@@ -1180,6 +1180,47 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
   }
   cairo_destroy(cr);
   cairo_surface_destroy(superficie);
+}
+
+// A space-time picture is as wide as asked and fits a page (its cells
+// shrink); past what half-point cells can hold, a PDF takes pages of the
+// page's size and an SVG is refused in one line.
+TEST_F(ProgramaResumen, EspacioTiempoEnPaginas) {
+  if (std::system("command -v pdfinfo > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  }
+  const struct {
+    std::string pasos, ancho;
+    int paginas;
+  } casos[] = {{"300", "8.5", 1}, {"1200", "17", 1}, {"2500", "12", 2}, {"8000", "17", 6}};
+  for (const auto& caso : casos) {
+    const std::vector<std::string> pedido{"resultados/n11/r110", "--totales", "--espacioTiempo", "3", "x.pdf", "--pasos",
+                                          caso.pasos, "--ancho", caso.ancho + "cm"};
+    ASSERT_EQ(resumir(pedido).estado, 0) << caso.pasos;
+    const auto info = ejecutar("/bin/sh", {"-c", "pdfinfo x.pdf"}, trabajo());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info.salida, m, std::regex(R"(Pages: +([0-9]+)\n)"))) << info.salida;
+    EXPECT_GE(std::stoi(m[1]), caso.paginas) << caso.pasos;
+    EXPECT_LE(std::stoi(m[1]), caso.paginas + 1) << caso.pasos;
+    ASSERT_TRUE(std::regex_search(info.salida, m, std::regex(R"(Page size: +([0-9.]+) x ([0-9.]+) pts)")));
+    EXPECT_NEAR(std::stod(m[1]), std::stod(caso.ancho) * 72 / 2.54, 0.05) << caso.pasos;
+    EXPECT_LE(std::stod(m[2]), 24 * 72 / 2.54 + 0.01) << caso.pasos;
+    std::vector<std::string> enSvg = pedido;
+    enSvg[4] = "x.svg";
+    const auto svg = resumir(enSvg);
+    if (caso.paginas == 1) {
+      EXPECT_EQ(svg.estado, 0) << svg.salida;
+      EXPECT_LE(leerSvg(pruebas::leerBytes(trabajo() / "x.svg")).altoImpreso, 240.05) << caso.pasos;
+    } else {
+      EXPECT_EQ(svg.estado, 1);
+      EXPECT_TRUE(std::regex_search(svg.salida, std::regex("\nEl diagrama espacio-temporal mide [0-9.]+ × [0-9.]+ "
+                                                           "cm: más alto que la página de 24.0 cm de --alto; en PDF "
+                                                           "ocupa [0-9]+ páginas, [^\n]*\n$")))
+          << svg.salida;
+    }
+    fs::remove(trabajo() / "x.svg");
+    fs::remove(trabajo() / "x.pdf");
+  }
 }
 
 // The PDF is one page that poppler's pdfinfo reads, of the size of the same

@@ -158,7 +158,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
     return 0;
   }
   if (o->alto != nullptr && leerLongitud(o->alto, ALTO_MINIMO_DE_DIBUJO, ALTO_MAXIMO_DE_DIBUJO, &puntos) != 1) {
-    *error = std::string("El alto de --alto debe ir de 5cm a 500cm, en cm, mm, in o pt: ") + o->alto + ".";
+    *error = std::string("El alto de --alto debe ir de 5cm a 270cm, en cm, mm, in o pt: ") + o->alto + ".";
     return 0;
   }
   if ((o->desde != nullptr || o->pasos != 0) && o->archivoEspacioTiempo == nullptr) {

@@ -109,6 +109,7 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
   pedido.atractor = o->atractorEspacioTiempo;
   pedido.idioma = leerIdioma(o);
   pedido.ancho = leerAnchoImpreso(o);
+  pedido.alto = leerAltoDePagina(o);
   pedido.pasos = o->pasos;
   if (o->desde != nullptr) {
     // N cells as 0/1, cell 0 first, or a node number.
