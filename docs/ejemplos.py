@@ -106,7 +106,10 @@ def falta(ejemplo, con_cairo, paquete):
     if tipo == "sh" and not con_cairo and re.search(r"--(png|pdf)\b|\.png\b|\.pdf\b", cuerpo):
         return "the build has no Cairo (PNG and PDF)"
     if tipo == "python" or "python3 " in cuerpo:
-        modulos = set(IMPORTACION.findall(cuerpo)) | set(re.findall(r"(?:-m\s+|import\s+)([A-Za-z_][A-Za-z0-9_]*)", cuerpo))
+        if tipo == "python":
+            modulos = set(IMPORTACION.findall(cuerpo))
+        else:
+            modulos = set(re.findall(r"(?:-m\s+|-c\s+['\"]import\s+)([A-Za-z_][A-Za-z0-9_]*)", cuerpo))
         for modulo in sorted(modulos):
             r = subprocess.run([sys.executable, "-c", f"import {modulo}"], capture_output=True,
                                env=dict(os.environ, PYTHONPATH=paquete))
