@@ -36,7 +36,7 @@ endif()
 file(GLOB_RECURSE todo RELATIVE ${prefijo} ${prefijo}/*)
 if(PYTHON)
   # The package: its Python files and the module, in one directory.
-  list(FILTER todo EXCLUDE REGEX "/atractores/(__init__|distribuido|_construccion)\\.py$|/atractores/_nucleo\\..*\\.so$")
+  list(FILTER todo EXCLUDE REGEX "/atractores/(__init__|distribuido|graficas|_construccion)\\.py$|/atractores/_nucleo\\..*\\.so$")
   file(GLOB_RECURSE paquete ${prefijo}/*.py)
   list(FILTER paquete INCLUDE REGEX "/atractores/__init__\\.py$")
   list(LENGTH paquete cuantosPaquetes)
