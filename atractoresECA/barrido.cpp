@@ -474,7 +474,7 @@ void barrerAqui(Barrido* b, std::uint32_t desde) {
 
 std::uint64_t memoriaDelBarrido(std::uint32_t longitud, std::uint32_t trabajadores) {
   const std::uint64_t nodos = std::uint64_t{1} << longitud;
-  constexpr std::uint64_t porTrabajador = std::uint64_t{4} << 20;
+  constexpr std::uint64_t porTrabajador = std::uint64_t{12} << 20;
   return trabajadores * (16 * nodos + porTrabajador) + 12 * nodos;
 }
 
@@ -510,6 +510,10 @@ void barrerReglas(std::uint32_t longitud, std::uint32_t trabajadores, std::uint3
   b->permitidos = std::clamp(diagramas, std::max(trabajadores, 1U), NUMERO_DE_REGLAS);
   b->libres = 0;
   b->abandonado = false;
+  // Two arenas, the main thread's and one that the workers share, as on one
+  // core: the arena that each thread would have takes 64 MiB of address
+  // space, which an address-space limit (`ulimit -v`) counts.
+  mallopt(M_ARENA_MAX, 2);
   flockfile(stdout);
   esperarDesdeAhora(b, 0);
   funlockfile(stdout);

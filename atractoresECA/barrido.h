@@ -44,7 +44,9 @@ namespace atractores::eca {
 inline constexpr std::uint64_t FRACCION_DE_MEMORIA = 2;  // one half
 
 // Bytes of peak memory of a sweep on `trabajadores` workers at `longitud`
-// cells: 16 bytes per node and 4 MiB for each worker, and 12 bytes per node
+// cells: 16 bytes per node and 12 MiB for each worker (its files' buffers
+// and its thread's stack of 8 MiB, which an address-space limit counts),
+// and 12 bytes per node
 // once, for the cycle arrays of the one rule under which all nodes are on
 // cycles.
 std::uint64_t memoriaDelBarrido(std::uint32_t longitud, std::uint32_t trabajadores);

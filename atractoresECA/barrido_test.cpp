@@ -37,7 +37,7 @@ TEST(BarridoDeReglas, TrabajadoresSegunNucleosYMemoria) {
   }
   // The figures of docs/atractoresECA.md at n = 24: a worker's diagram of 256 MiB and
   // rule 15's cycle arrays once; four workers on four cores of this machine.
-  EXPECT_EQ(memoriaDelBarrido(24, 1), (std::uint64_t{256 + 4} << 20) + 192 * (std::uint64_t{1} << 20));
+  EXPECT_EQ(memoriaDelBarrido(24, 1), (std::uint64_t{256 + 12} << 20) + 192 * (std::uint64_t{1} << 20));
   EXPECT_EQ(calcularNumeroDeTrabajadores(24, 4, 23 * GiB), 4U);
   EXPECT_EQ(calcularNumeroDeTrabajadores(24, 15, 3 * GiB), 5U);
 }

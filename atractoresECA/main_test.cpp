@@ -2,11 +2,21 @@
 // the result directories, reruns and blocked files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pruebas/referencias.h"
@@ -319,6 +329,160 @@ TEST(ProgramaECA, UnBorradorAjenoNoSeSigueNiSeConserva) {
       EXPECT_EQ(pruebas::leerBytes(entrada.path()), "de otro") << caso.nombre << " " << entrada.path();
     }
     EXPECT_EQ(afuera, std::set<std::string>(std::begin(archivosDeRegla), std::end(archivosDeRegla))) << caso.nombre;
+  }
+}
+
+// Under an address-space limit (`ulimit -v`) at the least with which a run
+// on one core writes every rule, a run on every core gives the same console
+// and the same files: the workers are sized from the memory the process may
+// use, and a worker whose memory runs out gives its rule back to fewer.
+TEST(ProgramaECA, BajoElMenorLimiteDeMemoriaDeUnNucleoLoMismoQueEnUno) {
+  const std::string n = "20";
+  constexpr rlim_t MiB = rlim_t{1} << 20;
+  pruebas::Limites uno;
+  uno.nucleos = 1;
+  DirectorioTemporal libre;
+  const auto referencia = ejecutar(programa, {n}, libre.ruta(), uno);
+  ASSERT_EQ(referencia.estado, 0);
+  const auto bastan = [&](rlim_t bytes) {
+    DirectorioTemporal directorio;
+    pruebas::Limites limites = uno;
+    limites.memoria = bytes;
+    const auto resultado = ejecutar(programa, {n}, directorio.ruta(), limites);
+    return resultado.estado == 0 && resultado.salida == referencia.salida;
+  };
+  rlim_t faltan = 8 * MiB;
+  rlim_t sobran = 4096 * MiB;
+  ASSERT_FALSE(bastan(faltan));
+  ASSERT_TRUE(bastan(sobran));
+  while (sobran - faltan > 4 * MiB) {
+    const rlim_t medio = (faltan + sobran) / 2;
+    (bastan(medio) ? sobran : faltan) = medio;
+  }
+  for (const unsigned nucleos : {2u, pruebas::nucleosDelProceso()}) {
+    DirectorioTemporal directorio;
+    pruebas::Limites limites;
+    limites.nucleos = nucleos;
+    limites.memoria = sobran;
+    const auto resultado = ejecutar(programa, {n}, directorio.ruta(), limites);
+    const std::string caso = std::to_string(nucleos) + " cores, " + std::to_string(sobran / MiB) + " MiB";
+    EXPECT_EQ(resultado.estado, 0) << caso;
+    EXPECT_TRUE(resultado.salida == referencia.salida) << caso << "\n" << resultado.salida;
+    compararArchivos(libre.ruta(), directorio.ruta(), n, caso);
+  }
+}
+
+// A full disk (a small tmpfs mounted as resultados/) meets the same rule at
+// the same byte on every run, whatever order the workers end in: console
+// and files equal those of a run on one core, every time. At n = 20 the
+// per-node files go by pieces. Skipped where mounting is not allowed.
+TEST(ProgramaECA, UnDiscoLlenoComoEnUnNucleo) {
+  struct Caso {
+    const char* n;
+    const char* tamano;  // of the tmpfs: a middle rule's files meet its end
+    int corridas;
+  };
+  for (const Caso caso : {Caso{"12", "150k", 20}, Caso{"20", "60m", 4}}) {
+    const auto correr = [&](const fs::path& raiz, unsigned nucleos) {
+      fs::create_directories(raiz / "resultados");
+      const std::string destino = (raiz / "resultados").string();
+      const std::string montar = "mount -t tmpfs -o size=" + std::string(caso.tamano) + " tmpfs " + destino;
+      if (std::system((montar + " 2>/dev/null").c_str()) != 0) {
+        return std::optional<pruebas::Resultado>();
+      }
+      pruebas::Limites limites;
+      limites.nucleos = nucleos;
+      auto resultado = ejecutar(programa, {caso.n}, raiz, limites);
+      // The files are compared while mounted; the caller unmounts.
+      return std::optional<pruebas::Resultado>(std::move(resultado));
+    };
+    const auto desmontar = [](const fs::path& raiz) {
+      return std::system(("umount " + (raiz / "resultados").string()).c_str());
+    };
+    DirectorioTemporal unNucleo;
+    const auto referencia = correr(unNucleo.ruta(), 1);
+    if (!referencia) {
+      GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    }
+    EXPECT_EQ(referencia->estado, 0);
+    EXPECT_NE(referencia->salida.find("no se escribi"), std::string::npos) << caso.n << ": the disk never filled";
+    EXPECT_NE(referencia->salida.find("-----REGLA 184-----"), std::string::npos);
+    EXPECT_NE(referencia->salida.find("Archivo de niveles escrito correctamente."), std::string::npos)
+        << caso.n << ": the disk filled at the first rule";
+    for (int corrida = 0; corrida < caso.corridas; ++corrida) {
+      DirectorioTemporal directorio;
+      const auto resultado = correr(directorio.ruta(), pruebas::nucleosDelProceso());
+      ASSERT_TRUE(resultado.has_value());
+      const std::string nombre = std::string("n ") + caso.n + ", run " + std::to_string(corrida);
+      EXPECT_EQ(resultado->estado, 0) << nombre;
+      EXPECT_TRUE(resultado->salida == referencia->salida) << nombre << "\n" << resultado->salida;
+      compararArchivos(unNucleo.ruta(), directorio.ruta(), caso.n, nombre);
+      EXPECT_EQ(desmontar(directorio.ruta()), 0);
+    }
+    EXPECT_EQ(desmontar(unNucleo.ruta()), 0);
+  }
+}
+
+// Reruns killed at random moments (SIGKILL: nothing can be tidied up) over
+// the directories of an earlier run, each holding another rule's files of
+// the same sizes: every directory named r<rule> afterwards holds, whole,
+// either what it held or the files of a clean run, never a mix; and a run
+// to the end over what the kill left equals a clean run. The moments are
+// drawn from a fixed seed over the length of one rerun.
+TEST(ProgramaECA, UnaRepeticionInterrumpidaNoDejaUnDirectorioMezclado) {
+  const std::string n = "18";
+  DirectorioTemporal limpia;
+  ASSERT_EQ(ejecutar(programa, {n}, limpia.ruta()).estado, 0);
+  const fs::path delTamano = fs::path("resultados") / ("n" + n);
+  const auto directorioDeRegla = [&](int i) { return delTamano / (std::string("r") + REGLAS_DEL_BARRIDO[i]); };
+  const auto prepararAnterior = [&](const fs::path& raiz) {
+    for (int i = 0; i < 10; ++i) {
+      fs::create_directories(raiz / directorioDeRegla(i));
+      fs::copy(limpia.ruta() / directorioDeRegla((i + 1) % 10), raiz / directorioDeRegla(i));
+    }
+  };
+  const auto iguales = [](const fs::path& a, const fs::path& b) {
+    return std::all_of(std::begin(archivosDeRegla), std::end(archivosDeRegla),
+                       [&](const char* archivo) { return mismosBytes(a / archivo, b / archivo); });
+  };
+  const auto inicio = std::chrono::steady_clock::now();
+  {
+    DirectorioTemporal medida;
+    prepararAnterior(medida.ruta());
+    ASSERT_EQ(ejecutar(programa, {n}, medida.ruta()).estado, 0);
+  }
+  const auto duracion = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+  std::mt19937 azar(29);
+  std::uniform_int_distribution<std::int64_t> momento(0, duracion.count());
+  for (int corte = 0; corte < 12; ++corte) {
+    DirectorioTemporal directorio;
+    prepararAnterior(directorio.ruta());
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      const int nulo = open("/dev/null", O_WRONLY);
+      dup2(nulo, STDOUT_FILENO);
+      if (chdir(directorio.ruta().c_str()) == 0) {
+        execl(programa.c_str(), programa.c_str(), n.c_str(), static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(momento(azar)));
+    kill(hijo, SIGKILL);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    const std::string caso = "kill " + std::to_string(corte);
+    for (int i = 0; i < 10; ++i) {
+      const fs::path dir = directorio.ruta() / directorioDeRegla(i);
+      if (fs::exists(dir)) {
+        EXPECT_TRUE(iguales(dir, limpia.ruta() / directorioDeRegla(i)) ||
+                    iguales(dir, limpia.ruta() / directorioDeRegla((i + 1) % 10)))
+            << caso << " " << dir;
+      }
+    }
+    const auto resultado = ejecutar(programa, {n}, directorio.ruta());
+    EXPECT_EQ(resultado.estado, 0) << caso;
+    compararArchivos(limpia.ruta(), directorio.ruta(), n, caso + ", then a whole run");
   }
 }
 

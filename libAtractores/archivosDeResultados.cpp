@@ -118,12 +118,15 @@ bool escribirDirecto(ArchivoDeResultado* a, const void* datos, std::size_t bytes
 // Writes `bytes` bytes from the file's first byte, on every core when there
 // are many: once the file's blocks are reserved (fallocate), the pieces go
 // at once and none can meet a full disk or the file-size limit, so that
-// what reaches the disk never depends on which piece ran first. When the
+// what reaches the disk never depends on which piece ran first. Under an
+// address-space limit the threads' stacks would take what one thread has,
+// and the write goes as one. When the
 // blocks cannot be reserved (a full disk, the limit, a filesystem without
 // fallocate) or a piece fails all the same, escribirDirecto writes the whole
 // from the start, as one write, and fails where it would have alone.
 bool escribirPorPiezas(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
-  if (a->escritos == 0 && bytes >= BYTES_PARA_PIEZAS && fallocate(a->descriptor, 0, 0, static_cast<off_t>(bytes)) == 0) {
+  if (a->escritos == 0 && bytes >= BYTES_PARA_PIEZAS && !espacioDeDireccionesLimitado() &&
+      fallocate(a->descriptor, 0, 0, static_cast<off_t>(bytes)) == 0) {
     std::atomic<bool> bien{true};
     repartirEnNucleos(bytes, BYTES_POR_PIEZA, [&](std::uint64_t desde, std::uint64_t cuantos) {
       const char* inicio = static_cast<const char*>(datos) + desde;

@@ -101,6 +101,11 @@ std::uint64_t memoriaFisica() {
   return static_cast<std::uint64_t>(paginas) * static_cast<std::uint64_t>(tamanoDePagina);
 }
 
+bool espacioDeDireccionesLimitado() {
+  struct rlimit limite {};
+  return getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY;
+}
+
 std::uint64_t memoriaDisponible() {
   std::uint64_t disponible = memoriaFisica();
   const auto tomar = [&disponible](std::uint64_t valor) {

@@ -38,6 +38,13 @@ std::uint64_t memoriaFisica();
 // by which the project sizes anything by memory. Cannot fail.
 std::uint64_t memoriaDisponible();
 
+// Whether the process's address space is limited (RLIMIT_AS, `ulimit -v`):
+// then every thread's stack counts against the limit, and stays counted
+// after the thread ends (the C library keeps stacks for reuse), so that
+// threads started only for speed would leave less room than one thread has.
+// Cannot fail.
+bool espacioDeDireccionesLimitado();
+
 // Threads started with a fallback. iniciar() starts as many of the threads
 // asked as the system gives (a thread refused, by std::system_error or
 // std::bad_alloc, ends the starting: the work goes on with those there are);
