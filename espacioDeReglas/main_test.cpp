@@ -115,7 +115,10 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
       {{"--toro", "2-4"}, "Lado del toro no válido: 2-4 (se acepta de 3 a 6, o un intervalo como 3-5)."},
       {{"--toro", "3", "4"}, "Sobra el argumento 4: con --toro el tamaño es el lado L."},
       {{"--toro", "3", "--reglas", "30"},
-       "--reglas es para el anillo; en el toro las reglas se dan con --regla B3/S23,..."},
+       "Lista de reglas no válida: 30 (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin "
+       "repetir)."},
+      {{"--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23"},
+       "--reglas y --regla dan lo mismo en el toro: se da una sola de las dos."},
       {{"--toro", "3", "--regla", "B3/S23,B9/S"},
        "Lista de reglas no válida: B3/S23,B9/S (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 "
        "sin repetir)."},
@@ -146,6 +149,31 @@ TEST(ProgramaEspacio, AyudaConEstadoCero) {
     EXPECT_EQ(c.salida.rfind("Uso: espacioDeReglas N", 0), 0u) << c.salida;
     EXPECT_EQ(c.errores, "");
     EXPECT_TRUE(fs::is_empty(directorio.ruta()));
+  }
+}
+
+// On the torus --reglas takes the Life-like rules, as --regla does: the
+// same rows, and B3/S23 alone without either.
+TEST(ProgramaEspacio, ReglasEnElToroComoRegla) {
+  const std::vector<std::vector<std::string>> pares[] = {
+      {{"--toro", "3", "--regla", "B36/S23,B3/S23,B2/S"}, {"--toro", "3", "--reglas", "B36/S23,B3/S23,B2/S"}},
+      {{"--toro", "3-4", "--regla", "B3/S23", "--clases"}, {"--reglas", "b3/s23", "--toro", "3-4", "--clases"}},
+      {{"--toro", "4", "--regla", "B3/S23"}, {"--toro", "4"}},
+  };
+  for (const auto& par : pares) {
+    std::vector<std::string> tablas;
+    for (const std::vector<std::string>& argumentos : par) {
+      pruebas::DirectorioTemporal directorio;
+      const Corrida c = correr(argumentos, directorio.ruta());
+      ASSERT_EQ(c.estado, 0) << c.errores;
+      std::string tabla;
+      for (const std::string& fila : lineas(c.salida)) {
+        tabla += sinTiempo(fila) + "\n";
+      }
+      tablas.push_back(tabla);
+    }
+    EXPECT_EQ(tablas[0], tablas[1]) << par[1][3];
+    EXPECT_GT(lineas(tablas[0]).size(), 1u);
   }
 }
 

@@ -40,15 +40,16 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
           "máximo y tiempo.",
           {
               soloEnLasFormas(opcionTexto("--reglas", "LISTA", &t->reglas,
-                                          "números y intervalos de reglas elementales, de 0 a 255 (30,45,90-110);\n"
-                                          "por omisión las 256"),
-                              ANILLO),
+                                          "en el anillo, números e intervalos de reglas elementales, de 0 a 255\n"
+                                          "(30,45,90-110), por omisión las 256; en el toro, reglas B/S separadas por\n"
+                                          "comas (B3/S23,B36/S23), por omisión B3/S23"),
+                              ANILLO | TORO),
               soloEnLasFormas(opcionTexto("--toro", "L", &t->toro,
                                           "autómata tipo Life en un toro de L x L, L de 3 a 6 o un intervalo"),
                               0),
               soloEnLasFormas(opcionTexto("--regla", "LISTA", &t->reglasTotalisticas,
-                                          "reglas B/S separadas por comas (B3/S23,B36/S23); por omisión B3/S23"),
-                              TORO),
+                                          "en el toro, lo mismo que --reglas"),
+                              0),
               opcionMarca("--clases", &t->clases,
                           "una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
                           "la menor de su clase"),
@@ -107,9 +108,12 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       *error = std::string("Sobra el argumento ") + tamano + ": con --toro el tamaño es el lado L.";
       return 0;
     }
-    if (reglas != nullptr) {
-      *error = "--reglas es para el anillo; en el toro las reglas se dan con --regla B3/S23,...";
+    if (reglas != nullptr && reglasTotalisticas != nullptr) {
+      *error = "--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.";
       return 0;
+    }
+    if (reglasTotalisticas == nullptr) {
+      reglasTotalisticas = reglas;
     }
     if (!leerTamanos(toro, LADO_MINIMO_DEL_TORO, LADO_MAXIMO_DEL_TORO, o)) {
       *error = std::string("Lado del toro no válido: ") + toro + " (se acepta de " +

@@ -2,14 +2,15 @@
 //
 //   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO] [--archivos]
 //                     [--hilos K] [--motor diagrama|censo]
-//   espacioDeReglas --toro L [--regla LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
+//   espacioDeReglas --toro L [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
 //                     [--archivos] [--hilos K] [--motor diagrama|censo]
 //
 // N is a ring size from 3 to LONGITUD_MAXIMA_DEL_CENSO or a range "8-16"
 // (--archivos only up to 24, the diagrams' sizes); L a torus side from 3 to
-// 6 or a range (--archivos only up to 5). LISTA holds rule numbers and ranges ("30,45,90-110") from 0
-// to 255, all 256 by default; the torus takes Life-like rules, B3/S23 by
-// default.
+// 6 or a range (--archivos only up to 5). On the ring LISTA holds rule
+// numbers and ranges ("30,45,90-110") from 0 to 255, all 256 by default; on
+// the torus Life-like rules, B3/S23 by default, and --regla is taken there
+// as another name of --reglas.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 """The census of espacioDeReglas on a Dask cluster, one task per size and rule.
 
     python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO [--cuencas-csv CLASES]
-    python3 -m atractores.distribuido PLANIFICADOR --toro L [--regla B3/S23,...] [--clases] --csv ARCHIVO
+    python3 -m atractores.distribuido PLANIFICADOR --toro L [--reglas B3/S23,...] [--clases] --csv ARCHIVO
         [--cuencas-csv CLASES]
 
 PLANIFICADOR is the address of a dask.distributed scheduler
@@ -57,7 +57,7 @@ ESPERA_POR_DEFECTO = 60  # seconds that tasks no worker can take wait for one th
 USO = (
     "Uso: python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO\n"
     "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
-    "     python3 -m atractores.distribuido PLANIFICADOR --toro L [--regla B3/S23,...] [--clases] --csv ARCHIVO\n"
+    "     python3 -m atractores.distribuido PLANIFICADOR --toro L [--reglas B3/S23,...] [--clases] --csv ARCHIVO\n"
     "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
     "\n"
     "La tabla de espacioDeReglas calculada en un clúster de Dask, una tarea por tamaño y regla.\n"
@@ -97,7 +97,7 @@ def calcular_fila(reticula, tamano, regla):
 
 def planificar(argumentos):
     """The jobs of espacioDeReglas's size and rule options (N or --toro L,
-    --reglas or --regla, --clases) as _nucleo.planificar gives them, or
+    --reglas, on the torus also named --regla, --clases) as _nucleo.planificar gives them, or
     ErrorDeCenso (ValueError for a bad value) with the line that rejects
     them."""
     valores = {"--toro": None, "--reglas": None, "--regla": None}
@@ -121,12 +121,14 @@ def planificar(argumentos):
     toro = valores["--toro"] is not None
     if toro and tamano is not None:
         raise ErrorDeCenso(f"Sobra el argumento {tamano}: con --toro el tamaño es el lado L.")
-    if valores["--reglas" if toro else "--regla"] is not None:
-        raise ErrorDeCenso("--reglas es para el anillo y --regla para el toro (--toro L).")
+    if not toro and valores["--regla"] is not None:
+        raise ErrorDeCenso("--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.")
+    if valores["--reglas"] is not None and valores["--regla"] is not None:
+        raise ErrorDeCenso("--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.")
     if not toro and tamano is None:
         raise ErrorDeCenso("Falta N, el tamaño del anillo (o --toro L).")
     minimo, maximo = _nucleo.leer_tamanos(valores["--toro"] if toro else tamano)
-    reglas = valores["--regla" if toro else "--reglas"]
+    reglas = valores["--reglas"] if valores["--reglas"] is not None else valores["--regla"]
     return _nucleo.planificar("toro" if toro else "anillo", minimo, maximo, reglas, clases)
 
 

@@ -319,7 +319,8 @@ class OrdenDelClusterRechazada(Temporal):
         (["planificador.json", "12", "--csv", "t.csv", "--cuencas-csv"], "--cuencas-csv lleva un ARCHIVO, una sola vez."),
     ]
     DE_ESPACIO = [["41"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"],
-                  ["--toro", "3", "--reglas", "30"], ["12", "--regla", "B3/S23"], ["12", "13"], ["8-x"]]
+                  ["--toro", "3", "--reglas", "30"], ["--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23"],
+                  ["12", "--regla", "B3/S23"], ["12", "13"], ["8-x"]]
 
     def orden(self, argumentos):
         return subprocess.run([sys.executable, "-m", "atractores.distribuido", *argumentos], capture_output=True,
