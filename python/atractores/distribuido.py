@@ -69,6 +69,33 @@ USO = (
 )
 
 
+USO_DEL_TRABAJADOR = (
+    "     python3 -m atractores.distribuido --trabajador PLANIFICADOR [opciones de dask-worker]\n"
+    "\n"
+    "--trabajador: arranca un trabajador de Dask (dask-worker) unido a PLANIFICADOR, con la memoria que este\n"
+    "proceso puede usar como --memory-limit y el 80 % de ella como el recurso memoria que declaran las tareas.\n"
+)
+PARTE_DE_MEMORIA_PARA_TAREAS = 0.8  # dask pauses a worker at 80 % of its memory limit
+
+
+def orden_del_trabajador(argv, disponible):
+    """The dask-worker command line that joins the scheduler argv[0] (an
+    address or a scheduler file), its memory limit the `disponible` bytes and
+    the resource memoria 80 % of them, followed by the rest of argv (other
+    dask-worker options), or ErrorDeCenso."""
+    if not argv or argv[0].startswith("-"):
+        raise ErrorDeCenso("Falta el PLANIFICADOR del trabajador: su dirección o su --scheduler-file.")
+    for propia in ("--memory-limit", "--resources", "--scheduler-file"):
+        if any(a == propia or a.startswith(propia + "=") for a in argv[1:]):
+            raise ErrorDeCenso(f"La opción {propia} la pone --trabajador: la memoria es la de este proceso.")
+    direccion = "://" in argv[0] or (re.fullmatch(r"[\w.\-\[\]:]+:\d+", argv[0]) and not os.path.exists(argv[0]))
+    # a scheduler file need not exist yet: dask-worker waits for it
+    planificador = [argv[0]] if direccion else ["--scheduler-file", argv[0]]
+    memoria = int(disponible * PARTE_DE_MEMORIA_PARA_TAREAS)
+    return ([sys.executable, "-m", "distributed.cli.dask_worker", *planificador, "--memory-limit", str(disponible),
+             "--resources", f"{RECURSO}={memoria}", *argv[1:]])
+
+
 class ErrorDeCenso(Exception):
     """A line that explains why the census cannot go on."""
 
@@ -586,8 +613,22 @@ def conectar(planificador):
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
     if "--help" in argv:
-        sys.stdout.write(USO)
+        sys.stdout.write(USO + USO_DEL_TRABAJADOR)
         return 0
+    if argv and argv[0] == "--trabajador":
+        try:
+            import distributed  # noqa: F401
+
+            orden = orden_del_trabajador(argv[1:], _nucleo.memoria_disponible())
+        except ImportError:
+            orden = None
+            print("dask.distributed no está instalado (Debian: python3-distributed).", file=sys.stderr)
+        except ErrorDeCenso as error:
+            orden = None
+            print(error, file=sys.stderr)
+        if orden is None:
+            return 1
+        os.execv(orden[0], orden)
     try:
         planificador, argumentos, ruta_csv, ruta_cuencas, espera = leer_linea_de_ordenes(argv)
         plan = planificar(argumentos)  # rejects a bad command line before connecting
