@@ -17,13 +17,13 @@ assert instalado == os.environ["PYTHONPATH"], (atractores.__file__, os.environ["
 subprocess.run([os.path.join(programas, "espacioDeReglas"), "20", "--reglas", "110", "--csv", "t.csv"],
                check=True, capture_output=True)
 esperada = open("t.csv").read().split("\n")[1].split(",")
-obtenida = atractores.censo(110, 20).csv.split(",")
+obtenida = atractores.censo(20, 110).csv.split(",")
 del esperada[12], obtenida[12]  # the seconds
 assert obtenida == esperada, (obtenida, esperada)
 
 subprocess.run([os.path.join(programas, "atractoresECA"), "20"], check=True, capture_output=True)
 leer = lambda nombre: np.fromfile(os.path.join("resultados/n20/r110", nombre), dtype="<u8")
-d = atractores.diagrama(110, 20)
+d = atractores.diagrama(20, 110)
 met = leer("atractores.met")
 assert np.array_equal(d.siguientes, leer("nodosSiguientes.nod"))
 assert np.array_equal(d.niveles, leer("niveles.niv"))

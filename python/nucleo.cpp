@@ -383,6 +383,15 @@ py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, con
   return r;
 }
 
+// The reader's 32-bit array of `n` entries as a new 64-bit one, which numpy
+// owns from now on; the 32-bit one is freed. The memory was checked before.
+py::array_t<std::uint64_t> ensancharANumpy(std::uint32_t* datos, std::uint64_t n) {
+  auto* anchos = static_cast<std::uint64_t*>(reservarMemoriaPorNodo(std::max<std::uint64_t>(n, 1), sizeof(std::uint64_t)));
+  std::copy(datos, datos + n, anchos);
+  std::free(datos);
+  return entregarANumpy(anchos, n);
+}
+
 // Bytes of the file, or 0 when it cannot be read (the reader reports it).
 std::uint64_t tamanoDeArchivo(const std::string& ruta) {
   struct stat estado {};
@@ -396,10 +405,12 @@ py::dict leerDirectorio(const std::string& directorio) {
   const std::string base = directorio + "/";
   // The reader's record: 12 bytes per node, 4 more while it checks the
   // levels, 4 per node on an attractor and 8 per attractor; each record of
-  // the files is 8 bytes.
+  // the files is 8 bytes. Then the 64-bit arrays handed to numpy, each made
+  // while its 32-bit one is still there: 8 bytes per node (the successors,
+  // then the levels), per node on an attractor and per attractor's entry.
   const std::uint64_t registrosPorNodo = tamanoDeArchivo(base + NOMBRE_DE_NODOS_SIGUIENTES) / 8;
-  exigirMemoria(16 * registrosPorNodo + tamanoDeArchivo(base + NOMBRE_DE_VALORES) / 2 +
-                tamanoDeArchivo(base + NOMBRE_DE_METADATOS));
+  exigirMemoria(24 * registrosPorNodo + tamanoDeArchivo(base + NOMBRE_DE_VALORES) * 3 / 2 +
+                tamanoDeArchivo(base + NOMBRE_DE_METADATOS) * 2);
   ResultadosDeAtractores* r = nullptr;
   std::string falla;
   bool reglaComprobada = false;
@@ -416,15 +427,17 @@ py::dict leerDirectorio(const std::string& directorio) {
     }
     throw py::value_error(falla);
   }
+  // Node values, levels, periods and positions as diagrama gives them, 64
+  // bits; the basins' attractor indices stay 32.
   py::dict d;
   d["celdas"] = r->numeroDeCeldas;
   d["regla_comprobada"] = reglaComprobada;
-  d["siguientes"] = entregarANumpy(r->idDeNodosSiguientes, r->numeroDeNodos);
-  d["niveles"] = entregarANumpy(r->niveles, r->numeroDeNodos);
+  d["siguientes"] = ensancharANumpy(r->idDeNodosSiguientes, r->numeroDeNodos);
+  d["niveles"] = ensancharANumpy(r->niveles, r->numeroDeNodos);
   d["cuencas"] = entregarANumpy(r->cuencas, r->numeroDeNodos);
-  d["periodos"] = entregarANumpy(r->longitudesDeAtractores, r->numeroDeAtractores);
-  d["inicios"] = entregarANumpy(r->iniciosDeAtractores, r->numeroDeAtractores);
-  d["nodos_en_atractores"] = entregarANumpy(r->nodosEnAtractores, r->numeroDeNodosEnAtractores);
+  d["periodos"] = ensancharANumpy(r->longitudesDeAtractores, r->numeroDeAtractores);
+  d["inicios"] = ensancharANumpy(r->iniciosDeAtractores, r->numeroDeAtractores);
+  d["nodos_en_atractores"] = ensancharANumpy(r->nodosEnAtractores, r->numeroDeNodosEnAtractores);
   // Every array now belongs to numpy; only the record itself is left.
   std::free(r);
   return d;

@@ -1,21 +1,30 @@
 """Attractor diagrams of small cellular automata, from the C++ core.
 
     import atractores
-    fila = atractores.censo(110, 20)              # the row of espacioDeReglas 20 --reglas 110
-    d = atractores.diagrama(110, 16)              # the whole diagram as numpy arrays
+    fila = atractores.censo(20, 110)              # the row of espacioDeReglas 20 --reglas 110
+    d = atractores.diagrama(16, 110)              # the whole diagram as numpy arrays
     r = atractores.leer_resultados("resultados/n16/r110")   # the four files, checked
     t = atractores.censo_tabla(12, clases=True)  # espacioDeReglas's CSV as a DataFrame
 
-Rules of the ring are numbers from 0 to 255; on the torus (toro=True) they
-are Life-like rules in B/S notation ("B3/S23"), and n is the side L. The
-values go to the core as they are, never through a command line. Bad input
-raises ValueError with a line that names the argument; a size whose
-estimated memory this process cannot take raises MemoryError before any of
-it is allocated. The core runs without the interpreter's lock, so threads
-compute rules side by side.
+Every call takes the size first, as the tools' command lines do, then the
+rule or rules, then the same keywords: toro (the L x L torus instead of the
+ring of n cells), hilos (threads), clases. Rules of the ring are numbers
+from 0 to 255; on the torus they are Life-like rules in B/S notation
+("B3/S23"), and n is the side L. The values go to the core as they are,
+never through a command line. A bad value raises ValueError (a wrong type,
+TypeError) with a line that names the argument; a size whose estimated
+memory this process cannot take raises MemoryError before any of it is
+allocated. The core runs without the interpreter's lock, so threads compute
+rules side by side.
+
+Arrays, one dtype per kind, from diagrama and leer_resultados alike: node
+values (siguientes, nodos_en_atractores), levels (niveles), periods
+(periodos) and positions (inicios) are uint64; cuencas, the index of each
+node's attractor, is uint32.
 """
 import dataclasses
 import io
+import os
 import sys
 
 try:
@@ -137,12 +146,37 @@ def _reticula(toro):
     return "toro" if toro else "anillo"
 
 
-def censo(regla, n, *, toro=False, hilos=None):
+# The threads a call may ask for, as the tools' --hilos.
+HILOS_MAXIMOS = 1024
+
+
+def _hilos(hilos):
+    """`hilos` checked: None, or a whole number from 1 to HILOS_MAXIMOS."""
+    if hilos is None:
+        return None
+    if not isinstance(hilos, int) or isinstance(hilos, bool):
+        raise TypeError(f"hilos = {hilos!r}: se espera un número entero de 1 a {HILOS_MAXIMOS} (o None).")
+    if not 1 <= hilos <= HILOS_MAXIMOS:
+        raise ValueError(f"hilos = {hilos}: se acepta un número entero de 1 a {HILOS_MAXIMOS}.")
+    return hilos
+
+
+def _tamano(n):
+    """`n` checked: a whole number (the range of each engine is the core's)."""
+    if not isinstance(n, int) or isinstance(n, bool):
+        raise TypeError(f"n = {n!r}: el tamaño es un número entero.")
+    if n < 0:
+        raise ValueError(f"n = {n}: el tamaño no puede ser negativo.")
+    return n
+
+
+def censo(n, regla, *, toro=False, hilos=None):
     """The row of espacioDeReglas for one rule and size, as a FilaDeCenso,
     with its classes of attractors. The census engine computes it (n up to
     40, L up to 6) with `hilos` threads (by default every core from n = 25
     and L = 6, where espacioDeReglas runs a rule on all its threads; one
     below)."""
+    n, hilos = _tamano(n), _hilos(hilos)
     if hilos is None:
         solo = n >= (_nucleo.LADO_DE_HILOS_INTERNOS if toro else _nucleo.ANILLO_DE_HILOS_INTERNOS)
         hilos = _nucleo.nucleos_disponibles() if solo else 1
@@ -152,33 +186,38 @@ def censo(regla, n, *, toro=False, hilos=None):
     return FilaDeCenso(**fila)
 
 
-def diagrama(regla, n, *, toro=False):
+def diagrama(n, regla, *, toro=False):
     """The whole diagram of one rule and size (n from 3 to 24, L from 3 to 5)
     as numpy arrays that share the core's memory."""
-    return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), n, regla))
+    return Diagrama(**_nucleo.calcular_diagrama(_reticula(toro), _tamano(n), regla))
 
 
-def clases_de_atractores(regla, n, *, toro=False, hilos=None):
+def clases_de_atractores(n, regla, *, toro=False, hilos=None):
     """The classes of attractors of one rule and size (attractors of one
     period whose basins have one size) as a pandas DataFrame: periodo,
     cuenca, atractores, nivel_maximo, jardin_eden; from censo()."""
-    return censo(regla, n, toro=toro, hilos=hilos).tabla_de_clases()
+    return censo(n, regla, toro=toro, hilos=hilos).tabla_de_clases()
 
 
 def leer_resultados(directorio):
-    """The four files of a result directory as a Diagrama (32-bit arrays),
-    with resumenDeAtractores's checks: a damaged directory raises ValueError
+    """The four files of a result directory as a Diagrama (the dtypes of
+    diagrama), with resumenDeAtractores's checks: a damaged directory raises ValueError
     with the report's line that names the file, the record and the fault."""
-    return Diagrama(**_nucleo.leer_resultados(str(directorio)))
+    if not isinstance(directorio, (str, bytes, os.PathLike)):
+        raise TypeError(f"directorio = {directorio!r}: se espera la ruta del directorio (str o pathlib.Path).")
+    ruta = os.fsdecode(os.fspath(directorio))
+    if "\0" in ruta:
+        raise ValueError(f"directorio = {ruta!r}: una ruta no lleva el carácter nulo.")
+    return Diagrama(**_nucleo.leer_resultados(ruta))
 
 
 def tamanos(n):
     """(smallest, largest) of a size, a pair, or the tools' text "8-16"."""
     if isinstance(n, str):
         return _nucleo.leer_tamanos(n)
-    if isinstance(n, (tuple, list)):
-        return tuple(n)
-    return n, n
+    if isinstance(n, (tuple, list)) and len(n) == 2:
+        return _tamano(n[0]), _tamano(n[1])
+    return _tamano(n), _tamano(n)
 
 
 def leer_csv(lineas):
@@ -196,5 +235,5 @@ def censo_tabla(n, reglas=None, *, clases=False, toro=False, hilos=None):
     `hilos` workers (by default as many as espacioDeReglas would use), a
     long census sharing the threads left, the rows in the tool's order."""
     minimo, maximo = tamanos(n)
-    lineas = _nucleo.calcular_tabla(_reticula(toro), minimo, maximo, reglas, clases, hilos or 0)
+    lineas = _nucleo.calcular_tabla(_reticula(toro), minimo, maximo, reglas, clases, _hilos(hilos) or 0)
     return leer_csv([_nucleo.encabezado_csv()] + lineas)

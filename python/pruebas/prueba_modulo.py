@@ -81,7 +81,7 @@ class CensoIgualAlDeEspacioDeReglas(Temporal):
 
     def test_una_fila_a_n_20(self):
         esperada = csv_de_espacio(self.directorio, "20", "--reglas", "110").iloc[0]
-        fila = atractores.censo(110, 20)
+        fila = atractores.censo(20, 110)
         for columna in atractores.COLUMNAS:
             if columna not in ("segundos", "fraccion_cuenca_mayor"):
                 self.assertEqual(getattr(fila, columna), esperada[columna], columna)
@@ -127,7 +127,7 @@ class DiagramaIgualALosArchivos(Temporal):
         self.assertEqual(correr(ECA, n, cwd=self.directorio).returncode, 0)
         for regla in REGLAS_DE_ECA:
             directorio = os.path.join(self.directorio, "resultados", f"n{n}", f"r{regla}")
-            d = atractores.diagrama(regla, n)
+            d = atractores.diagrama(n, regla)
             self.assertEqual(d.celdas, n)
             # The core's own arrays, handed over: numpy owns none of them.
             for arreglo in (d.siguientes, d.niveles, d.nodos_en_atractores):
@@ -137,11 +137,17 @@ class DiagramaIgualALosArchivos(Temporal):
             leido = atractores.leer_resultados(directorio)
             self.assertTrue(leido.regla_comprobada)
             self.comparar(leido, directorio)
+            # One dtype per kind of array, whichever call gives them.
+            for dado in (d, leido):
+                tipos = [a.dtype for a in (dado.siguientes, dado.niveles, dado.periodos, dado.inicios,
+                                           dado.nodos_en_atractores)]
+                self.assertEqual(tipos, [np.uint64] * 5)
+                self.assertEqual(dado.cuencas.dtype, np.uint32)
 
     def test_life(self):
         self.assertEqual(correr(LIFE, 3, cwd=self.directorio).returncode, 0)
         directorio = os.path.join(self.directorio, "resultados", "n3", "rLIFE")
-        self.comparar(atractores.diagrama("B3/S23", 3, toro=True), directorio)
+        self.comparar(atractores.diagrama(3, "B3/S23", toro=True), directorio)
         self.comparar(atractores.leer_resultados(directorio), directorio)
 
 
@@ -157,8 +163,8 @@ class CifrasDesdeLosArreglos(unittest.TestCase):
     def test_todas_las_reglas_a_n_8(self):
         n = 8
         for regla in range(256):
-            d = atractores.diagrama(regla, n)
-            fila = atractores.censo(regla, n)
+            d = atractores.diagrama(n, regla)
+            fila = atractores.censo(n, regla)
             grados = np.bincount(d.siguientes.astype(np.int64), minlength=1 << n)
             cuencas = d.tamanos_de_cuenca()
             periodos, cuantos = np.unique(d.periodos, return_counts=True)
@@ -239,8 +245,8 @@ class ClasesDeAtractores(unittest.TestCase):
     and their totals against the census row."""
 
     def comprobar(self, regla, n, toro=False):
-        d = atractores.diagrama(regla, n, toro=toro)
-        fila = atractores.censo(regla, n, toro=toro)
+        d = atractores.diagrama(n, regla, toro=toro)
+        fila = atractores.censo(n, regla, toro=toro)
         directas = clases_directas(d.siguientes)
         # The census engine's classes (the diagram's on the torus), and the
         # diagram's arrays grouped by numpy and pandas.
@@ -262,7 +268,7 @@ class ClasesDeAtractores(unittest.TestCase):
 
     def test_con_hilos_en_la_regla_lo_mismo_que_sin_ellos(self):
         for regla in (0, 30, 110, 204):
-            self.assertEqual(atractores.censo(regla, 20, hilos=4).clases, atractores.censo(regla, 20, hilos=1).clases)
+            self.assertEqual(atractores.censo(20, regla, hilos=4).clases, atractores.censo(20, regla, hilos=1).clases)
 
 
 class EntradasRechazadas(unittest.TestCase):
@@ -271,24 +277,24 @@ class EntradasRechazadas(unittest.TestCase):
     size that espacioDeReglas refuses is refused here too."""
 
     CASOS = [
-        (lambda: atractores.censo(256, 12), "regla = 256: las reglas elementales van de 0 a 255.",
+        (lambda: atractores.censo(12, 256), "regla = 256: las reglas elementales van de 0 a 255.",
          ["12", "--reglas", "256"]),
-        (lambda: atractores.censo(-1, 12), "regla = -1: las reglas elementales van de 0 a 255.", None),
-        (lambda: atractores.censo("30x", 12), "regla = '30x': en el anillo una regla es un número de 0 a 255.",
+        (lambda: atractores.censo(12, -1), "regla = -1: las reglas elementales van de 0 a 255.", None),
+        (lambda: atractores.censo(12, "30x"), "regla = '30x': en el anillo una regla es un número de 0 a 255.",
          ["12", "--reglas", "30x"]),
-        (lambda: atractores.censo(30, 2), "n = 2: el censo del anillo va de 3 a 40.", ["2", "--reglas", "30"]),
-        (lambda: atractores.censo(30, 41), "n = 41: el censo del anillo va de 3 a 40.", ["41", "--reglas", "30"]),
-        (lambda: atractores.diagrama(30, 25), "n = 25: el diagrama en memoria del anillo va de 3 a 24.",
+        (lambda: atractores.censo(2, 30), "n = 2: el censo del anillo va de 3 a 40.", ["2", "--reglas", "30"]),
+        (lambda: atractores.censo(41, 30), "n = 41: el censo del anillo va de 3 a 40.", ["41", "--reglas", "30"]),
+        (lambda: atractores.diagrama(25, 30), "n = 25: el diagrama en memoria del anillo va de 3 a 24.",
          ["25", "--reglas", "30", "--motor", "diagrama"]),
-        (lambda: atractores.diagrama("B9/S", 3, toro=True),
+        (lambda: atractores.diagrama(3, "B9/S", toro=True),
          "regla = 'B9/S': en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).",
          ["--toro", "3", "--regla", "B9/S"]),
-        (lambda: atractores.censo("B3/S23", 7, toro=True), "n = 7: el censo del toro va de un lado de 3 a 6.",
+        (lambda: atractores.censo(7, "B3/S23", toro=True), "n = 7: el censo del toro va de un lado de 3 a 6.",
          ["--toro", "7", "--regla", "B3/S23"]),
-        (lambda: atractores.diagrama("B3/S23", 6, toro=True),
+        (lambda: atractores.diagrama(6, "B3/S23", toro=True),
          "n = 6: el diagrama en memoria del toro va de un lado de 3 a 5.",
          ["--toro", "6", "--regla", "B3/S23", "--motor", "diagrama"]),
-        (lambda: atractores.diagrama(30, 12, toro=True),
+        (lambda: atractores.diagrama(12, 30, toro=True),
          "regla = 30: en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).", None),
         (lambda: atractores.censo_tabla(12, "30,", clases=True),
          "reglas = '30,': se esperan números e intervalos de 0 a 255 separados por comas, como '30,45,90-110'.",
@@ -298,6 +304,26 @@ class EntradasRechazadas(unittest.TestCase):
         (lambda: atractores.censo_tabla((12, 41)), "n = 41: el censo del anillo va de 3 a 40.", ["12-41"]),
     ]
 
+    # Values of a wrong type or out of the tools' ranges, refused as the
+    # tools refuse --hilos 0 or a rule "30" followed by anything.
+    DE_TIPO = [
+        (lambda: atractores.censo(12, 30, hilos=0), ValueError, "hilos = 0: se acepta un número entero de 1 a 1024."),
+        (lambda: atractores.censo_tabla(12, hilos=2000), ValueError,
+         "hilos = 2000: se acepta un número entero de 1 a 1024."),
+        (lambda: atractores.censo(12, 30, hilos="2"), TypeError,
+         "hilos = '2': se espera un número entero de 1 a 1024 (o None)."),
+        (lambda: atractores.censo(12, "30\x00"), ValueError,
+         "regla = '30\\x00': en el anillo una regla es un número de 0 a 255."),
+        (lambda: atractores.censo(12, True), ValueError,
+         "regla = True: en el anillo una regla es un número de 0 a 255."),
+        (lambda: atractores.censo(12.0, 30), TypeError, "n = 12.0: el tamaño es un número entero."),
+        (lambda: atractores.diagrama(-3, 30), ValueError, "n = -3: el tamaño no puede ser negativo."),
+        (lambda: atractores.leer_resultados(None), TypeError,
+         "directorio = None: se espera la ruta del directorio (str o pathlib.Path)."),
+        (lambda: atractores.leer_resultados("a\x00b"), ValueError,
+         "directorio = 'a\\x00b': una ruta no lleva el carácter nulo."),
+    ]
+
     def test_una_linea_que_nombra_el_argumento(self):
         for llamada, linea, argumentos in self.CASOS:
             with self.assertRaises(ValueError, msg=linea) as error:
@@ -305,6 +331,10 @@ class EntradasRechazadas(unittest.TestCase):
             self.assertEqual(str(error.exception), linea)
             if argumentos is not None:
                 self.assertEqual(correr(ESPACIO, *argumentos).returncode, 1, argumentos)
+        for llamada, tipo, linea in self.DE_TIPO:
+            with self.assertRaises(tipo, msg=linea) as error:
+                llamada()
+            self.assertEqual(str(error.exception), linea)
 
 
 class OrdenDelClusterRechazada(Temporal):
@@ -397,14 +427,14 @@ import numpy as np
 import atractores
 tamano = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGESIZE")
 resource.setrlimit(resource.RLIMIT_AS, (tamano + (400 << 20), resource.RLIM_INFINITY))
-for llamada in (lambda: atractores.censo(204, 34), lambda: atractores.diagrama(30, 24),
+for llamada in (lambda: atractores.censo(34, 204), lambda: atractores.diagrama(24, 30),
                 lambda: atractores.leer_resultados(sys.argv[1])):
     try:
         llamada()
         print("calculado")
     except MemoryError as error:
         print(str(error).split(":")[0])
-print(atractores.censo(110, 16).atractores)
+print(atractores.censo(16, 110).atractores)
 """
 
     def test_se_rechaza_y_el_interprete_sigue(self):
@@ -416,7 +446,7 @@ print(atractores.censo(110, 16).atractores)
                 archivo.truncate(tamano)
         r = subprocess.run([sys.executable, "-c", self.PROGRAMA, directorio], capture_output=True, timeout=300)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(r.stdout.decode(), "No hay memoria suficiente\n" * 3 + f"{atractores.censo(110, 16).atractores}\n")
+        self.assertEqual(r.stdout.decode(), "No hay memoria suficiente\n" * 3 + f"{atractores.censo(16, 110).atractores}\n")
 
 
 class SinElCerrojoDelInterprete(unittest.TestCase):
@@ -440,7 +470,7 @@ class SinElCerrojoDelInterprete(unittest.TestCase):
         # Calls of some tens of milliseconds, each given three tries, so that
         # a busy machine that is slow to wake the other thread does not fail
         # a call that released the lock.
-        for llamada in (lambda: atractores.censo(30, 24, hilos=1), lambda: atractores.diagrama(30, 20)):
+        for llamada in (lambda: atractores.censo(24, 30, hilos=1), lambda: atractores.diagrama(20, 30)):
             for _ in range(3):
                 estado["vueltas_durante"] = 0
                 estado["fin"] = False
