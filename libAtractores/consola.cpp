@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "libAtractores/idioma.h"
+
 namespace atractores {
 
 void prepararConsola() {
@@ -34,7 +36,8 @@ int comprobarSalidaEstandar() {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
     return 1;
   }
-  std::fprintf(stderr, "No se pudo escribir entera la salida estándar.\n");
+  std::fprintf(stderr, "%s", enIdioma("No se pudo escribir entera la salida estándar.\n",
+                                       "Could not write the whole of the standard output.\n"));
   return 0;
 }
 

@@ -18,6 +18,7 @@
 
 #include "libAtractores/descriptores.h"
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/memoria.h"
 
@@ -74,15 +75,15 @@ int abrirEntrada(Entrada* e, const std::string& directorio, const char* nombre) 
       close(descriptor);
     }
     if (abierto && !regular) {
-      informarFalla("%s no es un archivo regular.\n", e->ruta.c_str());
+      informarFalla(enIdioma("%s no es un archivo regular.\n", "%s is not a regular file.\n"), e->ruta.c_str());
     } else {
-      informarFalla("No se pudo abrir el archivo %s.\n", e->ruta.c_str());
+      informarFalla(enIdioma("No se pudo abrir el archivo %s.\n", "Could not open the file %s.\n"), e->ruta.c_str());
     }
     return 0;
   }
   e->tamano = static_cast<std::uint64_t>(estado.st_size);
   if (e->tamano % BYTES_POR_REGISTRO != 0) {
-    informarFalla("%s: el tamaño, %llu bytes, no es múltiplo de 8.\n", e->ruta.c_str(),
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, no es múltiplo de 8.\n", "%s: the size, %llu bytes, is not a multiple of 8.\n"), e->ruta.c_str(),
                 static_cast<unsigned long long>(e->tamano));
     return 0;
   }
@@ -96,7 +97,7 @@ int leerRegistro(Entrada* e, std::uint64_t* valor) {
     e->cuantos = std::fread(e->bloque, BYTES_POR_REGISTRO, REGISTROS_POR_BLOQUE, e->archivo.get());
     e->posicion = 0;
     if (e->cuantos == 0) {
-      informarFalla("No se pudo leer el archivo %s.\n", e->ruta.c_str());
+      informarFalla(enIdioma("No se pudo leer el archivo %s.\n", "Could not read the file %s.\n"), e->ruta.c_str());
       return 0;
     }
   }
@@ -114,20 +115,20 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   const std::uint64_t registros = sucesores->tamano / BYTES_POR_REGISTRO;
   if (!std::has_single_bit(registros) || registros < 2 ||
       registros > (std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS)) {
-    informarFalla("%s: el tamaño, %llu bytes, no es 8 * 2^N para ningún N de 1 a %u.\n", sucesores->ruta.c_str(),
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, no es 8 * 2^N para ningún N de 1 a %u.\n", "%s: the size, %llu bytes, is not 8 * 2^N for any N from 1 to %u.\n"), sucesores->ruta.c_str(),
                 ull(sucesores->tamano), NUMERO_MAXIMO_DE_CELDAS_LEIDAS);
     return 0;
   }
   r->numeroDeNodos = registros;
   r->numeroDeCeldas = static_cast<std::uint32_t>(std::countr_zero(registros));
   if (niveles->tamano != sucesores->tamano) {
-    informarFalla("%s: el tamaño, %llu bytes, no es el de %s (%llu bytes).\n", niveles->ruta.c_str(),
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, no es el de %s (%llu bytes).\n", "%s: the size, %llu bytes, is not that of %s (%llu bytes).\n"), niveles->ruta.c_str(),
                 ull(niveles->tamano), NOMBRE_DE_NODOS_SIGUIENTES, ull(sucesores->tamano));
     return 0;
   }
   std::uint64_t cuenta = 0;
   if (metadatos->tamano == 0) {
-    informarFalla("%s, registro 0: falta el número de atractores; el archivo está vacío.\n",
+    informarFalla(enIdioma("%s, registro 0: falta el número de atractores; el archivo está vacío.\n", "%s, record 0: the number of attractors is missing; the file is empty.\n"),
                 metadatos->ruta.c_str());
     return 0;
   }
@@ -136,18 +137,18 @@ int comprobarTamanos(ResultadosDeAtractores* r, Entrada* sucesores, Entrada* niv
   }
   const std::uint64_t resto = metadatos->tamano - BYTES_POR_REGISTRO;
   if (resto % 16 != 0 || cuenta != resto / 16) {
-    informarFalla("%s, registro 0: el número de atractores es %llu, pero el archivo tiene %llu bytes y no "
-                "8 + 16 * %llu.\n",
+    informarFalla(enIdioma("%s, registro 0: el número de atractores es %llu, pero el archivo tiene %llu bytes y no "
+                "8 + 16 * %llu.\n", "%s, record 0: the number of attractors is %llu, but the file has %llu bytes, not 8 + 16 * %llu.\n"),
                 metadatos->ruta.c_str(), ull(cuenta), ull(metadatos->tamano), ull(cuenta));
     return 0;
   }
   if (cuenta > r->numeroDeNodos) {
-    informarFalla("%s, registro 0: el número de atractores, %llu, es mayor que el de nodos, %llu.\n",
+    informarFalla(enIdioma("%s, registro 0: el número de atractores, %llu, es mayor que el de nodos, %llu.\n", "%s, record 0: the number of attractors, %llu, is greater than that of nodes, %llu.\n"),
                 metadatos->ruta.c_str(), ull(cuenta), ull(r->numeroDeNodos));
     return 0;
   }
   if (valores->tamano / BYTES_POR_REGISTRO > r->numeroDeNodos) {
-    informarFalla("%s: el tamaño, %llu bytes, da más nodos en atractores que nodos (%llu).\n",
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, da más nodos en atractores que nodos (%llu).\n", "%s: the size, %llu bytes, gives more nodes on attractors than nodes (%llu).\n"),
                 valores->ruta.c_str(), ull(valores->tamano), ull(r->numeroDeNodos));
     return 0;
   }
@@ -185,8 +186,8 @@ int nombrarLongitudDanada(const ResultadosDeAtractores* r, const Entrada* metada
   if (verdadera == 0 || verdadera == longitud || (exacto ? espacio != verdadera : espacio < verdadera)) {
     return 0;
   }
-  informarFalla("%s, registro %llu: el atractor %llu tiene longitud %llu; debería ser %llu, la del ciclo de los "
-              "sucesores desde su primer nodo, %u.\n",
+  informarFalla(enIdioma("%s, registro %llu: el atractor %llu tiene longitud %llu; debería ser %llu, la del ciclo de los "
+              "sucesores desde su primer nodo, %u.\n", "%s, record %llu: attractor %llu has length %llu; it should be %llu, that of the cycle of the successors from its first node, %u.\n"),
               metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(verdadera), primero);
   return 1;
 }
@@ -207,7 +208,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       return 0;
     }
     if (longitud == 0) {
-      informarFalla("%s, registro %llu: el atractor %llu tiene longitud 0.\n", metadatos->ruta.c_str(),
+      informarFalla(enIdioma("%s, registro %llu: el atractor %llu tiene longitud 0.\n", "%s, record %llu: attractor %llu has length 0.\n"), metadatos->ruta.c_str(),
                   ull(1 + 2 * i), ull(i));
       return 0;
     }
@@ -217,8 +218,8 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
                                 desplazamiento / BYTES_POR_REGISTRO - r->iniciosDeAtractores[i - 1], true) == 1) {
         return 0;
       }
-      informarFalla("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
-                  "los nodos de los atractores anteriores.\n",
+      informarFalla(enIdioma("%s, registro %llu: el desplazamiento del atractor %llu es %llu; debería ser %llu, 8 por "
+                  "los nodos de los atractores anteriores.\n", "%s, record %llu: the offset of attractor %llu is %llu; it should be %llu, 8 times the nodes of the attractors before it.\n"),
                   metadatos->ruta.c_str(), ull(2 + 2 * i), ull(i), ull(desplazamiento),
                   ull(desplazamientoEsperado));
       return 0;
@@ -228,8 +229,8 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
       if (nombrarLongitudDanada(r, metadatos, i, inicio, longitud, registrosDeValores - inicio, false) == 1) {
         return 0;
       }
-      informarFalla("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
-                  "(%llu bytes).\n",
+      informarFalla(enIdioma("%s, registro %llu: el atractor %llu, de longitud %llu desde el byte %llu, se sale de %s "
+                  "(%llu bytes).\n", "%s, record %llu: attractor %llu, of length %llu from byte %llu, runs past the end of %s (%llu bytes).\n"),
                   metadatos->ruta.c_str(), ull(1 + 2 * i), ull(i), ull(longitud), ull(desplazamiento),
                   valores->ruta.c_str(), ull(valores->tamano));
       return 0;
@@ -244,7 +245,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
                                        registrosDeValores - r->iniciosDeAtractores[A - 1], true) == 1) {
       return 0;
     }
-    informarFalla("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n",
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, no es 8 por la suma de las longitudes de %s (%llu nodos).\n", "%s: the size, %llu bytes, is not 8 times the sum of the lengths in %s (%llu nodes).\n"),
                 valores->ruta.c_str(), ull(valores->tamano), metadatos->ruta.c_str(),
                 ull(desplazamientoEsperado / BYTES_POR_REGISTRO));
     return 0;
@@ -253,7 +254,7 @@ int leerMetadatos(ResultadosDeAtractores* r, Entrada* metadatos, const Entrada* 
 }
 
 // Reads `numeroDeNodos` records of a per-node file into `destino`, each
-// below numeroDeNodos. `que` names the value in the message ("el sucesor").
+// below numeroDeNodos. `que` names the value in the message (enIdioma("el sucesor", "the successor")).
 int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_t cuantos, std::uint32_t* destino,
                        const char* que) {
   for (std::uint64_t k = 0; k < cuantos; ++k) {
@@ -262,7 +263,7 @@ int leerArregloPorNodo(const ResultadosDeAtractores* r, Entrada* e, std::uint64_
       return 0;
     }
     if (valor >= r->numeroDeNodos) {
-      informarFalla("%s, registro %llu: %s %llu está fuera de rango (hay %llu nodos).\n", e->ruta.c_str(), ull(k),
+      informarFalla(enIdioma("%s, registro %llu: %s %llu está fuera de rango (hay %llu nodos).\n", "%s, record %llu: %s %llu is out of range (there are %llu nodes).\n"), e->ruta.c_str(), ull(k),
                   que, ull(valor), ull(r->numeroDeNodos));
       return 0;
     }
@@ -327,8 +328,8 @@ void nombrarRegistroQueNoSigueAlCiclo(const ResultadosDeAtractores* r, const Ent
     }
   }
   const std::uint32_t anterior = anteriorA(danado);
-  informarFalla("%s, registro %llu: el atractor %llu no es un ciclo: tras el nodo %u lista el nodo %u, pero el sucesor "
-              "del nodo %u es %u.\n",
+  informarFalla(enIdioma("%s, registro %llu: el atractor %llu no es un ciclo: tras el nodo %u lista el nodo %u, pero el sucesor "
+              "del nodo %u es %u.\n", "%s, record %llu: attractor %llu is not a cycle: after node %u it lists node %u, but the successor of node %u is %u.\n"),
               valores->ruta.c_str(), ull(inicio + danado), ull(i), anterior, lista[danado], anterior,
               siguiente[anterior]);
 }
@@ -353,7 +354,7 @@ int comprobarCiclos(ResultadosDeAtractores* r, const Entrada* metadatos, const E
     for (std::uint64_t j = 0; j < longitud; ++j) {
       const std::uint32_t nodo = r->nodosEnAtractores[inicio + j];
       if (r->cuencas[nodo] != CUENCA_SIN_ASIGNAR) {
-        informarFalla("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", valores->ruta.c_str(),
+        informarFalla(enIdioma("%s, registro %llu: el nodo %u ya está en la lista del atractor %u.\n", "%s, record %llu: node %u is already in the list of attractor %u.\n"), valores->ruta.c_str(),
                     ull(inicio + j), nodo, r->cuencas[nodo]);
         return 0;
       }
@@ -400,7 +401,7 @@ int calcularNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, s
       ++pasos;
     }
     if (calculados[v] == NIVEL_EN_CURSO) {  // the walk came back onto itself
-      informarFalla("%s, registro %u: el nodo %u está en un ciclo de los sucesores que ningún atractor lista.\n",
+      informarFalla(enIdioma("%s, registro %u: el nodo %u está en un ciclo de los sucesores que ningún atractor lista.\n", "%s, record %u: node %u is on a cycle of the successors that no attractor lists.\n"),
                   sucesores->ruta.c_str(), v, v);
       return 0;
     }
@@ -433,11 +434,11 @@ int comprobarNiveles(const ResultadosDeAtractores* r, const Entrada* sucesores, 
       continue;
     }
     if (r->cuencas[k] != CUENCA_SIN_ASIGNAR) {
-      informarFalla("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n",
+      informarFalla(enIdioma("%s, registro %llu: el nodo %llu está en el atractor %u y su nivel es %u, no 0.\n", "%s, record %llu: node %llu is on attractor %u and its level is %u, not 0.\n"),
                   niveles->ruta.c_str(), ull(k), ull(k), r->cuencas[k], nivel);
     } else {
-      informarFalla("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %u, los pasos de su trayectoria "
-                  "hasta un atractor.\n",
+      informarFalla(enIdioma("%s, registro %llu: el nivel del nodo %llu es %u; debería ser %u, los pasos de su trayectoria "
+                  "hasta un atractor.\n", "%s, record %llu: the level of node %llu is %u; it should be %u, the steps of its trajectory to an attractor.\n"),
                   niveles->ruta.c_str(), ull(k), ull(k), nivel, calculados.get()[k]);
     }
     return 0;
@@ -457,8 +458,8 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       continue;
     }
     if (cuenca > siguiente) {
-      informarFalla("%s, registro %llu: los atractores no están en orden: el menor nodo de la cuenca del atractor %u, "
-                  "%llu, es menor que el de la del atractor %llu.\n",
+      informarFalla(enIdioma("%s, registro %llu: los atractores no están en orden: el menor nodo de la cuenca del atractor %u, "
+                  "%llu, es menor que el de la del atractor %llu.\n", "%s, record %llu: the attractors are out of order: the least node of the basin of attractor %u, %llu, is less than that of attractor %llu.\n"),
                   metadatos->ruta.c_str(), ull(1 + 2 * std::uint64_t{cuenca}), cuenca, ull(k), ull(siguiente));
       return 0;
     }
@@ -467,9 +468,8 @@ int comprobarOrden(const ResultadosDeAtractores* r, const Entrada* metadatos, co
       v = r->idDeNodosSiguientes[v];
     }
     if (v != obtenerPrimerNodoDeAtractor(r, cuenca)) {
-      informarFalla(
-          "%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
-          "cuenca, %llu, entra en el ciclo por el nodo %u.\n",
+      informarFalla(enIdioma("%s, registro %u: el atractor %u empieza en el nodo %u, pero la trayectoria del menor nodo de su "
+          "cuenca, %llu, entra en el ciclo por el nodo %u.\n", "%s, record %u: attractor %u starts at node %u, but the trajectory of the least node of its basin, %llu, enters the cycle at node %u.\n"),
           valores->ruta.c_str(), r->iniciosDeAtractores[cuenca], cuenca, obtenerPrimerNodoDeAtractor(r, cuenca), ull(k),
           v);
       return 0;
@@ -507,10 +507,10 @@ ResultadosDeAtractores* leerResultadosDeAtractores(const char* directorio) {
   r->cuencas = static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodos, sizeof(std::uint32_t)));
   r->nodosEnAtractores =
       static_cast<std::uint32_t*>(reservarMemoriaPorNodo(r->numeroDeNodosEnAtractores, sizeof(std::uint32_t)));
-  if (leerArregloPorNodo(r.get(), sucesores, r->numeroDeNodos, r->idDeNodosSiguientes, "el sucesor") != 1 ||
-      leerArregloPorNodo(r.get(), valores, r->numeroDeNodosEnAtractores, r->nodosEnAtractores, "el nodo") != 1 ||
+  if (leerArregloPorNodo(r.get(), sucesores, r->numeroDeNodos, r->idDeNodosSiguientes, enIdioma("el sucesor", "the successor")) != 1 ||
+      leerArregloPorNodo(r.get(), valores, r->numeroDeNodosEnAtractores, r->nodosEnAtractores, enIdioma("el nodo", "the node")) != 1 ||
       leerMetadatos(r.get(), metadatos, valores) != 1 || comprobarCiclos(r.get(), metadatos, valores) != 1 ||
-      leerArregloPorNodo(r.get(), niveles, r->numeroDeNodos, r->niveles, "el nivel") != 1 ||
+      leerArregloPorNodo(r.get(), niveles, r->numeroDeNodos, r->niveles, enIdioma("el nivel", "the level")) != 1 ||
       comprobarNiveles(r.get(), sucesores, niveles) != 1) {
     return nullptr;
   }

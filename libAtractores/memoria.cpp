@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include "libAtractores/idioma.h"
+
 namespace atractores {
 
 namespace {
@@ -52,7 +54,10 @@ void terminarSinMemoria(std::size_t bytes) {
   if (void (*accion)() = antesDelAviso.load()) {
     accion();
   }
-  std::fprintf(salida, "No hay memoria suficiente: no se pudieron reservar %zu bytes.\n", bytes);
+  std::fprintf(salida,
+               enIdioma("No hay memoria suficiente: no se pudieron reservar %zu bytes.\n",
+                        "Not enough memory: %zu bytes could not be allocated.\n"),
+               bytes);
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(ESTADO_SIN_MEMORIA);

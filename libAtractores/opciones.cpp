@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "libAtractores/argumentos.h"
+#include "libAtractores/idioma.h"
 
 namespace atractores {
 
@@ -77,15 +78,17 @@ int leerLineaDeOrdenes(const LineaDeOrdenes& linea, int argc, const char* const*
     }
     if (k == linea.opciones.size()) {
       if (argumento.size() > 1 && argumento[0] == '-') {
-        *error = std::string("Opción desconocida: ").append(argumento).append(" (--help muestra el uso).");
+        *error = std::string(enIdioma("Opción desconocida: ", "Unknown option: "))
+                     .append(argumento)
+                     .append(enIdioma(" (--help muestra el uso).", " (--help shows the usage)."));
         return 0;
       }
       if (*posicional != nullptr) {
-        *error = std::string("Sobra el argumento ")
+        *error = std::string(enIdioma("Sobra el argumento ", "Extra argument "))
                      .append(argumento)
                      .append(": ")
                      .append(linea.descripcionDelPosicional)
-                     .append(" ya es ")
+                     .append(enIdioma(" ya es ", " is already "))
                      .append(*posicional)
                      .append(".");
         return 0;
@@ -96,26 +99,27 @@ int leerLineaDeOrdenes(const LineaDeOrdenes& linea, int argc, const char* const*
     const OpcionDeLinea& o = linea.opciones[k];
     const std::string nombre = o.nombre;
     if (dadas[k]) {
-      *error = "La opción " + nombre + " aparece más de una vez.";
+      *error = enIdioma("La opción ", "The option ") + nombre + enIdioma(" aparece más de una vez.", " is given more than once.");
       return 0;
     }
     dadas[k] = true;
     const int valores = (o.numero != nullptr ? 1 : 0) + (o.texto != nullptr ? 1 : 0);
     if (argc - 1 - i < valores) {
-      *error = "Falta el valor de la opción " + nombre + ".";
+      *error = enIdioma("Falta el valor de la opción ", "Missing the value of the option ") + nombre + ".";
       return 0;
     }
     for (int v = 1; v <= valores; ++v) {
       if (argv[i + v][0] == '\0') {
-        *error = "El valor de la opción " + nombre + " está vacío.";
+        *error = enIdioma("El valor de la opción ", "The value of the option ") + nombre + enIdioma(" está vacío.", " is empty.");
         return 0;
       }
     }
     if (o.numero != nullptr) {
       std::uint64_t numero = 0;
       if (leerDecimal(argv[i + 1], o.maximo, &numero) != 1 || numero < o.minimo) {
-        *error = "Valor no válido de la opción " + nombre + ": " + argv[i + 1] + " (se acepta un número entero de " +
-                 std::to_string(o.minimo) + " a " + std::to_string(o.maximo) + ").";
+        *error = enIdioma("Valor no válido de la opción ", "Invalid value of the option ") + nombre + ": " + argv[i + 1] +
+                 enIdioma(" (se acepta un número entero de ", " (an integer from ") + std::to_string(o.minimo) +
+                 enIdioma(" a ", " to ") + std::to_string(o.maximo) + enIdioma(").", " is accepted).");
         return 0;
       }
       *o.numero = numero;
@@ -132,13 +136,15 @@ int leerLineaDeOrdenes(const LineaDeOrdenes& linea, int argc, const char* const*
 }
 
 std::string faltaElPosicional(const LineaDeOrdenes& linea) {
-  return std::string("Falta ").append(linea.descripcionDelPosicional).append(" (--help muestra el uso).");
+  return std::string(enIdioma("Falta ", "Missing "))
+      .append(linea.descripcionDelPosicional)
+      .append(enIdioma(" (--help muestra el uso).", " (--help shows the usage)."));
 }
 
 std::string componerAyuda(const LineaDeOrdenes& linea) {
   std::string texto;
   for (std::size_t f = 0; f < linea.formas.size(); ++f) {
-    texto.append(f == 0 ? "Uso: " : "     ").append(linea.programa).append(" ").append(linea.formas[f]);
+    texto.append(f == 0 ? enIdioma("Uso: ", "Usage: ") : enIdioma("     ", "       ")).append(linea.programa).append(" ").append(linea.formas[f]);
     for (const OpcionDeLinea& o : linea.opciones) {
       if (f < 32 && ((o.formas >> f) & 1) != 0) {
         texto.append(" [").append(cabezaDeEntrada(o)).append("]");
@@ -146,7 +152,7 @@ std::string componerAyuda(const LineaDeOrdenes& linea) {
     }
     texto.append("\n");
   }
-  texto.append("     ").append(linea.programa).append(" ").append(AYUDA).append("\n\n");
+  texto.append(enIdioma("     ", "       ")).append(linea.programa).append(" ").append(AYUDA).append("\n\n");
   texto.append(linea.descripcion).append("\n\n");
   std::size_t columna = std::strlen(AYUDA);
   for (const OpcionDeLinea& o : linea.opciones) {
@@ -157,7 +163,7 @@ std::string componerAyuda(const LineaDeOrdenes& linea) {
   for (const OpcionDeLinea& o : linea.opciones) {
     anadirEntrada(cabezaDeEntrada(o), o.ayuda, columna, &texto);
   }
-  anadirEntrada(AYUDA, TEXTO_DE_AYUDA, columna, &texto);
+  anadirEntrada(AYUDA, enIdioma(TEXTO_DE_AYUDA, "shows this help"), columna, &texto);
   return texto;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/descriptores.h"
 
 namespace atractores::resumen {
@@ -136,9 +137,11 @@ int terminarArchivoDeSalida(ArchivoDeSalida* a, const char* ruta) {
     }
   }
   if (a->esEntrada) {
-    std::printf("No se escribe el archivo %s: es uno de los archivos del directorio que se lee.\n", ruta);
+    std::printf(enIdioma("No se escribe el archivo %s: es uno de los archivos del directorio que se lee.\n",
+                         "The file %s is not written: it is one of the files of the directory being read.\n"),
+                ruta);
   } else {
-    std::printf("No se pudo escribir el archivo %s.\n", ruta);
+    std::printf(enIdioma("No se pudo escribir el archivo %s.\n", "Could not write the file %s.\n"), ruta);
   }
   return 0;
 }

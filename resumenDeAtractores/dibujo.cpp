@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/utilidades.h"
 
 namespace atractores::resumen {
@@ -440,7 +441,9 @@ std::string componerTextoDot(const ResultadosDeAtractores* r, const ResumenDeCue
   return texto;
 }
 
-int escribirDot(const char* ruta, const std::string& texto) { return escribirArchivoDeDibujo(ruta, texto, "Grafo"); }
+int escribirDot(const char* ruta, const std::string& texto) {
+  return escribirArchivoDeDibujo(ruta, texto, enIdioma("Grafo", "Graph"));
+}
 
 namespace {
 
@@ -550,7 +553,7 @@ int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const Dis
   if (componerDibujoDeCuencas(d, formato, o, &bytes) != 1) {
     return 0;
   }
-  return escribirArchivoDeDibujo(ruta, bytes, "Dibujo");
+  return escribirArchivoDeDibujo(ruta, bytes, enIdioma("Dibujo", "Picture"));
 }
 
 int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
@@ -569,12 +572,14 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   const std::uint64_t pasos = pedido.pasos > 0 ? pedido.pasos : transitorio + periodo;
   if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
     if (pedido.pasos > 0) {
-      std::printf("%llu pasos: más de los %llu que se dibujan.\n", static_cast<unsigned long long>(pasos),
+      std::printf(enIdioma("%llu pasos: más de los %llu que se dibujan.\n", "%llu steps: more than the %llu drawn.\n"),
+                  static_cast<unsigned long long>(pasos),
                   static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
     } else {
       std::printf(
-          "El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
-          "dibujan.\n",
+          enIdioma("El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
+                   "dibujan.\n",
+                   "Attractor %llu has %llu steps of transient and period %llu: more than the %llu steps drawn.\n"),
           static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
           static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
     }
@@ -734,7 +739,7 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   if (terminarLienzo(l.get(), &bytes) != 1) {
     return 0;
   }
-  return escribirArchivoDeDibujo(ruta, bytes, "Diagrama espacio-temporal");
+  return escribirArchivoDeDibujo(ruta, bytes, enIdioma("Diagrama espacio-temporal", "Space-time picture"));
 }
 
 }  // namespace atractores::resumen

@@ -14,6 +14,7 @@
 
 #include "resumenDeAtractores/archivoDeSalida.h"
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/memoria.h"
 
 namespace atractores::resumen {
@@ -270,7 +271,9 @@ Lienzo* nuevoLienzo(FormatoDeDibujo formato, double ancho, double alto) {
   if (cairo_surface_status(superficie) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(superficie);
     delete l;
-    std::printf("No hay memoria suficiente para un dibujo de %.0f × %.0f píxeles.\n", pixelesAncho, pixelesAlto);
+    std::printf(enIdioma("No hay memoria suficiente para un dibujo de %.0f × %.0f píxeles.\n",
+                         "Not enough memory for a picture of %.0f × %.0f pixels.\n"),
+                pixelesAncho, pixelesAlto);
     std::fflush(stdout);
     std::exit(ESTADO_SIN_MEMORIA);
   }
@@ -535,7 +538,7 @@ int terminarLienzo(Lienzo* l, std::string* bytes) {
     l->contexto = nullptr;
     cairo_surface_finish(superficie);
     if (!bien || cairo_surface_status(superficie) != CAIRO_STATUS_SUCCESS) {
-      std::printf("Cairo no pudo componer el PDF.\n");
+      std::printf("%s", enIdioma("Cairo no pudo componer el PDF.\n", "Cairo could not compose the PDF.\n"));
       return 0;
     }
     bytes->swap(l->svg);
@@ -544,7 +547,7 @@ int terminarLienzo(Lienzo* l, std::string* bytes) {
   cairo_surface_flush(superficie);
   if (cairo_status(contextoDe(l)) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_write_to_png_stream(superficie, agregarBytes, bytes) != CAIRO_STATUS_SUCCESS) {
-    std::printf("Cairo no pudo componer el PNG.\n");
+    std::printf("%s", enIdioma("Cairo no pudo componer el PNG.\n", "Cairo could not compose the PNG.\n"));
     return 0;
   }
   agregarResolucionAlPng(bytes);
@@ -578,7 +581,7 @@ int escribirArchivoDeDibujo(const char* ruta, const std::string& bytes, const ch
   if (terminarArchivoDeSalida(&archivo, ruta) != 1) {
     return 0;
   }
-  std::printf("%s escrito en %s.\n", que, ruta);
+  std::printf(enIdioma("%s escrito en %s.\n", "%s written to %s.\n"), que, ruta);
   return 1;
 }
 

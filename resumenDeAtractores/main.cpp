@@ -13,6 +13,7 @@
 
 #include "libAtractores/consola.h"
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "resumenDeAtractores/archivoDeSalida.h"
 #include "resumenDeAtractores/opciones.h"
@@ -28,6 +29,7 @@ using namespace atractores::resumen;
 
 int main(int argc, char** argv) {
   prepararConsola();
+  establecerMensajesEnIngles(pideMensajesEnIngles(argc, argv));
   OpcionesDeResumen opciones;
   std::string error;
   if (leerOpciones(argc, argv, &opciones, &error) != 1) {

@@ -990,6 +990,91 @@ TEST_F(ProgramaResumen, EnInglesNingunaPalabraEnEspanol) {
   }
 }
 
+// With --idioma en, or ATRACTORES_IDIOMA=en in the environment, the report,
+// the help, every refusal and fault and the lines of the files written hold
+// no word of their Spanish forms (the same commands without it), but the
+// few that both languages share; file names, paths and options aside. The
+// Spanish forms do hold their words, and --idioma es wins over the
+// environment.
+TEST_F(ProgramaResumen, EnInglesElInformeYLosMensajes) {
+  fs::copy(trabajo() / "resultados/n5/r30", trabajo() / "sinNombre", fs::copy_options::recursive);
+  fs::copy(trabajo() / "resultados/n5/r30", trabajo() / "danado", fs::copy_options::recursive);
+  fs::resize_file(trabajo() / "danado/niveles.niv", 8 * 31);
+  const std::vector<std::string> pedidos{
+      "resultados/n5/r30",
+      "resultados/n11/r110 --totales --cuencas c.bin --svg x.svg --dot x.dot --espacioTiempo 1 e.svg",
+      "resultados/n5/r30 --cuenca 9 --svg x.svg",
+      "resultados/n5/r30 --espacioTiempo 7 e.svg",
+      "resultados/n5/r30 --espacioTiempo 0 e.svg --desde 33",
+      "resultados/n5/r30 --espacioTiempo 0 e.svg --pasos 9000",
+      "resultados/n11/r110 --totales --svg x.svg --alto 6cm",
+      "resultados/n11/r110 --totales --svg x.svg --sin-cunas --ancho 5cm",
+      "resultados/n5/r30 --svg resultados/n5/r30/niveles.niv",
+      "resultados/n5/r30 --svg no/existe/x.svg",
+      "sinNombre --totales",
+      "danado",
+      "no-existe",
+      "--help",
+      "",
+      "resultados/n5/r30 --bogus",
+      "resultados/n5/r30 otro",
+      "resultados/n5/r30 --cuenca 1",
+      "resultados/n5/r30 --comprimir",
+      "resultados/n5/r30 --ancho 1cm",
+      "resultados/n5/r30 --alto 1cm",
+      "resultados/n5/r30 --pasos 3",
+      "resultados/n5/r30 --cuenca x --svg x.svg",
+      "resultados/n5/r30 --totales --totales",
+      "resultados/n5/r30 --svg",
+  };
+  // Words: runs of letters (ASCII, or two-byte UTF-8 Latin-1 letters but ×),
+  // outside tokens that hold a path, a file name or an option.
+  auto palabras = [](const std::string& texto) {
+    std::set<std::string> todas;
+    std::istringstream fichas(texto);
+    std::string ficha;
+    const std::regex palabra("(?:[A-Za-z]|\xC3[\x80-\x96\x98-\xBF])+");
+    while (fichas >> ficha) {
+      if (ficha.find_first_of("/._=<>") != std::string::npos || ficha.find("--") != std::string::npos) {
+        continue;
+      }
+      for (auto it = std::sregex_iterator(ficha.begin(), ficha.end(), palabra); it != std::sregex_iterator(); ++it) {
+        todas.insert(it->str());
+      }
+    }
+    return todas;
+  };
+  auto correr = [&](const std::string& entorno, const std::string& argumentos) {
+    const auto r = ejecutar("/bin/sh", {"-c", entorno + " " + programa + " " + argumentos + " 2>&1"}, trabajo());
+    for (const char* f : {"c.bin", "x.svg", "x.dot", "e.svg"}) {
+      fs::remove(trabajo() / f);
+    }
+    return r.salida;
+  };
+  // Words that Spanish and English share, or that name a value (NODO, ARCHIVO...).
+  const std::set<std::string> comunes{"N", "I", "K", "Life", "LIFE", "Cairo", "PNG", "PDF", "SVG", "DOT", "Graphviz",
+                                      "DIRECTORIO", "ARCHIVO", "NODO", "ANCHO", "ALTO", "es", "en", "cm", "mm", "in",
+                                      "pt", "x", "a", "p", "k", "little", "endian", "Eden", "bytes", "use",
+                                      "resumenDeAtractores", "otro", "sinNombre"};  // the last two are the user's own
+  std::uint64_t comparadas = 0;
+  for (const std::string& pedido : pedidos) {
+    const std::set<std::string> es = palabras(correr("", pedido));
+    EXPECT_FALSE(es.empty()) << pedido;
+    for (const std::string& ingles :
+         {correr("", pedido + " --idioma en"), correr("ATRACTORES_IDIOMA=en", pedido)}) {
+      for (const std::string& p : palabras(ingles)) {
+        EXPECT_TRUE(!es.count(p) || comunes.count(p)) << pedido << ": " << p << "\n" << ingles;
+        ++comparadas;
+      }
+    }
+    // Spanish on request wins over the environment, byte for byte.
+    EXPECT_EQ(correr("ATRACTORES_IDIOMA=en", pedido + " --idioma es"), correr("", pedido + " --idioma es")) << pedido;
+  }
+  EXPECT_GT(comparadas, 500u);
+  fs::remove_all(trabajo() / "sinNombre");
+  fs::remove_all(trabajo() / "danado");
+}
+
 // A space-time picture from a node given by its number or by its cells, for
 // the steps asked: one filled square per live cell of each row, computed
 // here from the successors; a start outside the attractor's basin is refused.
@@ -1244,7 +1329,9 @@ TEST_F(ProgramaResumen, PdfQuePdfinfoLeeConElTamanoDelSvg) {
       EXPECT_TRUE(resultado.salida.ends_with("Diagrama espacio-temporal escrito en x.pdf.\n")) << resultado.salida;
       continue;  // its SVG comes in the next request
     }
-    EXPECT_NE(resultado.salida.find(" escrito en x.svg.\n"), std::string::npos) << resultado.salida;
+    EXPECT_TRUE(resultado.salida.find(" escrito en x.svg.\n") != std::string::npos ||
+                resultado.salida.find(" written to x.svg.\n") != std::string::npos)
+        << resultado.salida;
     const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "x.svg"));
     const auto info = ejecutar("/bin/sh", {"-c", "pdfinfo x.pdf"}, trabajo());
     ASSERT_EQ(info.estado, 0) << info.salida;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "libAtractores/opciones.h"
 #include "resumenDeAtractores/dibujo.h"
@@ -20,46 +21,69 @@ static_assert(INDICE_MAXIMO < TODAS_LAS_CUENCAS, "no index stands for every basi
 LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
   return {"resumenDeAtractores",
           "DIRECTORIO",
-          "el directorio de resultados",
-          "el directorio de resultados de una regla, como resultados/n12/r110",
+          enIdioma("el directorio de resultados", "the result directory"),
+          enIdioma("el directorio de resultados de una regla, como resultados/n12/r110",
+                   "the result directory of one rule, such as resultados/n12/r110"),
           {"DIRECTORIO"},
-          "Comprueba el directorio de resultados de una regla (por ejemplo resultados/n12/r110) e informa de sus\n"
-          "cuencas: una fila por atractor, los totales, los histogramas de niveles y de grados de entrada y el\n"
-          "espectro de períodos.",
+          enIdioma("Comprueba el directorio de resultados de una regla (por ejemplo resultados/n12/r110) e informa de "
+                   "sus\n"
+                   "cuencas: una fila por atractor, los totales, los histogramas de niveles y de grados de entrada y el\n"
+                   "espectro de períodos.",
+                   "Checks the result directory of one rule (for example resultados/n12/r110) and reports its basins:\n"
+                   "one row per attractor, the totals, the histograms of levels and in-degrees and the spectrum of\n"
+                   "periods. Messages and the report in English with --idioma en or ATRACTORES_IDIOMA=en."),
           {
-              opcionMarca("--totales", &o->soloTotales, "sin las filas de los atractores"),
+              opcionMarca("--totales", &o->soloTotales, enIdioma("sin las filas de los atractores", "without the attractors' rows")),
               opcionTexto("--cuencas", "ARCHIVO", &o->archivoDeCuencas,
-                          "escribe, por cada nodo, el índice de su atractor en atractores.met\n"
-                          "(un registro de 64 bits sin signo, little-endian, por nodo)"),
-              opcionTexto("--svg", "ARCHIVO", &o->archivoSvg, "dibuja el campo de cuencas en SVG"),
+                          enIdioma("escribe, por cada nodo, el índice de su atractor en atractores.met\n"
+                                   "(un registro de 64 bits sin signo, little-endian, por nodo)",
+                                   "writes, for every node, the index of its attractor in atractores.met\n"
+                                   "(one unsigned 64-bit little-endian record per node)")),
+              opcionTexto("--svg", "ARCHIVO", &o->archivoSvg, enIdioma("dibuja el campo de cuencas en SVG", "draws the basin field as SVG")),
               opcionTexto("--png", "ARCHIVO", &o->archivoPng,
-                          "lo dibuja en PNG, a 300 ppp (si el programa se compiló con Cairo)"),
-              opcionTexto("--pdf", "ARCHIVO", &o->archivoPdf, "lo dibuja en PDF (si el programa se compiló con Cairo)"),
-              opcionTexto("--dot", "ARCHIVO", &o->archivoDot, "lo escribe como grafo de Graphviz"),
+                          enIdioma("lo dibuja en PNG, a 300 ppp (si el programa se compiló con Cairo)",
+                                   "draws it as PNG, at 300 dpi (when the program was built with Cairo)")),
+              opcionTexto("--pdf", "ARCHIVO", &o->archivoPdf, enIdioma("lo dibuja en PDF (si el programa se compiló con Cairo)",
+                                   "draws it as PDF (when the program was built with Cairo)")),
+              opcionTexto("--dot", "ARCHIVO", &o->archivoDot, enIdioma("lo escribe como grafo de Graphviz", "writes it as a Graphviz graph")),
               opcionNumero("--cuenca", "I", &o->cuenca, 0, INDICE_MAXIMO,
-                           "con --svg, --png, --pdf o --dot, solo la cuenca del atractor I"),
+                           enIdioma("con --svg, --png, --pdf o --dot, solo la cuenca del atractor I",
+                                    "with --svg, --png, --pdf or --dot, only the basin of attractor I")),
               opcionMarca("--comprimir", &o->comprimir,
-                          "con --svg, --png o --pdf, una vez cada cuenca de árboles iguales (× k)"),
+                          enIdioma("con --svg, --png o --pdf, una vez cada cuenca de árboles iguales (× k)",
+                                   "with --svg, --png or --pdf, each basin with the same trees once (× k)")),
               opcionNumeroYTexto("--espacioTiempo", "I ARCHIVO", &o->atractorEspacioTiempo, 0, INDICE_MAXIMO,
                                  &o->archivoEspacioTiempo,
-                                 "dibuja el atractor I en el tiempo (SVG o PDF si ARCHIVO termina en .svg o .pdf,\n"
-                                 "si no PNG)"),
+                                 enIdioma("dibuja el atractor I en el tiempo (SVG o PDF si ARCHIVO termina en .svg o "
+                                          ".pdf,\nsi no PNG)",
+                                          "draws attractor I in time (SVG or PDF when ARCHIVO ends in .svg or .pdf,\n"
+                                          "else PNG)")),
               opcionTexto("--desde", "NODO", &o->desde,
-                          "con --espacioTiempo, desde NODO de la cuenca (un número, o sus N celdas en 0 y 1)\n"
-                          "en lugar del menor nodo de la cuenca"),
+                          enIdioma("con --espacioTiempo, desde NODO de la cuenca (un número, o sus N celdas en 0 y 1)\n"
+                                   "en lugar del menor nodo de la cuenca",
+                                   "with --espacioTiempo, from NODO of the basin (a number, or its N cells as 0 and 1)\n"
+                                   "instead of the basin's least node")),
               opcionNumero("--pasos", "K", &o->pasos, 1, PASOS_MAXIMOS_EN_ESPACIO_TIEMPO,
-                           "con --espacioTiempo, K pasos en lugar del transitorio y una vuelta del ciclo"),
+                           enIdioma("con --espacioTiempo, K pasos en lugar del transitorio y una vuelta del ciclo",
+                                    "with --espacioTiempo, K steps instead of the transient and one turn of the cycle")),
               opcionTexto("--idioma", "es|en", &o->idioma,
-                          "los textos de los dibujos en español (por omisión) o en inglés"),
+                          enIdioma("los mensajes, el informe y los dibujos en español (por omisión, o\n"
+                                   "ATRACTORES_IDIOMA=en) o en inglés",
+                                   "the messages, the report and the pictures in Spanish (the default, unless\n"
+                                   "ATRACTORES_IDIOMA=en) or English")),
               opcionTexto("--ancho", "ANCHO", &o->ancho,
-                          "el ancho impreso de los dibujos: 17cm (por omisión), 170mm, 6.7in, 480pt"),
+                          enIdioma("el ancho impreso de los dibujos: 17cm (por omisión), 170mm, 6.7in, 480pt",
+                                   "the pictures' printed width: 17cm (the default), 170mm, 6.7in, 480pt")),
               opcionTexto("--alto", "ALTO", &o->alto,
-                          "el alto de una página: 24cm por omisión; un dibujo más alto va en varias páginas\n"
-                          "en PDF y se rechaza en SVG y PNG"),
+                          enIdioma("el alto de una página: 24cm por omisión; un dibujo más alto va en varias páginas\n"
+                                   "en PDF y se rechaza en SVG y PNG",
+                                   "a page's height: 24cm by default; a taller picture takes several pages\n"
+                                   "as PDF and is refused as SVG and PNG")),
               opcionMarca("--sin-cunas", &o->sinCunas,
-                          "cada nodo un punto, sin cuñas: el dibujo crece lo que haga falta dentro de la página"),
-              opcionMarca("--sin-numeros", &o->sinNumeros, "sin los números de los nodos"),
-              opcionMarca("--sin-leyenda", &o->sinLeyenda, "sin el título ni la leyenda"),
+                          enIdioma("cada nodo un punto, sin cuñas: el dibujo crece lo que haga falta dentro de la página",
+                                   "every node a dot, without wedges: the picture grows as it must within the page")),
+              opcionMarca("--sin-numeros", &o->sinNumeros, enIdioma("sin los números de los nodos", "without the nodes' numbers")),
+              opcionMarca("--sin-leyenda", &o->sinLeyenda, enIdioma("sin el título ni la leyenda", "without the title and the legend")),
           }};
 }
 
@@ -84,7 +108,19 @@ int leerLongitud(const char* texto, double minimo, double maximo, double* puntos
 }  // namespace
 
 Idioma leerIdioma(const OpcionesDeResumen* o) {
-  return o->idioma != nullptr && std::strcmp(o->idioma, "en") == 0 ? Idioma::EN : Idioma::ES;
+  if (o->idioma == nullptr) {
+    return leerIdiomaDelEntorno() ? Idioma::EN : Idioma::ES;
+  }
+  return std::strcmp(o->idioma, "en") == 0 ? Idioma::EN : Idioma::ES;
+}
+
+bool pideMensajesEnIngles(int argc, const char* const* argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--idioma") == 0) {
+      return std::strcmp(argv[i + 1], "en") == 0;
+    }
+  }
+  return leerIdiomaDelEntorno();
 }
 
 double leerAnchoImpreso(const OpcionesDeResumen* o) {
@@ -140,35 +176,44 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
   }
   const bool hayCuenca = o->cuenca != TODAS_LAS_CUENCAS;
   if (hayCuenca && !hayDibujoDeCuencas(o)) {
-    *error = "--cuenca solo sirve con --svg, --png, --pdf o --dot.";
+    *error = enIdioma("--cuenca solo sirve con --svg, --png, --pdf o --dot.",
+                      "--cuenca only goes with --svg, --png, --pdf or --dot.");
     return 0;
   }
   if (o->comprimir &&
       (hayCuenca || (o->archivoSvg == nullptr && o->archivoPng == nullptr && o->archivoPdf == nullptr))) {
-    *error = "--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.";
+    *error = enIdioma("--comprimir solo sirve con --svg, --png o --pdf, para el campo entero.",
+                      "--comprimir only goes with --svg, --png or --pdf, for the whole field.");
     return 0;
   }
   if (o->idioma != nullptr && std::strcmp(o->idioma, "es") != 0 && std::strcmp(o->idioma, "en") != 0) {
-    *error = std::string("El idioma de --idioma debe ser es o en: ") + o->idioma + ".";
+    *error = std::string(enIdioma("El idioma de --idioma debe ser es o en: ", "The language of --idioma must be es or en: ")) +
+             o->idioma + ".";
     return 0;
   }
   double puntos = 0;
   if (o->ancho != nullptr && leerLongitud(o->ancho, ANCHO_MINIMO_DE_DIBUJO, ANCHO_MAXIMO_DE_DIBUJO, &puntos) != 1) {
-    *error = std::string("El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: ") + o->ancho + ".";
+    *error = std::string(enIdioma("El ancho de --ancho debe ir de 5cm a 120cm, en cm, mm, in o pt: ",
+                                  "The width of --ancho must be from 5cm to 120cm, in cm, mm, in or pt: ")) +
+             o->ancho + ".";
     return 0;
   }
   if (o->alto != nullptr && leerLongitud(o->alto, ALTO_MINIMO_DE_DIBUJO, ALTO_MAXIMO_DE_DIBUJO, &puntos) != 1) {
-    *error = std::string("El alto de --alto debe ir de 5cm a 270cm, en cm, mm, in o pt: ") + o->alto + ".";
+    *error = std::string(enIdioma("El alto de --alto debe ir de 5cm a 270cm, en cm, mm, in o pt: ",
+                                  "The height of --alto must be from 5cm to 270cm, in cm, mm, in or pt: ")) +
+             o->alto + ".";
     return 0;
   }
   if ((o->desde != nullptr || o->pasos != 0) && o->archivoEspacioTiempo == nullptr) {
-    *error = "--desde y --pasos solo sirven con --espacioTiempo.";
+    *error = enIdioma("--desde y --pasos solo sirven con --espacioTiempo.",
+                      "--desde and --pasos only go with --espacioTiempo.");
     return 0;
   }
   const bool pideCairo = o->archivoPng != nullptr || o->archivoPdf != nullptr ||
                          (o->archivoEspacioTiempo != nullptr && !terminaEnSvg(o->archivoEspacioTiempo));
   if (pideCairo && !HAY_CAIRO) {
-    *error = "Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).";
+    *error = enIdioma("Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).",
+                      "This program was built without Cairo: it cannot write PNG or PDF; use --svg (or a .svg ARCHIVO).");
     return 0;
   }
   return 1;

@@ -25,7 +25,7 @@ struct OpcionesDeResumen {
   const char* archivoSvg = nullptr;
   const char* archivoPng = nullptr;
   const char* archivoPdf = nullptr;
-  const char* idioma = nullptr;  // "es" or "en" (checked); null: Spanish
+  const char* idioma = nullptr;  // "es" or "en" (checked); null: ATRACTORES_IDIOMA's, Spanish but for "en"
   const char* ancho = nullptr;   // "17cm", "170mm", "6.7in", "480pt", or cm alone (checked); null: 17 cm
   const char* alto = nullptr;    // a page's height, as `ancho` (checked); null: 24 cm
   bool sinCunas = false;         // every node a dot
@@ -39,7 +39,13 @@ struct OpcionesDeResumen {
   bool comprimir = false;  // one basin per class of identical basins
 };
 
-// The help: the usage, what the report holds and every option, UTF-8.
+// Whether the command line asks for English (--idioma en) or, without
+// --idioma, the environment does (ATRACTORES_IDIOMA=en): read before the
+// options, so that even a fault in them is worded in that language.
+bool pideMensajesEnIngles(int argc, const char* const* argv);
+
+// The help: the usage, what the report holds and every option, UTF-8, in
+// the messages' language.
 std::string textoDeAyuda();
 
 // Reads the command line into `o`. Returns 1, or 0 with `*error` set to one

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/argumentos.h"
 #include "libAtractores/utilidades.h"
 #include "resumenDeAtractores/dibujo.h"
@@ -19,7 +20,8 @@ namespace {
 // are still drawn).
 int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
   if (o->cuenca != TODAS_LAS_CUENCAS && o->cuenca >= r->numeroDeAtractores) {
-    std::printf("La cuenca %llu no existe: hay %llu atractores, de 0 a %llu.\n",
+    std::printf(enIdioma("La cuenca %llu no existe: hay %llu atractores, de 0 a %llu.\n",
+                         "Basin %llu does not exist: there are %llu attractors, 0 to %llu.\n"),
                 static_cast<unsigned long long>(o->cuenca), static_cast<unsigned long long>(r->numeroDeAtractores),
                 static_cast<unsigned long long>(r->numeroDeAtractores - 1));
     return 0;
@@ -67,10 +69,13 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
       continue;
     }
     if (nodos > p.maximo) {
-      std::printf("%s %llu nodos: más de los %llu que se dibujan en %s%s.\n",
-                  o->cuenca == TODAS_LAS_CUENCAS ? "El dibujo tendría" : "La cuenca tiene",
+      std::printf(enIdioma("%s %llu nodos: más de los %llu que se dibujan en %s%s.\n",
+                           "%s %llu nodes: more than the %llu drawn in %s%s.\n"),
+                  o->cuenca == TODAS_LAS_CUENCAS ? enIdioma("El dibujo tendría", "The picture would have")
+                                                 : enIdioma("La cuenca tiene", "The basin has"),
                   static_cast<unsigned long long>(nodos), static_cast<unsigned long long>(p.maximo), p.nombre,
-                  o->cuenca == TODAS_LAS_CUENCAS ? "; elija una cuenca con --cuenca I" : "");
+                  o->cuenca == TODAS_LAS_CUENCAS ? enIdioma("; elija una cuenca con --cuenca I", "; choose a basin with --cuenca I")
+                                                 : "");
       estado = 0;
       continue;
     }
@@ -99,7 +104,8 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
 // Draws the space-time picture asked for. Returns 1, or 0 after a line.
 int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractores* r) {
   if (o->atractorEspacioTiempo >= r->numeroDeAtractores) {
-    std::printf("El atractor %llu no existe: hay %llu atractores, de 0 a %llu.\n",
+    std::printf(enIdioma("El atractor %llu no existe: hay %llu atractores, de 0 a %llu.\n",
+                         "Attractor %llu does not exist: there are %llu attractors, 0 to %llu.\n"),
                 static_cast<unsigned long long>(o->atractorEspacioTiempo),
                 static_cast<unsigned long long>(r->numeroDeAtractores),
                 static_cast<unsigned long long>(r->numeroDeAtractores - 1));
@@ -117,12 +123,14 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
     if (largo == r->numeroDeCeldas && std::strspn(o->desde, "01") == largo) {
       pedido.inicio = deArregloBooleanoAEntero(o->desde, r->numeroDeCeldas);
     } else if (leerDecimal(o->desde, r->numeroDeNodos - 1, &pedido.inicio) != 1) {
-      std::printf("El nodo de --desde debe ser un número de 0 a %llu o sus %u celdas en 0 y 1: %s.\n",
+      std::printf(enIdioma("El nodo de --desde debe ser un número de 0 a %llu o sus %u celdas en 0 y 1: %s.\n",
+                           "The node of --desde must be a number from 0 to %llu or its %u cells as 0 and 1: %s.\n"),
                   static_cast<unsigned long long>(r->numeroDeNodos - 1), r->numeroDeCeldas, o->desde);
       return 0;
     }
     if (r->cuencas[pedido.inicio] != pedido.atractor) {
-      std::printf("El nodo %llu no está en la cuenca del atractor %llu, sino en la del %llu.\n",
+      std::printf(enIdioma("El nodo %llu no está en la cuenca del atractor %llu, sino en la del %llu.\n",
+                           "Node %llu is not in the basin of attractor %llu but in that of %llu.\n"),
                   static_cast<unsigned long long>(pedido.inicio), static_cast<unsigned long long>(pedido.atractor),
                   static_cast<unsigned long long>(r->cuencas[pedido.inicio]));
       return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/utilidades.h"
@@ -92,11 +93,20 @@ void calcularEspectroDePeriodos(const ResultadosDeAtractores* r, ResumenDeCuenca
 void imprimirCuencas(const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
   // The cells column is as wide as a node's cells, and at least its heading.
   const int anchoDeCeldas = std::max<int>(6, static_cast<int>(r->numeroDeCeldas));
-  std::printf("\n-----CUENCAS-----\n");
-  std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
-  std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
-  std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n", anchoDeCeldas,
-              "celdas");
+  if (mensajesEnIngles()) {
+    std::printf("\n-----BASINS-----\n");
+    std::printf("index: of the attractor in atractores.met; basin: nodes that reach the attractor;\n");
+    std::printf("Eden: nodes without predecessor (Garden of Eden); max. level and max. deg.: the highest level\n");
+    std::printf("and in-degree of the basin.\n");
+    std::printf("   index   period   first node  %-*s       basin        Eden  max. level   max. deg.\n", anchoDeCeldas,
+                "cells");
+  } else {
+    std::printf("\n-----CUENCAS-----\n");
+    std::printf("cuenca: nodos que llegan al atractor; Edén: nodos sin predecesor (Jardín del Edén);\n");
+    std::printf("nivel máx. y grado máx.: el nivel y el grado de entrada más altos de la cuenca.\n");
+    std::printf("atractor  período  primer nodo  %-*s      cuenca        Edén  nivel máx.  grado máx.\n", anchoDeCeldas,
+                "celdas");
+  }
   for (std::uint64_t i = 0; i < r->numeroDeAtractores; ++i) {
     const std::uint32_t primero = obtenerPrimerNodoDeAtractor(r, i);
     char* celdas = deEnteroACadenaBinariaConRelleno(primero, r->numeroDeCeldas);
@@ -149,32 +159,34 @@ ResumenDeCuencas* calcularResumenDeCuencas(const ResultadosDeAtractores* r) {
 
 void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, const ResumenDeCuencas* s,
                      bool porAtractor) {
-  std::printf("-----RESUMEN DE ATRACTORES-----\n");
-  std::printf("Directorio: %s\n", directorio);
-  std::printf("N = %u celdas, %llu nodos.\n", r->numeroDeCeldas, ull(r->numeroDeNodos));
+  const bool en = mensajesEnIngles();
+  std::printf("%s", en ? "-----ATTRACTOR SUMMARY-----\n" : "-----RESUMEN DE ATRACTORES-----\n");
+  std::printf(en ? "Directory: %s\n" : "Directorio: %s\n", directorio);
+  std::printf(en ? "N = %u cells, %llu nodes.\n" : "N = %u celdas, %llu nodos.\n", r->numeroDeCeldas,
+              ull(r->numeroDeNodos));
   if (porAtractor) {
     imprimirCuencas(r, s);
   }
 
-  std::printf("\n-----TOTALES-----\n");
-  std::printf("Nodos: %llu\n", ull(r->numeroDeNodos));
-  std::printf("Atractores: %llu\n", ull(r->numeroDeAtractores));
-  std::printf("Nodos en atractores: %llu\n", ull(r->numeroDeNodosEnAtractores));
-  std::printf("Estados del Jardín del Edén: %llu\n", ull(s->jardinesDelEden));
-  std::printf("Nivel máximo: %llu\n", ull(s->nivelMaximo));
+  std::printf("%s", en ? "\n-----TOTALS-----\n" : "\n-----TOTALES-----\n");
+  std::printf(en ? "Nodes: %llu\n" : "Nodos: %llu\n", ull(r->numeroDeNodos));
+  std::printf(en ? "Attractors: %llu\n" : "Atractores: %llu\n", ull(r->numeroDeAtractores));
+  std::printf(en ? "Nodes on attractors: %llu\n" : "Nodos en atractores: %llu\n", ull(r->numeroDeNodosEnAtractores));
+  std::printf(en ? "Garden-of-Eden states: %llu\n" : "Estados del Jardín del Edén: %llu\n", ull(s->jardinesDelEden));
+  std::printf(en ? "Highest level: %llu\n" : "Nivel máximo: %llu\n", ull(s->nivelMaximo));
 
-  std::printf("\n-----HISTOGRAMA DE NIVELES-----\n");
-  std::printf("     nivel       nodos\n");
+  std::printf("%s", en ? "\n-----LEVEL HISTOGRAM-----\n" : "\n-----HISTOGRAMA DE NIVELES-----\n");
+  std::printf("%s", en ? "     level       nodes\n" : "     nivel       nodos\n");
   for (std::uint64_t l = 0; l <= s->nivelMaximo; ++l) {
     std::printf("%10llu  %10llu\n", ull(l), ull(s->histogramaDeNiveles[l]));
   }
-  std::printf("\n-----HISTOGRAMA DE GRADOS DE ENTRADA-----\n");
-  std::printf("     grado       nodos\n");
+  std::printf("%s", en ? "\n-----IN-DEGREE HISTOGRAM-----\n" : "\n-----HISTOGRAMA DE GRADOS DE ENTRADA-----\n");
+  std::printf("%s", en ? "    degree       nodes\n" : "     grado       nodos\n");
   for (std::uint64_t j = 0; j < s->numeroDeGradosDistintos; ++j) {
     std::printf("%10llu  %10llu\n", ull(s->gradosDistintos[j]), ull(s->nodosPorGrado[j]));
   }
-  std::printf("\n-----ESPECTRO DE PERÍODOS-----\n");
-  std::printf("   período  atractores\n");
+  std::printf("%s", en ? "\n-----PERIOD SPECTRUM-----\n" : "\n-----ESPECTRO DE PERÍODOS-----\n");
+  std::printf("%s", en ? "    period  attractors\n" : "   período  atractores\n");
   for (std::uint64_t j = 0; j < s->numeroDePeriodosDistintos; ++j) {
     std::printf("%10llu  %10llu\n", ull(s->periodosDistintos[j]), ull(s->atractoresPorPeriodo[j]));
   }
@@ -191,7 +203,7 @@ int escribirArchivoDeCuencas(const char* ruta, const ResultadosDeAtractores* r) 
   if (terminarArchivoDeSalida(&archivo, ruta) != 1) {
     return 0;
   }
-  std::printf("Cuencas escritas en %s.\n", ruta);
+  std::printf(enIdioma("Cuencas escritas en %s.\n", "Basins written to %s.\n"), ruta);
   return 1;
 }
 

@@ -43,7 +43,8 @@ ResumenDeCuencas* calcularResumenDeCuencas(const ResultadosDeAtractores* r);
 
 // Prints the report of `r` read from `directorio`: the heading, one row per
 // attractor in file order (only when `porAtractor`), the totals, the two
-// histograms and the spectrum of periods.
+// histograms and the spectrum of periods, in the messages' language
+// (libAtractores/idioma.h).
 void imprimirResumen(const char* directorio, const ResultadosDeAtractores* r, const ResumenDeCuencas* s,
                      bool porAtractor);
 

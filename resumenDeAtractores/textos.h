@@ -1,6 +1,7 @@
 // The words of the pictures in the reader's language: Spanish, as the
 // report, or English. Counts take the singular for one ("1 nodo", "1 node")
-// and the plural otherwise. The report on the console stays in Spanish.
+// and the plural otherwise. The messages and the report follow
+// libAtractores/idioma.h, set from the same --idioma.
 #pragma once
 
 #include <cstdint>
