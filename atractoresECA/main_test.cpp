@@ -332,10 +332,13 @@ TEST(ProgramaECA, UnBorradorAjenoNoSeSigueNiSeConserva) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Under an address-space limit (`ulimit -v`) at the least with which a run
 // on one core writes every rule, a run on every core gives the same console
 // and the same files: the workers are sized from the memory the process may
 // use, and a worker whose memory runs out gives its rule back to fewer.
+// (Only in the normal build: the sanitizers' runtime reserves far more
+// address space than such a limit.)
 TEST(ProgramaECA, BajoElMenorLimiteDeMemoriaDeUnNucleoLoMismoQueEnUno) {
   const std::string n = "20";
   constexpr rlim_t MiB = rlim_t{1} << 20;
@@ -371,6 +374,7 @@ TEST(ProgramaECA, BajoElMenorLimiteDeMemoriaDeUnNucleoLoMismoQueEnUno) {
     compararArchivos(libre.ruta(), directorio.ruta(), n, caso);
   }
 }
+#endif  // the sanitizers' runtime reserves far more address space than the limit
 
 // A full disk (a small tmpfs mounted as resultados/) meets the same rule at
 // the same byte on every run, whatever order the workers end in: console
