@@ -17,6 +17,7 @@
 #include "libAtractores/recursos.h"
 #include "nucleo/censoAnular.h"
 #include "nucleo/reglaElemental.h"
+#include "nucleo/reglaTotalistica.h"
 #include "pruebas/soporte.h"
 
 namespace {
@@ -120,11 +121,11 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
       {{"--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23"},
        "--reglas y --regla dan lo mismo en el toro: se da una sola de las dos."},
       {{"--toro", "3", "--regla", "B3/S23,B9/S"},
-       "Lista de reglas no válida: B3/S23,B9/S (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 "
-       "sin repetir)."},
+       "Lista de reglas no válida: B3/S23,B9/S (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; "
+       "cifras de 0 a 8 sin repetir)."},
       {{"--toro", "3", "--regla", "LIFE"},
-       "Lista de reglas no válida: LIFE (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin "
-       "repetir)."},
+       "Lista de reglas no válida: LIFE (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de "
+       "0 a 8 sin repetir)."},
   };
   for (const auto& caso : casos) {
     pruebas::DirectorioTemporal directorio;
@@ -308,6 +309,65 @@ TEST(ProgramaEspacio, UnaReglaPorClase) {
   EXPECT_EQ(regla, "30");
   segunda >> n >> regla;
   EXPECT_EQ(regla, "110");
+}
+
+// The whole rule space of the 3 x 3 torus: --regla todas gives the 2^18
+// rules in the order of their numbers B + 512 S; with --clases, one row per
+// class, the class's own smaller rule, 131,328 of them. The figures of
+// every rule (every column from the class size to the spectrum, but the
+// time) are those of its dual, whose diagram is the same with every node
+// negated, and those of its class's row.
+TEST(ProgramaEspacio, ElEspacioDeReglasDelToroEnteroYUnaPorClase) {
+  pruebas::DirectorioTemporal directorio;
+  const Corrida todas = correr({"--toro", "3", "--regla", "todas", "--csv", "todas.csv"}, directorio.ruta());
+  ASSERT_EQ(todas.estado, 0) << todas.errores;
+  const Corrida clases =
+      correr({"--toro", "3", "--regla", "todas", "--clases", "--csv", "clases.csv"}, directorio.ruta());
+  ASSERT_EQ(clases.estado, 0) << clases.errores;
+  // Every field of a CSV row but the time, from the class size on.
+  const auto partir = [](const std::string& fila) {
+    std::vector<std::string> campos;
+    std::istringstream flujo(fila.substr(0, fila.find('"')));
+    for (std::string campo; std::getline(flujo, campo, ',');) {
+      campos.push_back(campo);
+    }
+    campos.push_back(fila.substr(fila.find('"')));
+    return campos;
+  };
+  const auto cifras = [&](const std::vector<std::string>& campos) {
+    std::vector<std::string> resto(campos.begin() + 3, campos.end());
+    resto.erase(resto.begin() + 9);  // segundos
+    return resto;
+  };
+  const std::vector<std::string> filas = lineas(pruebas::leerBytes(directorio.ruta() / "todas.csv"));
+  ASSERT_EQ(filas.size(), 1u + atractores::NUMERO_DE_REGLAS_TOTALISTICAS);
+  std::vector<std::vector<std::string>> porCodigo;
+  for (std::uint32_t codigo = 0; codigo < atractores::NUMERO_DE_REGLAS_TOTALISTICAS; ++codigo) {
+    porCodigo.push_back(partir(filas[codigo + 1]));
+    const atractores::ReglaTotalistica regla = atractores::reglaTotalisticaDeCodigo(codigo);
+    ASSERT_EQ(porCodigo.back()[1], atractores::nombreDeReglaTotalistica(regla)) << filas[codigo + 1];
+    ASSERT_EQ(porCodigo.back()[2],
+              atractores::nombreDeReglaTotalistica(atractores::claseDeReglaTotalistica(regla)))
+        << filas[codigo + 1];
+  }
+  for (std::uint32_t codigo = 0; codigo < atractores::NUMERO_DE_REGLAS_TOTALISTICAS; ++codigo) {
+    const std::uint32_t dual = atractores::codigoDeReglaTotalistica(
+        atractores::complementarReglaTotalistica(atractores::reglaTotalisticaDeCodigo(codigo)));
+    ASSERT_EQ(cifras(porCodigo[codigo]), cifras(porCodigo[dual])) << filas[codigo + 1] << " | " << filas[dual + 1];
+  }
+  const std::vector<std::string> deClases = lineas(pruebas::leerBytes(directorio.ruta() / "clases.csv"));
+  ASSERT_EQ(deClases.size(), 1u + 131328u);
+  std::uint32_t anterior = 0;
+  for (std::size_t i = 1; i < deClases.size(); ++i) {
+    const std::vector<std::string> campos = partir(deClases[i]);
+    atractores::ReglaTotalistica regla{};
+    ASSERT_EQ(atractores::leerReglaTotalistica(campos[1], &regla), 1) << deClases[i];
+    const std::uint32_t codigo = atractores::codigoDeReglaTotalistica(regla);
+    ASSERT_EQ(campos[1], campos[2]) << deClases[i];
+    ASSERT_TRUE(i == 1 || codigo > anterior) << deClases[i];
+    ASSERT_EQ(cifras(campos), cifras(porCodigo[codigo])) << deClases[i];
+    anterior = codigo;
+  }
 }
 
 // The four files of every rule of the sweep equal atractoresECA's, byte for

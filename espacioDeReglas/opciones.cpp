@@ -42,7 +42,8 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
               soloEnLasFormas(opcionTexto("--reglas", "LISTA", &t->reglas,
                                           "en el anillo, números e intervalos de reglas elementales, de 0 a 255\n"
                                           "(30,45,90-110), por omisión las 256; en el toro, reglas B/S separadas por\n"
-                                          "comas (B3/S23,B36/S23), por omisión B3/S23"),
+                                          "comas (B3/S23,B36/S23), o todas: las 2^18 por su número B + 512 S, por\n"
+                                          "omisión B3/S23"),
                               ANILLO | TORO),
               soloEnLasFormas(opcionTexto("--toro", "L", &t->toro,
                                           "autómata tipo Life en un toro de L x L, L de 3 a 6 o un intervalo"),
@@ -51,8 +52,8 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
                                           "en el toro, lo mismo que --reglas"),
                               0),
               opcionMarca("--clases", &t->clases,
-                          "una regla por clase de equivalencia (reflexión, complemento y ambos):\n"
-                          "la menor de su clase"),
+                          "una regla por clase de equivalencia (reflexión, complemento y ambos;\n"
+                          "en el toro, la regla y su dual blanco y negro): la menor de su clase"),
               opcionTexto("--csv", "ARCHIVO", &t->csv, "también escribe la tabla en ARCHIVO, en CSV"),
               opcionTexto("--cuencas-csv", "ARCHIVO", &t->cuencas,
                           "también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
@@ -129,7 +130,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
     }
     if (leerListaDeReglas(Reticula::toro, reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglas) != 1) {
       *error = std::string("Lista de reglas no válida: ") + reglasTotalisticas +
-               " (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin repetir).";
+               " (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de 0 a 8 sin repetir).";
       return 0;
     }
   } else {

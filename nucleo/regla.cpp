@@ -75,17 +75,23 @@ bool leerListaElemental(const std::string& texto, std::vector<Regla>* reglas) {
   return true;
 }
 
+// TODAS_LAS_REGLAS_TOTALISTICAS is every rule, by ascending number.
 bool leerListaTotalistica(const std::string& texto, std::vector<Regla>* reglas) {
   reglas->clear();
+  if (texto == TODAS_LAS_REGLAS_TOTALISTICAS) {
+    for (std::uint32_t codigo = 0; codigo < NUMERO_DE_REGLAS_TOTALISTICAS; ++codigo) {
+      reglas->push_back(reglaTotalisticaDeCodigo(codigo));
+    }
+    return true;
+  }
+  std::vector<bool> vista(NUMERO_DE_REGLAS_TOTALISTICAS, false);
   for (const std::string& parte : partirPorComas(texto)) {
     ReglaTotalistica regla{};
     if (leerReglaTotalistica(parte, &regla) == 0) {
       return false;
     }
-    const bool repetida = std::any_of(reglas->begin(), reglas->end(), [&](const Regla& r) {
-      return codigoDeRegla(r) == codigoDeReglaTotalistica(regla);
-    });
-    if (!repetida) {
+    if (!vista[codigoDeReglaTotalistica(regla)]) {
+      vista[codigoDeReglaTotalistica(regla)] = true;
       reglas->push_back(regla);
     }
   }
@@ -146,11 +152,11 @@ std::uint32_t codigoDeRegla(const Regla& regla) {
 
 std::vector<Regla> unaReglaPorClase(const std::vector<Regla>& reglas) {
   std::vector<Regla> clases;
+  std::vector<bool> vista(NUMERO_DE_REGLAS_TOTALISTICAS, false);  // by number, of either kind
   for (const Regla& r : reglas) {
     const Regla clase = claseDeLaRegla(r);
-    const bool vista = std::any_of(clases.begin(), clases.end(),
-                                   [&](const Regla& c) { return codigoDeRegla(c) == codigoDeRegla(clase); });
-    if (!vista) {
+    if (!vista[codigoDeRegla(clase)]) {
+      vista[codigoDeRegla(clase)] = true;
       clases.push_back(clase);
     }
   }

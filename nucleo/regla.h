@@ -63,7 +63,8 @@ std::vector<Regla> unaReglaPorClase(const std::vector<Regla>& reglas);
 // leerListaDeReglas a list of the lattice's rules separated by commas: on
 // the ring numbers and ranges from 0 to 255 ("30,45,90-110"), kept
 // ascending without repeats; on the torus B/S rules ("B3/S23,B36/S23", see
-// leerReglaTotalistica), kept in the order given without repeats. Each
+// leerReglaTotalistica), kept in the order given without repeats, or
+// "todas" (TODAS_LAS_REGLAS_TOTALISTICAS), all 2^18 by ascending number. Each
 // returns 1 with the values stored, or 0 when the text is not such a value,
 // with `*reglas` then unspecified. The messages are the callers'.
 int leerIntervaloDeTamanos(const std::string& texto, std::uint32_t* minimo, std::uint32_t* maximo);

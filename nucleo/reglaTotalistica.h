@@ -11,7 +11,12 @@
 //
 // Complement (0 and 1 exchanged in every cell and in the result) maps B/S
 // to B' = {8-k : k not in S}, S' = {8-k : k not in B}; the two rules' diagrams
-// are the same up to the relabelling of every node by its bitwise not.
+// are the same up to the relabelling of every node by its bitwise not. It
+// holds for every rule, those with B0 among them: 0 is in B exactly when 8
+// is not in S', so the dual of a rule with B0 is one without S8 (B0/S8 and
+// B12345678/S01234567 are duals). On a finite torus every node is a finite
+// pattern, so no rule needs setting aside as B0 rules do on the infinite
+// plane.
 #pragma once
 
 #include <cstddef>
@@ -53,10 +58,16 @@ std::string nombreDeDirectorioTotalistico(ReglaTotalistica regla);
 // The black-and-white dual of the rule.
 ReglaTotalistica complementarReglaTotalistica(ReglaTotalistica regla);
 
-// One number per rule, B in the low 9 bits and S in the next 9; the class
-// representative is the rule with the smaller number, and a class holds the
-// rule and its dual, 1 or 2 rules.
+// One number per rule, B in the low 9 bits and S in the next 9 (bit k of
+// each for k neighbours), 0 to NUMERO_DE_REGLAS_TOTALISTICAS - 1, and the
+// rule of a number; the class representative is the rule with the smaller
+// number, and a class holds the rule and its dual, 1 or 2 rules (512 rules
+// are their own dual, so the 2^18 rules make 131,328 classes).
+inline constexpr std::uint32_t NUMERO_DE_REGLAS_TOTALISTICAS = 1U << 18;
+// The name of the list of them all.
+inline constexpr char TODAS_LAS_REGLAS_TOTALISTICAS[] = "todas";
 std::uint32_t codigoDeReglaTotalistica(ReglaTotalistica regla);
+inline ReglaTotalistica reglaTotalisticaDeCodigo(std::uint32_t codigo) { return {codigo & 511, (codigo >> 9) & 511}; }
 ReglaTotalistica claseDeReglaTotalistica(ReglaTotalistica regla);
 std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla);
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace atractores {
 namespace {
@@ -51,23 +53,37 @@ TEST(ReglaTotalistica, NombresDeReglasTotalisticas) {
   EXPECT_EQ(nombreDeReglaTotalistica(claseDeReglaTotalistica(life)), "B3/S23");
 }
 
-// The dual rule moves the negated grid to the negated successor, for a few
-// rules and every grid of the 3 x 3 and 4 x 4 tori; and the dual of the dual
-// is the rule.
+// The dual rule moves the negated grid to the negated successor, so that
+// x -> ~x maps the rule's diagram onto the dual's: for a few rules named
+// and for every rule of the 2^18 (by number, B0 among them) on every grid of
+// the 3 x 3 torus, every 401st rule on every grid of the 4 x 4; and the dual
+// of the dual is the rule.
 TEST(ReglaTotalistica, ElDualTotalisticoRelabelaLosNodos) {
+  std::vector<std::pair<ReglaTotalistica, std::uint32_t>> casos;  // rule, step of the rule numbers at L = 4
   for (const char* texto : {"B3/S23", "B36/S23", "B2/S", "B0/S8", "B1357/S1357", "B/S012345678"}) {
     ReglaTotalistica regla{};
     ASSERT_EQ(leerReglaTotalistica(texto, &regla), 1) << texto;
+    casos.emplace_back(regla, 1);
+  }
+  for (std::uint32_t codigo = 0; codigo < NUMERO_DE_REGLAS_TOTALISTICAS; ++codigo) {
+    casos.emplace_back(reglaTotalisticaDeCodigo(codigo), codigo % 401 == 0 ? 1 : 0);
+  }
+  for (const auto& [regla, enCuatro] : casos) {
+    const std::string texto = nombreDeReglaTotalistica(regla);
+    ASSERT_EQ(reglaTotalisticaDeCodigo(codigoDeReglaTotalistica(regla)).nacimiento, regla.nacimiento);
+    ASSERT_EQ(reglaTotalisticaDeCodigo(codigoDeReglaTotalistica(regla)).supervivencia, regla.supervivencia);
     const ReglaTotalistica dual = complementarReglaTotalistica(regla);
-    EXPECT_EQ(codigoDeReglaTotalistica(complementarReglaTotalistica(dual)), codigoDeReglaTotalistica(regla)) << texto;
-    for (std::uint32_t lado = 3; lado <= 4; ++lado) {
+    ASSERT_EQ(codigoDeReglaTotalistica(complementarReglaTotalistica(dual)), codigoDeReglaTotalistica(regla)) << texto;
+    ASSERT_EQ((regla.nacimiento & 1) != 0, (dual.supervivencia >> 8 & 1) == 0) << texto;
+    for (std::uint32_t lado = 3; lado <= 3 + enCuatro; ++lado) {
       const TablaDeFilas propia = compilarReglaTotalistica(lado, regla);
       const TablaDeFilas deLaDual = compilarReglaTotalistica(lado, dual);
       const std::uint64_t mascara = (std::uint64_t{1} << (lado * lado)) - 1;
-      for (std::uint64_t x = 0; x <= mascara; ++x) {
-        ASSERT_EQ(sucesorPorFilas(deLaDual, ~x & mascara), ~sucesorPorFilas(propia, x) & mascara)
-            << texto << " lado " << lado << " nodo " << x;
+      std::uint64_t x = 0;
+      while (x <= mascara && sucesorPorFilas(deLaDual, ~x & mascara) == (~sucesorPorFilas(propia, x) & mascara)) {
+        ++x;
       }
+      ASSERT_GT(x, mascara) << texto << " lado " << lado << " nodo " << x;
     }
   }
 }
