@@ -116,8 +116,8 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
       {{"--toro", "2-4"}, "Lado del toro no válido: 2-4 (se acepta de 3 a 6, o un intervalo como 3-5)."},
       {{"--toro", "3", "4"}, "Sobra el argumento 4: con --toro el tamaño es el lado L."},
       {{"--toro", "3", "--reglas", "30"},
-       "Lista de reglas no válida: 30 (reglas B/S separadas por comas, como B3/S23,B36/S23; cifras de 0 a 8 sin "
-       "repetir)."},
+       "Lista de reglas no válida: 30 (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de 0 "
+       "a 8 sin repetir)."},
       {{"--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23"},
        "--reglas y --regla dan lo mismo en el toro: se da una sola de las dos."},
       {{"--toro", "3", "--regla", "B3/S23,B9/S"},
