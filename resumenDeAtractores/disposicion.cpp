@@ -32,6 +32,9 @@ constexpr std::uint64_t NODOS_MINIMOS_EN_CUNA = 6;
 constexpr double DISTANCIA_ENTRE_PUNTOS = 1.9;
 // The lanes of a cycle too long for its ring are this many dots' radii apart.
 constexpr double SEPARACION_DE_CARRILES = 2.4;
+// A cycle too long for its ring may take this fraction of the radius
+// outside it, its rings drawn closer.
+constexpr double FRACCION_MAXIMA_DEL_CICLO = 0.75;
 // Each try at a smaller dot takes this fraction of the one before.
 constexpr double PASO_DEL_RADIO = 0.92;
 
@@ -417,10 +420,13 @@ double calcularRadioMinimoEnPuntos(const CuencaEnUnidades& u, std::uint32_t p, s
                                    bool holgado) {
   double minimo = RADIO_MINIMO_EN_NODOS;
   if (!holgado) {
-    // The lanes fill the ring's disc at most about as densely as a square grid.
+    // The lanes fill the ring's disc at most about as densely as a square
+    // grid, and the ring may take up to FRACCION_MAXIMA_DEL_CICLO of what
+    // its rings leave (colocarCuenca).
+    const double mayor = u.radioDelCiclo + FRACCION_MAXIMA_DEL_CICLO * (1 - u.radioDelCiclo);
     return p >= 2 && u.radioDelCiclo > 0
                ? std::max(minimo, std::min(1 / (2 * std::sin(PI / p)), 1.5 + std::sqrt(2.0 * p / PI)) *
-                                      SEPARACION_DE_CARRILES / u.radioDelCiclo)
+                                      SEPARACION_DE_CARRILES / mayor)
                : minimo;
   }
   if (p >= 2 && u.radioDelCiclo > 0) {
@@ -558,7 +564,7 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
   if (p >= 2 && ciclo > 0) {
     const double necesario = std::min(1 / (2 * std::sin(PI / p)), 1.5 + std::sqrt(2.0 * p / PI)) *
                              SEPARACION_DE_CARRILES * rn / c->radio;
-    ciclo = std::max(ciclo, std::min(necesario, ciclo + 0.75 * (1 - ciclo)));
+    ciclo = std::max(ciclo, std::min(necesario, ciclo + FRACCION_MAXIMA_DEL_CICLO * (1 - ciclo)));
   }
   auto radioEn = [&](double unidades) {
     return c->radio * (unidades <= u.radioDelCiclo || u.radioDelCiclo >= 1

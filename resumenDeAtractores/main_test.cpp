@@ -1154,7 +1154,8 @@ std::vector<TextoDeSvg> leerTextosDeSvg(const std::string& svg) {
 // boxes of its words (pdftotext -bbox), for rule 110 at n = 8, 12 and 16, at
 // 8.5, 12 and 17 cm, in Spanish and English, whole and folded. Every
 // picture is as wide as asked and no taller than a page (24 cm); a PDF
-// field that needs more takes pages of that size, numbered. An SVG of a
+// field that needs more (the whole field of n = 16 on pages of 12 cm)
+// takes pages of that size, numbered. An SVG of a
 // field taller than a page is refused in one line, and drawn on a page as
 // tall as it needs when asked (--alto).
 TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
@@ -1226,7 +1227,9 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
           if (!conPdf) {
             continue;
           }
-          ASSERT_EQ(conArchivo({"--pdf", "x.pdf"}).estado, 0) << caso;
+          // The whole field of 2^16 nodes on half pages, which it needs several of.
+          const double altoPdf = !comprimir && std::string(n) == "16" ? 12 * puntosPorCm : altoDePagina;
+          ASSERT_EQ(conArchivo({"--pdf", "x.pdf", "--alto", std::to_string(altoPdf) + "pt"}).estado, 0) << caso;
           const auto cajas = ejecutar("/bin/sh", {"-c", "pdftotext -bbox x.pdf -"}, directorio.ruta());
           ASSERT_EQ(cajas.estado, 0) << caso;
           const std::regex pagina(R"x(<page width="([0-9.]+)" height="([0-9.]+)">)x"),
@@ -1242,7 +1245,7 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
               h = std::stod(m[2]);
               ++suyas;
               EXPECT_NEAR(w, std::stod(ancho) * puntosPorCm, 0.05) << caso;
-              EXPECT_LE(h, altoDePagina + 0.01) << caso;
+              EXPECT_LE(h, altoPdf + 0.01) << caso;
             } else if (std::regex_search(linea, m, palabra)) {
               EXPECT_GE(std::stod(m[1]), -0.01) << caso << ": " << m[5];
               EXPECT_GE(std::stod(m[2]), -0.01) << caso << ": " << m[5];
@@ -1261,10 +1264,32 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
   }
   EXPECT_GT(medidos, 500u);
   if (conPdf) {
-    EXPECT_GT(paginas, 36u);  // some fields take several pages
+    EXPECT_GT(paginas, 36u);  // the half pages are several
   }
   cairo_destroy(cr);
   cairo_surface_destroy(superficie);
+}
+
+// A folded field is judged by what it draws: rule 110 at n = 18 folds into
+// ten figures on one page, though its field of 2^18 nodes is refused whole.
+TEST_F(ProgramaResumen, ComprimidoSeJuzgaPorLoQueDibuja) {
+  DirectorioTemporal directorio;
+  ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_ECA, {"18"}, directorio.ruta()).estado, 0);
+  const auto entero = ejecutar(programa, {"resultados/n18/r110", "--totales", "--svg", "x.svg"}, directorio.ruta());
+  EXPECT_EQ(entero.estado, 1);
+  EXPECT_TRUE(entero.salida.ends_with("El dibujo tendría 262144 nodos: más de los 65536 que se dibujan en SVG; elija "
+                                      "una cuenca con --cuenca I.\n"))
+      << entero.salida;
+  const auto plegado =
+      ejecutar(programa, {"resultados/n18/r110", "--totales", "--svg", "x.svg", "--comprimir"}, directorio.ruta());
+  ASSERT_EQ(plegado.estado, 0) << plegado.salida;
+  const Svg svg = leerSvg(pruebas::leerBytes(directorio.ruta() / "x.svg"));
+  EXPECT_LE(svg.altoImpreso, 240.05);
+  const std::uint64_t figuras = static_cast<std::uint64_t>(std::count_if(
+      svg.textos.begin(), svg.textos.end(), [](const std::string& t) { return t.find("atractor ") != std::string::npos; }));
+  EXPECT_GE(figuras, 5u);
+  EXPECT_LE(figuras, 30u);
+  EXPECT_GT(svg.nodosEnCunas, 0u);
 }
 
 // A space-time picture is as wide as asked and fits a page (its cells

@@ -50,8 +50,11 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
   const std::uint64_t nodos = contarNodosEnDibujo(r, s, o->cuenca, o->comprimir ? &prototipos : nullptr);
   int estado = 1;
   // Each format with its bound: a whole field up to NODOS_MAXIMOS_EN_CAMPO,
-  // one basin as SVG, PNG or PDF up to NODOS_MAXIMOS_EN_CUENCA.
-  const std::uint64_t deUnaCuenca = o->cuenca == TODAS_LAS_CUENCAS ? NODOS_MAXIMOS_EN_CAMPO : NODOS_MAXIMOS_EN_CUENCA;
+  // one basin or the prototypes of a folded field as SVG, PNG or PDF up to
+  // NODOS_MAXIMOS_EN_CUENCA.
+  // A folded field is judged as one basin is: by what it draws, which its wedges keep to a few marks.
+  const std::uint64_t deUnaCuenca =
+      o->cuenca == TODAS_LAS_CUENCAS && !o->comprimir ? NODOS_MAXIMOS_EN_CAMPO : NODOS_MAXIMOS_EN_CUENCA;
   const struct {
     const char* ruta;
     const char* nombre;
