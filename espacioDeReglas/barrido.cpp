@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "espacioDeReglas/borradores.h"
 #include "espacioDeReglas/tabla.h"
 #include "filaDeRegla/reparto.h"
 #include "libAtractores/recursos.h"
@@ -27,44 +28,44 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
 
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
-                    std::FILE* csv, std::FILE* cuencas, bool progreso) {
-  std::uint64_t nodosTotales = 0;
+                    BorradoresDeTabla* borradores, std::vector<FilaDeTabla> filasHechas, std::vector<char> hechas,
+                    bool progreso) {
+  std::uint64_t nodosTotales = 0;  // of the jobs to run, for the estimate of the time left
   std::size_t anchoDeNombre = 0;
-  for (const TrabajoDeRegla& t : trabajos) {
-    nodosTotales += nodosDeTrabajo(t);
-    anchoDeNombre = std::max(anchoDeNombre, nombreDeRegla(t.regla).size());
+  for (std::size_t j = 0; j < trabajos.size(); ++j) {
+    nodosTotales += hechas.empty() || hechas[j] == 0 ? nodosDeTrabajo(trabajos[j]) : 0;
+    anchoDeNombre = std::max(anchoDeNombre, nombreDeRegla(trabajos[j].regla).size());
   }
   const AnchosDeTabla anchos = calcularAnchosDeTabla(celdasDeReticula(o.reticula, o.tamanoMaximo), anchoDeNombre);
   std::fputs(escribirEncabezadoDeConsola(anchos).c_str(), consola);
   std::fflush(consola);
-  if (csv != nullptr) {
-    std::fputs(escribirEncabezadoCsv().c_str(), csv);
-  }
-  if (cuencas != nullptr) {
-    std::fputs(escribirEncabezadoDeCuencasCsv().c_str(), cuencas);
-  }
 
   const auto inicio = std::chrono::steady_clock::now();
   RepartoDeTrabajos* reparto =
-      iniciarReparto(trabajos, estimaciones, hilos, o.hilos != 0 ? o.hilos : nucleosDisponibles(), o.archivos);
+      iniciarReparto(trabajos, estimaciones, hilos, o.hilos != 0 ? o.hilos : nucleosDisponibles(), o.archivos,
+                     std::move(filasHechas), std::move(hechas));
   std::size_t anchoDeProgreso = 0;
   AvanceDeReparto avance;
+  std::vector<FilaDeTabla> enOrden;  // the rows so far, in job order, for the CSVs' end
+  bool borradoresEscritos = true;
   do {
     esperarAvance(reparto, MILISEGUNDOS_DE_PROGRESO, &avance);
+    for (const FilaDeTabla& fila : avance.recienTerminadas) {
+      std::string error;
+      if (borradoresEscritos && borradores->agregar(fila, &error) != 1) {
+        borradoresEscritos = false;
+        detenerReparto(reparto, FILA_SIN_ARCHIVOS, error);
+      }
+    }
     // On a terminal that shows both, the rows must not land on the line.
     if (progreso && anchoDeProgreso > 0 && !avance.filas.empty()) {
       std::fprintf(stderr, "\r%*s\r", static_cast<int>(anchoDeProgreso), "");
       std::fflush(stderr);
       anchoDeProgreso = 0;
     }
-    for (const FilaDeTabla& fila : avance.filas) {
+    for (FilaDeTabla& fila : avance.filas) {
       std::fputs(escribirFilaDeConsola(anchos, fila).c_str(), consola);
-      if (csv != nullptr) {
-        std::fputs(escribirFilaCsv(fila).c_str(), csv);
-      }
-      if (cuencas != nullptr) {
-        std::fputs(escribirFilasDeCuencasCsv(fila).c_str(), cuencas);
-      }
+      enOrden.push_back(std::move(fila));
     }
     std::fflush(consola);
     if (progreso) {
@@ -85,6 +86,10 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
   if (resultado != FILA_CALCULADA) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return resultado == FILA_CON_ERROR_INTERNO ? FILA_CON_ERROR_INTERNO : 0;
+  }
+  if (borradores->terminar(enOrden, &error) != 1) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 0;
   }
   return 1;
 }

@@ -21,15 +21,21 @@ std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o);
 // The exit status of espacioDeReglas after an internal error.
 inline constexpr int ESTADO_ERROR_INTERNO = 3;
 
+class BorradoresDeTabla;
+
 // Runs the jobs with `hilos` workers, the costliest first, writing the table
-// in job order on `consola` and, when they are not nullptr, on `csv` and the
-// classes of attractors on `cuencas`; progress on standard error when
-// `progreso`. Returns 1, or 0 after one line on standard error when a result
-// file could not be written (no job is handed out after that; the rows done
-// are kept), or FILA_CON_ERROR_INTERNO after the line of a census whose
-// check failed (no row is written after that).
+// in job order on `consola`, each row to the drafts of the CSVs as soon as
+// it is done (espacioDeReglas/borradores.h), and the CSVs whole once every
+// row is there; progress on standard error when `progreso`. The jobs marked
+// in `hechas` (empty, or one entry per job) are a resumed run's, their rows
+// in `filasHechas`: they are printed, not run. Returns 1, or 0 after one
+// line on standard error when a result file or a CSV could not be written
+// (no job is handed out after that; the rows done are kept in the drafts),
+// or FILA_CON_ERROR_INTERNO after the line of a census whose check failed
+// (no row is written after that).
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
                     const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos, std::FILE* consola,
-                    std::FILE* csv, std::FILE* cuencas, bool progreso);
+                    BorradoresDeTabla* borradores, std::vector<FilaDeTabla> filasHechas, std::vector<char> hechas,
+                    bool progreso);
 
 }  // namespace atractores::espacio

@@ -10,18 +10,17 @@
 // error); 2 when memory runs out (the line on standard error); 3 when a
 // census fails one of its own checks (an internal error: one line, no row
 // for it).
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "espacioDeReglas/barrido.h"
+#include "espacioDeReglas/borradores.h"
 #include "espacioDeReglas/opciones.h"
 #include "libAtractores/consola.h"
-#include "libAtractores/descriptores.h"
 #include "libAtractores/recursos.h"
 
 using namespace atractores;
@@ -30,35 +29,6 @@ using namespace atractores::espacio;
 namespace {
 
 constexpr double BYTES_POR_GIB = 1024.0 * 1024.0 * 1024.0;
-
-// Opens a CSV for writing, never waiting on a FIFO that nobody reads.
-// Returns the stream, or nullptr after its line on standard error.
-std::FILE* abrirCsv(const std::string& ruta) {
-  struct stat estado {};
-  const int descriptor = abrirSinEsperar(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC, &estado);
-  std::FILE* csv = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
-  if (csv == nullptr) {
-    if (descriptor >= 0) {
-      close(descriptor);
-    }
-    std::fprintf(stderr, "No se pudo crear el archivo CSV %s.\n", ruta.c_str());
-  }
-  return csv;
-}
-
-// Closes a CSV opened by abrirCsv (nothing for nullptr). Returns 1, or 0
-// after its line on standard error when it was not written whole.
-int cerrarCsv(std::FILE* csv, const std::string& ruta) {
-  if (csv == nullptr) {
-    return 1;
-  }
-  const bool escrito = std::ferror(csv) == 0;
-  if (std::fclose(csv) != 0 || !escrito) {
-    std::fprintf(stderr, "No se pudo escribir entero el archivo CSV %s.\n", ruta.c_str());
-    return 0;
-  }
-  return 1;
-}
 
 }  // namespace
 
@@ -78,32 +48,36 @@ int main(int argc, char** argv) {
     std::fputs(textoDeAyuda().c_str(), stdout);
     return comprobarSalidaEstandar() == 1 ? 0 : 1;
   }
+  if (comprobarArchivosDistintos(opciones, &error) != 1) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   const std::vector<TrabajoDeRegla> trabajos = listarTrabajos(opciones);
   const std::vector<EstimacionDeTrabajo> estimaciones = estimarTrabajos(trabajos);
-  // A size whose one job does not fit the machine is refused before any.
-  const std::uint64_t memoria = memoriaFisica();
+  // A size whose one job does not fit what this process may use (the
+  // machine, a memory cap, an address-space limit) is refused before any.
+  const std::uint64_t memoria = memoriaDisponible();
   if (memoria != 0 && estimarMemoria(estimaciones, 1) > memoria) {
-    std::fprintf(stderr, "No hay memoria para este cálculo: necesita unos %.1f GiB y esta máquina tiene %.1f GiB.\n",
+    std::fprintf(stderr, "No hay memoria para este cálculo: necesita unos %.1f GiB y este proceso puede usar %.1f GiB.\n",
                  static_cast<double>(estimarMemoria(estimaciones, 1)) / BYTES_POR_GIB,
                  static_cast<double>(memoria) / BYTES_POR_GIB);
     return 1;
   }
-  std::FILE* csv = nullptr;
-  if (!opciones.archivoCsv.empty() && (csv = abrirCsv(opciones.archivoCsv)) == nullptr) {
-    return 1;
-  }
-  std::FILE* cuencas = nullptr;
-  if (!opciones.archivoDeCuencas.empty() && (cuencas = abrirCsv(opciones.archivoDeCuencas)) == nullptr) {
-    cerrarCsv(csv, opciones.archivoCsv);
+  // The rows of an earlier run of the same command, with --continuar.
+  BorradoresDeTabla borradores;
+  std::vector<FilaDeTabla> filasHechas(trabajos.size());
+  std::vector<char> hechas(trabajos.size(), 0);
+  if (borradores.abrir(opciones, componerOrdenDeBorrador(argc, argv), opciones.continuar, trabajos, &filasHechas,
+                       &hechas, &error) != 1) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   const std::uint32_t hilos = elegirHilos(opciones.hilos, estimaciones, nucleosDisponibles(), memoria);
 
-  const int resultado =
-      ejecutarBarrido(opciones, trabajos, estimaciones, hilos, stdout, csv, cuencas, isatty(STDERR_FILENO) == 1);
+  const int resultado = ejecutarBarrido(opciones, trabajos, estimaciones, hilos, stdout, &borradores,
+                                        std::move(filasHechas), std::move(hechas), isatty(STDERR_FILENO) == 1);
   int estado = resultado == 1 ? 0 : resultado == FILA_CON_ERROR_INTERNO ? ESTADO_ERROR_INTERNO : 1;
-  const int escritos = cerrarCsv(csv, opciones.archivoCsv) & cerrarCsv(cuencas, opciones.archivoDeCuencas);
-  if ((escritos != 1 || comprobarSalidaEstandar() != 1) && estado == 0) {
+  if (comprobarSalidaEstandar() != 1 && estado == 0) {
     estado = 1;
   }
   return estado;

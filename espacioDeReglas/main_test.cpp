@@ -2,7 +2,11 @@
 // console and in CSV, and the result files against those of atractoresECA
 // and atractoresLife.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -290,7 +294,7 @@ TEST(ProgramaEspacio, UnTamanoSinMemoriaSeRechazaAntes) {
   EXPECT_EQ(c.estado, 1);
   EXPECT_EQ(c.salida, "");
   EXPECT_EQ(c.errores.rfind("No hay memoria para este cálculo: necesita unos 128.", 0), 0u) << c.errores;
-  EXPECT_NE(c.errores.find(" GiB y esta máquina tiene "), std::string::npos) << c.errores;
+  EXPECT_NE(c.errores.find(" GiB y este proceso puede usar "), std::string::npos) << c.errores;
   EXPECT_EQ(lineas(c.errores).size(), 1u) << c.errores;
   EXPECT_TRUE(fs::is_empty(directorio.ruta()));
 }
@@ -524,7 +528,8 @@ TEST(ProgramaEspacio, ProgresoYTablaEnUnMismoTerminal) {
 // census's marks, tables and threads), the program ends with status 2 and
 // the one line of memory that ran out as the last line of its standard
 // error, never with a signal; standard output holds nothing but rows of the
-// table. (The sanitizers' runtime reserves far more address space than these
+// table. Where the estimate of a job passes what the limit leaves, it is
+// refused before anything with status 1 and its own line. (The sanitizers' runtime reserves far more address space than these
 // limits.)
 TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
   const std::vector<std::string> barridos[] = {
@@ -533,6 +538,7 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
   };
   for (const std::vector<std::string>& argumentos : barridos) {
     int sinMemoria = 0;
+    int rechazos = 0;
     for (rlim_t mib = 16; mib <= 160; mib += 8) {
       pruebas::DirectorioTemporal directorio;
       pruebas::Limites limites;
@@ -542,7 +548,13 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
         continue;
       }
       const std::string caso = argumentos[0] + ", " + std::to_string(mib) + " MiB";
-      ASSERT_TRUE(r.estado == 0 || r.estado == 2) << caso << ": " << r.estado << "\n" << r.salida << r.errores;
+      ASSERT_TRUE(r.estado == 0 || r.estado == 1 || r.estado == 2) << caso << ": " << r.estado << "\n" << r.salida
+                                                                   << r.errores;
+      if (r.estado == 1) {  // refused before anything, the estimate above what the limit leaves
+        EXPECT_EQ(r.errores.rfind("No hay memoria para este cálculo: necesita unos ", 0), 0u) << caso << r.errores;
+        EXPECT_EQ(r.salida, "") << caso;
+        ++rechazos;
+      }
       if (r.estado == 2) {
         const std::vector<std::string> todas = lineas(r.errores);
         ASSERT_FALSE(todas.empty()) << caso;
@@ -552,10 +564,237 @@ TEST(ProgramaEspacio, SinMemoriaTerminaConUnaLinea) {
         ++sinMemoria;
       }
     }
-    EXPECT_GT(sinMemoria, 0) << argumentos[0];
+    EXPECT_GT(sinMemoria + rechazos, 0) << argumentos[0];
   }
 }
 #endif
+
+// A row of the CSV with `segundos` for its seconds, the 13th field; without
+// them ("-").
+std::string conSegundos(const std::string& fila, const std::string& segundos) {
+  std::string resto;
+  std::size_t campo = 0;
+  for (std::size_t i = 0, inicio = 0; i <= fila.size(); ++i) {
+    if (i == fila.size() || fila[i] == ',') {
+      resto += (campo == 0 ? "" : ",") + (campo == 12 ? segundos : fila.substr(inicio, i - inicio));
+      ++campo;
+      inicio = i + 1;
+    }
+  }
+  return resto;
+}
+
+std::string sinSegundos(const std::string& fila) { return conSegundos(fila, "-"); }
+
+// A run stopped by Ctrl-C (SIGINT) leaves the CSVs it was to write as they
+// were and every row it finished in their drafts, each a row of the table;
+// the same command with --continuar keeps those rows as they are (seconds
+// included) and computes the others, for the same CSVs as a run never
+// stopped, and removes the drafts.
+TEST(ProgramaEspacio, UnaCorridaInterrumpidaGuardaSusFilasYContinuarCalculaLasQueFaltan) {
+  pruebas::DirectorioTemporal directorio;
+  const fs::path d = directorio.ruta();
+  ASSERT_EQ(correr({"22", "--csv", "ref.csv", "--cuencas-csv", "refc.csv"}, d).estado, 0);
+  ASSERT_EQ(correr({"12", "--csv", "t.csv"}, d).estado, 0);
+  const std::string anterior = pruebas::leerBytes(d / "t.csv");
+  const std::vector<std::string> orden = {"22", "--hilos", "1", "--csv", "t.csv", "--cuencas-csv", "c.csv"};
+  const pid_t proceso = pruebas::lanzar(RUTA_DE_ESPACIO_DE_REGLAS, orden, d);
+  // Stopped once three rows are in its draft (a rule takes milliseconds; 256 of them on one thread).
+  int estado = 0;
+  while (waitpid(proceso, &estado, WNOHANG) == 0) {
+    if (fs::exists(d / "t.csv.parcial") && lineas(pruebas::leerBytes(d / "t.csv.parcial")).size() >= 5) {
+      kill(proceso, SIGINT);
+      ASSERT_EQ(waitpid(proceso, &estado, 0), proceso);
+      break;
+    }
+    usleep(1000);
+  }
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGINT) << "the run ended before it was stopped";
+  EXPECT_EQ(pruebas::leerBytes(d / "t.csv"), anterior);
+  EXPECT_FALSE(fs::exists(d / "c.csv"));
+
+  const std::vector<std::string> referencia = lineas(pruebas::leerBytes(d / "ref.csv"));
+  std::vector<std::string> esperadas;
+  for (const std::string& fila : referencia) {
+    esperadas.push_back(sinSegundos(fila));
+  }
+  const std::vector<std::string> borrador = lineas(pruebas::leerBytes(d / "t.csv.parcial"));
+  ASSERT_GE(borrador.size(), 5u);
+  EXPECT_EQ(borrador[0], "# espacioDeReglas 22 --csv t.csv --cuencas-csv c.csv");
+  EXPECT_EQ(borrador[1], referencia[0]);
+  for (std::size_t i = 2; i < borrador.size(); ++i) {
+    EXPECT_NE(std::find(esperadas.begin(), esperadas.end(), sinSegundos(borrador[i])), esperadas.end()) << borrador[i];
+  }
+
+  const Corrida continuada = correr({"22", "--csv", "t.csv", "--cuencas-csv", "c.csv", "--continuar"}, d);
+  ASSERT_EQ(continuada.estado, 0) << continuada.errores;
+  EXPECT_EQ(continuada.errores, "");
+  EXPECT_EQ(lineas(continuada.salida).size(), 257u);
+  const std::vector<std::string> tabla = lineas(pruebas::leerBytes(d / "t.csv"));
+  ASSERT_EQ(tabla.size(), esperadas.size());
+  for (std::size_t i = 0; i < tabla.size(); ++i) {
+    EXPECT_EQ(sinSegundos(tabla[i]), esperadas[i]);
+  }
+  for (std::size_t i = 2; i < borrador.size(); ++i) {
+    EXPECT_NE(std::find(tabla.begin(), tabla.end(), borrador[i]), tabla.end()) << "recomputed: " << borrador[i];
+  }
+  EXPECT_EQ(pruebas::leerBytes(d / "c.csv"), pruebas::leerBytes(d / "refc.csv"));
+  EXPECT_FALSE(fs::exists(d / "t.csv.parcial"));
+  EXPECT_FALSE(fs::exists(d / "c.csv.parcial"));
+}
+
+// Drafts made by hand beside the CSVs of `8 --reglas 30,110`: those of this
+// command with a row cut short (dropped) and a time that only the draft has
+// (kept), and in the classes' draft a block without its row (dropped); and
+// drafts that --continuar refuses, in one line naming the draft and its
+// line, with nothing written.
+TEST(ProgramaEspacio, ContinuarTomaLosBorradoresDeSuOrdenYRechazaLosDemas) {
+  pruebas::DirectorioTemporal directorio;
+  const fs::path d = directorio.ruta();
+  ASSERT_EQ(correr({"8", "--reglas", "30,110", "--csv", "ref.csv", "--cuencas-csv", "refc.csv"}, d).estado, 0);
+  const std::vector<std::string> filas = lineas(pruebas::leerBytes(d / "ref.csv"));
+  const std::vector<std::string> clases = lineas(pruebas::leerBytes(d / "refc.csv"));
+  ASSERT_EQ(filas.size(), 3u);
+  std::vector<std::string> de30, de110;
+  for (std::size_t i = 1; i < clases.size(); ++i) {
+    (clases[i].rfind("8,30,", 0) == 0 ? de30 : de110).push_back(clases[i]);
+  }
+  ASSERT_GE(de110.size(), 2u);
+  const std::string fila110 = conSegundos(filas[2], "9.999");
+  const std::string orden = "# espacioDeReglas 8 --reglas 30,110 --csv t.csv --cuencas-csv c.csv";
+  auto texto = [](const std::vector<std::string>& ls) {
+    std::string t;
+    for (const std::string& l : ls) {
+      t += l + "\n";
+    }
+    return t;
+  };
+  auto bloque = [&](const std::vector<std::string>& de, const std::string& fila) {
+    std::vector<std::string> b = de;
+    b.push_back(std::string("# ").append(fila));
+    return b;
+  };
+  std::vector<std::string> deClases = {orden, clases[0]};
+  for (const std::string& l : bloque(de110, fila110)) {
+    deClases.push_back(l);
+  }
+  const std::vector<std::string> sinLaUltima(de30.begin(), de30.end());
+
+  // Accepted: 110 kept, 30 (cut in the table's draft, its block open in the classes') computed.
+  std::ofstream(d / "t.csv.parcial") << texto({orden, filas[0], fila110}) << filas[1].substr(0, 20);
+  std::vector<std::string> abiertas = deClases;
+  abiertas.insert(abiertas.end(), de30.begin(), de30.end());
+  std::ofstream(d / "c.csv.parcial") << texto(abiertas);
+  const Corrida c = correr({"8", "--reglas", "30,110", "--csv", "t.csv", "--cuencas-csv", "c.csv", "--continuar",
+                            "--hilos", "2"}, d);
+  ASSERT_EQ(c.estado, 0) << c.errores;
+  const std::vector<std::string> tabla = lineas(pruebas::leerBytes(d / "t.csv"));
+  ASSERT_EQ(tabla.size(), 3u);
+  EXPECT_EQ(sinSegundos(tabla[1]), sinSegundos(filas[1]));
+  EXPECT_EQ(tabla[2], fila110);
+  EXPECT_NE(c.salida.find("9.999"), std::string::npos) << c.salida;
+  EXPECT_EQ(pruebas::leerBytes(d / "c.csv"), pruebas::leerBytes(d / "refc.csv"));
+
+  // Refused, each in one line.
+  fs::remove(d / "t.csv");
+  fs::remove(d / "c.csv");
+  std::vector<std::string> repetida = deClases;
+  for (const std::string& l : bloque(de110, fila110)) {
+    repetida.push_back(l);
+  }
+  std::vector<std::string> corta = {orden, clases[0]};
+  for (const std::string& l : bloque(std::vector<std::string>(de110.begin() + 1, de110.end()), fila110)) {
+    corta.push_back(l);
+  }
+  std::vector<std::string> desordenada = {orden, clases[0], de110[1], de110[0]};
+  const struct {
+    std::vector<std::string> tabla;
+    std::vector<std::string> clases;
+    std::string linea;
+  } casos[] = {
+      {{"# espacioDeReglas 8 --reglas 30 --csv t.csv", filas[0]}, deClases,
+       "El borrador t.csv.parcial es de otra orden (espacioDeReglas 8 --reglas 30 --csv t.csv): no se sigue sobre él "
+       "(sin --continuar se empieza de nuevo)."},
+      {{orden, filas[0], fila110, fila110}, deClases,
+       "t.csv.parcial, línea 4: la fila ya está en la línea 3; no se sigue sobre el borrador."},
+      {{orden, filas[0], fila110.substr(0, fila110.rfind(','))}, deClases,
+       "t.csv.parcial, línea 3: la fila no es una fila entera de la tabla en su forma; no se sigue sobre el borrador."},
+      {{orden, filas[0], std::string("9").append(fila110, 1)}, deClases,
+       "t.csv.parcial, línea 3: la fila 9,110 no es de esta orden; no se sigue sobre el borrador."},
+      {{orden, "n,regla"}, deClases, "t.csv.parcial, línea 2: no es el encabezado de la tabla; no se sigue sobre el borrador."},
+      {{orden, filas[0]}, repetida,
+       "c.csv.parcial, línea " + std::to_string(4 + de110.size()).append(": las clases de 8,110 ya están antes; no se "
+                                                                          "sigue sobre el borrador.")},
+      {{orden, filas[0]}, corta,
+       "c.csv.parcial, línea 3: las clases de 8,110 no suman los atractores de su fila; no se sigue sobre el borrador."},
+      {{orden, filas[0]}, desordenada,
+       "c.csv.parcial, línea 4: las clases de 8,110 se repiten, no van en orden o quedan sin su fila; no se sigue "
+       "sobre el borrador."},
+      {{orden, filas[0]}, {orden, clases[0], std::string("# ").append(fila110)},
+       "c.csv.parcial, línea 3: no cierra el bloque de clases de su fila; no se sigue sobre el borrador."},
+  };
+  for (const auto& caso : casos) {
+    std::ofstream(d / "t.csv.parcial", std::ios::trunc) << texto(caso.tabla);
+    std::ofstream(d / "c.csv.parcial", std::ios::trunc) << texto(caso.clases);
+    const Corrida r = correr({"8", "--reglas", "30,110", "--csv", "t.csv", "--cuencas-csv", "c.csv", "--continuar"}, d);
+    EXPECT_EQ(r.estado, 1) << caso.linea;
+    EXPECT_EQ(r.errores, caso.linea + "\n");
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(pruebas::leerBytes(d / "t.csv.parcial"), texto(caso.tabla)) << caso.linea;
+    EXPECT_FALSE(fs::exists(d / "t.csv"));
+  }
+
+  // A draft that is a link is never followed: refused with --continuar,
+  // replaced as a link (its target untouched) without.
+  std::ofstream(d / "victima") << "intacto\n";
+  fs::remove(d / "t.csv.parcial");
+  fs::remove(d / "c.csv.parcial");
+  fs::create_symlink("victima", d / "t.csv.parcial");
+  const Corrida enlazada = correr({"8", "--reglas", "30,110", "--csv", "t.csv", "--continuar"}, d);
+  EXPECT_EQ(enlazada.estado, 1);
+  EXPECT_EQ(enlazada.errores,
+            "El borrador t.csv.parcial no es un archivo regular que se pueda leer: no se sigue sobre él (sin "
+            "--continuar se empieza de nuevo).\n");
+  ASSERT_EQ(correr({"8", "--reglas", "30,110", "--csv", "t.csv"}, d).estado, 0);
+  EXPECT_EQ(pruebas::leerBytes(d / "victima"), "intacto\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d / "t.csv.parcial")));
+  EXPECT_EQ(lineas(pruebas::leerBytes(d / "t.csv")).size(), 3u);
+}
+
+// --csv and --cuencas-csv naming one file, by any path (a dot, a link, a
+// hard link, a file not there yet), refused in one line with nothing
+// written; a memory cap below a job's estimate refused at once.
+TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) {
+  pruebas::DirectorioTemporal directorio;
+  const fs::path d = directorio.ruta();
+  std::ofstream(d / "x.csv") << "previo\n";
+  fs::create_hard_link(d / "x.csv", d / "duro.csv");
+  fs::create_symlink("x.csv", d / "enlace.csv");
+  fs::create_directory(d / "sub");
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"x.csv", "./x.csv"}, {"x.csv", "duro.csv"}, {"enlace.csv", "x.csv"}, {"nuevo.csv", "sub/../nuevo.csv"},
+      {(d / "x.csv").string(), "x.csv"}};
+  for (const auto& [csv, cuencas] : casos) {
+    const Corrida c = correr({"8", "--csv", csv, "--cuencas-csv", cuencas}, d);
+    EXPECT_EQ(c.estado, 1) << csv << " " << cuencas;
+    EXPECT_EQ(c.salida, "");
+    EXPECT_EQ(c.errores, "--csv " + csv + " y --cuencas-csv " + cuencas +
+                             " son el mismo archivo: cada tabla necesita el suyo.\n");
+  }
+  EXPECT_EQ(pruebas::leerBytes(d / "x.csv"), "previo\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 4);
+
+  // An address-space limit below the estimate of the torus of side 6.
+  pruebas::Limites limites;
+  limites.memoria = 4000000000;
+  const Corrida toro = correr({"--toro", "6", "--csv", "m.csv"}, d, limites);
+  EXPECT_EQ(toro.estado, 1);
+  EXPECT_EQ(toro.errores.rfind("No hay memoria para este cálculo: necesita unos ", 0), 0u) << toro.errores;
+  EXPECT_NE(toro.errores.find(" GiB y este proceso puede usar 3."), std::string::npos) << toro.errores;
+  EXPECT_EQ(lineas(toro.errores).size(), 1u);
+  EXPECT_FALSE(fs::exists(d / "m.csv"));
+  EXPECT_FALSE(fs::exists(d / "m.csv.parcial"));
+}
 
 // The guide's pandas snippet loads the CSV of n = 12 and finds its 256
 // rows, and the CSV of the classes, whose basins cover every node; run by

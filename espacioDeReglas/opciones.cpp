@@ -24,6 +24,7 @@ struct TextosDeOpciones {
   std::uint64_t hilos = 0;
   bool clases = false;
   bool archivos = false;
+  bool continuar = false;
 };
 
 // The table of espacioDeReglas's options, storing into `t`.
@@ -58,6 +59,10 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
               opcionTexto("--cuencas-csv", "ARCHIVO", &t->cuencas,
                           "también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
                           "atractores: período, cuenca, atractores, nivel máximo y Jardín del Edén"),
+              opcionMarca("--continuar", &t->continuar,
+                          "sigue una corrida interrumpida de la misma orden: toma las filas que\n"
+                          "quedaron en los borradores ARCHIVO.parcial de --csv y --cuencas-csv y calcula\n"
+                          "solo las que faltan"),
               opcionMarca("--archivos", &t->archivos,
                           "también escribe los cuatro archivos de resultados de cada regla en\n"
                           "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla; N hasta 24)"),
@@ -170,6 +175,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   o->hilos = static_cast<std::uint32_t>(t.hilos);
   o->clases = t.clases;
   o->archivos = t.archivos;
+  o->continuar = t.continuar;
   if (o->clases) {
     o->reglas = unaReglaPorClase(o->reglas);
   }

@@ -38,6 +38,7 @@ struct OpcionesDeEspacio {
   bool archivos = false;                             // also the four result files per rule
   std::uint32_t hilos = 0;                           // 0: chosen from the cores and the memory
   Motor motor = Motor::automatico;                   // --motor: every row by that engine (filaDeRegla/fila.h)
+  bool continuar = false;                            // --continuar: keep the rows of the CSVs' drafts
   bool ayuda = false;                                // --help: print the usage, nothing else
 };
 

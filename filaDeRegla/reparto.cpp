@@ -11,6 +11,7 @@
 
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
+#include "nucleo/parada.h"
 
 namespace atractores {
 
@@ -27,12 +28,14 @@ struct RepartoDeTrabajos {
   std::size_t siguiente = 0;       // the next entry of `reparto` to hand out
   std::vector<FilaDeTabla> filas;  // entry j = row of job j, once hecho[j]
   std::vector<char> hecho;
+  std::vector<std::size_t> recienTerminadas;  // jobs finished since the last esperarAvance
   std::size_t entregadas = 0;     // rows handed back, in job order
   std::size_t terminadas = 0;     // jobs done, in whatever order
   std::uint64_t nodosHechos = 0;  // nodes of the jobs done
   int resultado = FILA_CALCULADA;  // the first row that was not FILA_CALCULADA: no more jobs are handed out
   std::string error;               // its line
   int trabajando = 0;              // workers still running
+  const SolicitudDeParada* parada = solicitudDeParadaDelHilo();  // the caller's, which its workers take
   HilosDeTrabajo trabajadores;
 };
 
@@ -51,13 +54,14 @@ struct SalidaDeTrabajador {
 
 void trabajar(RepartoDeTrabajos* e) {
   const SalidaDeTrabajador salida{e};
+  const EnSolicitudDeParada parada(e->parada);
   DiagramasDeTrabajador* t = nuevoTrabajador();
   while (true) {
     std::size_t j = 0;
     TrabajoDeRegla trabajo;
     {
       std::unique_lock<std::mutex> guarda(e->cerrojo);
-      if (e->resultado != FILA_CALCULADA || e->siguiente >= e->trabajos->size()) {
+      if (e->resultado != FILA_CALCULADA || e->siguiente >= e->reparto.size() || seDebeParar(e->parada)) {
         break;
       }
       j = e->reparto[e->siguiente++];
@@ -71,6 +75,9 @@ void trabajar(RepartoDeTrabajos* e) {
     std::lock_guard<std::mutex> guarda(e->cerrojo);
     e->filas[j] = std::move(fila);
     e->hecho[j] = 1;
+    if (correcto != FILA_CON_ERROR_INTERNO) {
+      e->recienTerminadas.push_back(j);
+    }
     ++e->terminadas;
     e->costoPendiente -= (*e->estimaciones)[j].costo;
     e->nodosHechos += nodosDeTrabajo(trabajo);
@@ -128,18 +135,27 @@ std::vector<std::size_t> ordenarPorCosto(const std::vector<EstimacionDeTrabajo>&
 
 RepartoDeTrabajos* iniciarReparto(const std::vector<TrabajoDeRegla>& trabajos,
                                   const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos,
-                                  std::uint32_t hilosEnTotal, bool archivos) {
+                                  std::uint32_t hilosEnTotal, bool archivos, std::vector<FilaDeTabla> filasHechas,
+                                  std::vector<char> hechas) {
   RepartoDeTrabajos* e = new RepartoDeTrabajos;
   e->trabajos = &trabajos;
   e->estimaciones = &estimaciones;
   e->hilosEnTotal = hilosEnTotal;
-  for (const EstimacionDeTrabajo& estimacion : estimaciones) {
-    e->costoPendiente += estimacion.costo;
-  }
-  e->reparto = ordenarPorCosto(estimaciones);
   e->archivos = archivos;
   e->filas.resize(trabajos.size());
   e->hecho.assign(trabajos.size(), 0);
+  if (!hechas.empty()) {
+    e->filas = std::move(filasHechas);
+    e->hecho = std::move(hechas);
+  }
+  for (const std::size_t j : ordenarPorCosto(estimaciones)) {
+    if (e->hecho[j] == 0) {
+      e->reparto.push_back(j);
+      e->costoPendiente += estimaciones[j].costo;
+    } else {
+      ++e->terminadas;
+    }
+  }
   for (std::uint32_t h = 0; h < hilos; ++h) {
     std::lock_guard<std::mutex> guarda(e->cerrojo);
     if (e->trabajadores.iniciar(1, [e](std::uint32_t) { trabajar(e); }) == 0) {
@@ -161,6 +177,11 @@ void esperarAvance(RepartoDeTrabajos* e, std::uint32_t milisegundos, AvanceDeRep
   std::unique_lock<std::mutex> guarda(e->cerrojo);
   e->avance.wait_for(guarda, std::chrono::milliseconds(milisegundos));
   avance->filas.clear();
+  avance->recienTerminadas.clear();
+  for (const std::size_t j : e->recienTerminadas) {
+    avance->recienTerminadas.push_back(e->filas[j]);
+  }
+  e->recienTerminadas.clear();
   while (e->entregadas < e->hecho.size() && e->hecho[e->entregadas] != 0 &&
          e->resultado != FILA_CON_ERROR_INTERNO) {
     avance->filas.push_back(std::move(e->filas[e->entregadas++]));
@@ -168,6 +189,14 @@ void esperarAvance(RepartoDeTrabajos* e, std::uint32_t milisegundos, AvanceDeRep
   avance->terminadas = e->terminadas;
   avance->nodosHechos = e->nodosHechos;
   avance->terminado = e->trabajando == 0;
+}
+
+void detenerReparto(RepartoDeTrabajos* e, int resultado, const std::string& error) {
+  std::lock_guard<std::mutex> guarda(e->cerrojo);
+  if (e->resultado == FILA_CALCULADA) {
+    e->resultado = resultado;
+    e->error = error;
+  }
 }
 
 int terminarReparto(RepartoDeTrabajos* e, std::string* error) {

@@ -39,18 +39,27 @@ std::uint32_t repartirHilos(double costo, double costoPendiente, std::uint32_t h
 // the program with ESTADO_SIN_MEMORIA after its line) over `trabajos`, which
 // with `estimaciones` must outlive the run; `hilosEnTotal` are the threads
 // that the censuses share. A worker stops taking jobs after the first row
-// that is not FILA_CALCULADA.
+// that is not FILA_CALCULADA, or once the stop request of the thread that
+// started the run (nucleo/parada.h), which every census of the run looks
+// at, is made. `hechas`, when not empty, holds one entry per job: the rows
+// already done (a resumed run's), with `filasHechas` their rows; those jobs
+// are not run again, and their rows are handed back in job order like the
+// others.
 struct RepartoDeTrabajos;
 RepartoDeTrabajos* iniciarReparto(const std::vector<TrabajoDeRegla>& trabajos,
                                   const std::vector<EstimacionDeTrabajo>& estimaciones, std::uint32_t hilos,
-                                  std::uint32_t hilosEnTotal, bool archivos);
+                                  std::uint32_t hilosEnTotal, bool archivos, std::vector<FilaDeTabla> filasHechas = {},
+                                  std::vector<char> hechas = {});
 
 // What esperarAvance hands back: the rows finished since the last call that
 // follow the rows already handed back, in job order (none after a census's
-// internal error), the jobs and nodes done in any order, and whether every
-// worker has stopped (then no more rows will come).
+// internal error); a copy of every row finished since the last call, in the
+// order they finished (for a draft that keeps each as soon as it is done;
+// never one that failed a census's check); the jobs and nodes done in any
+// order, and whether every worker has stopped (then no more rows will come).
 struct AvanceDeReparto {
   std::vector<FilaDeTabla> filas;
+  std::vector<FilaDeTabla> recienTerminadas;
   std::size_t terminadas = 0;
   std::uint64_t nodosHechos = 0;
   bool terminado = false;
@@ -58,6 +67,10 @@ struct AvanceDeReparto {
 
 // Waits until a job ends or `milisegundos` pass, then fills `*avance`.
 void esperarAvance(RepartoDeTrabajos* r, std::uint32_t milisegundos, AvanceDeReparto* avance);
+
+// No more jobs are handed out: the run ends with `resultado` (not
+// FILA_CALCULADA) and its line, unless a row already ended it otherwise.
+void detenerReparto(RepartoDeTrabajos* r, int resultado, const std::string& error);
 
 // Joins the workers and frees the run. Returns FILA_CALCULADA when every
 // job gave its row, or the first other result, with `*error` set to its

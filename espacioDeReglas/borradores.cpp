@@ -1,0 +1,541 @@
+#include "espacioDeReglas/borradores.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "filaDeRegla/csv.h"
+#include "libAtractores/descriptores.h"
+
+namespace atractores::espacio {
+
+namespace {
+
+constexpr const char* SUFIJO_DE_BORRADOR = ".parcial";
+// In the classes' draft, the line after a job's block: "# " and its row.
+constexpr const char* MARCA = "# ";
+// Line 1 of a draft: this and the command.
+constexpr const char* ORDEN = "# espacioDeReglas ";
+
+std::vector<std::string> partir(const std::string& texto, char separador) {
+  std::vector<std::string> partes;
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t fin = texto.find(separador, inicio);
+    partes.push_back(texto.substr(inicio, fin - inicio));
+    if (fin == std::string::npos) {
+      return partes;
+    }
+    inicio = fin + 1;
+  }
+}
+
+bool esCuenta(const std::string& t, std::uint64_t* valor) {
+  if (t.empty() || t.size() > 19 || t.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *valor = std::strtoull(t.c_str(), nullptr, 10);
+  return true;
+}
+
+bool esFraccion(const std::string& t, double* valor) {
+  const std::size_t punto = t.find('.');
+  std::uint64_t entero = 0;
+  std::uint64_t decimales = 0;
+  if (punto == std::string::npos || !esCuenta(t.substr(0, punto), &entero) ||
+      !esCuenta(t.substr(punto + 1), &decimales)) {
+    return false;
+  }
+  *valor = std::strtod(t.c_str(), nullptr);
+  return true;
+}
+
+bool esNombre(const std::string& t) { return !t.empty() && t.find_first_of("\", \t\r") == std::string::npos; }
+
+// A table row of the CSV back into its figures; true only when the row is
+// exactly what escribirFilaCsv writes for them.
+bool leerFila(const std::string& linea, FilaDeTabla* f) {
+  const std::vector<std::string> c = partir(linea, ',');
+  std::uint64_t v[10] = {};
+  if (c.size() != 14 || !esNombre(c[1]) || !esNombre(c[2]) || c[13].size() < 2 || c[13].front() != '"' ||
+      c[13].back() != '"') {
+    return false;
+  }
+  const int cuentas[] = {0, 3, 4, 5, 6, 7, 8, 9, 11};
+  for (std::size_t k = 0; k < std::size(cuentas); ++k) {
+    if (!esCuenta(c[cuentas[k]], &v[k])) {
+      return false;
+    }
+  }
+  *f = FilaDeTabla{};
+  if (!esFraccion(c[10], &f->fraccionDeCuencaMayor) || !esFraccion(c[12], &f->segundos) || v[0] > UINT32_MAX ||
+      v[1] > UINT32_MAX) {
+    return false;
+  }
+  f->tamano = static_cast<std::uint32_t>(v[0]);
+  f->regla = c[1];
+  f->clase = c[2];
+  f->tamanoDeClase = static_cast<std::uint32_t>(v[1]);
+  f->atractores = v[2];
+  f->orbitas = v[3];
+  f->nodosEnAtractores = v[4];
+  f->jardinesDelEden = v[5];
+  f->nivelMaximo = v[6];
+  f->cuencaMayor = v[7];
+  f->gradoDeEntradaMaximo = v[8];
+  f->espectro = c[13].substr(1, c[13].size() - 2);
+  return escribirFilaCsv(*f) == linea + "\n";
+}
+
+// A line of the classes' CSV: its key (n and the rule) and the class.
+bool leerClase(const std::string& linea, std::string* clave, ClaseDeAtractores* clase) {
+  const std::vector<std::string> c = partir(linea, ',');
+  std::uint64_t v[5] = {};
+  std::uint64_t n = 0;
+  if (c.size() != 7 || !esCuenta(c[0], &n) || !esNombre(c[1])) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!esCuenta(c[k + 2], &v[k])) {
+      return false;
+    }
+  }
+  *clave = c[0] + "," + c[1];
+  *clase = {v[0], v[1], v[2], v[3], v[4]};
+  return true;
+}
+
+std::string claveDeTrabajo(const TrabajoDeRegla& t) {
+  return std::to_string(t.tamano) + "," + nombreDeRegla(t.regla);
+}
+
+// The file at `ruta`, read without following a link or waiting on a FIFO,
+// only when it is a regular file. Returns 1 (with *existe false when there
+// is none), or 0 with `*error` set.
+int leerBorrador(const std::string& ruta, std::string* texto, bool* existe, std::string* error) {
+  *existe = false;
+  const int descriptor = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) {
+      return 1;
+    }
+    *error = "El borrador " + ruta + " no es un archivo regular que se pueda leer: no se sigue sobre él (sin "
+             "--continuar se empieza de nuevo).";
+    return 0;
+  }
+  struct stat estado {};
+  bool leido = fstat(descriptor, &estado) == 0 && S_ISREG(estado.st_mode);
+  if (leido) {
+    texto->resize(static_cast<std::size_t>(estado.st_size));
+    leido = leerCompleto(descriptor, texto->data(), texto->size(), EN_LA_POSICION_ACTUAL) ==
+            static_cast<std::int64_t>(texto->size());
+  }
+  close(descriptor);
+  if (!leido) {
+    *error = "El borrador " + ruta + " no es un archivo regular que se pueda leer: no se sigue sobre él (sin "
+             "--continuar se empieza de nuevo).";
+    return 0;
+  }
+  *existe = true;
+  return 1;
+}
+
+// The complete lines of a draft after its two first ones, checked to be of
+// `orden` and to have the header `encabezado`; each with its line number.
+int leerLineasDeBorrador(const std::string& ruta, const std::string& orden, const std::string& encabezado,
+                         std::vector<std::pair<std::size_t, std::string>>* lineas, bool* existe,
+                         std::string* error) {
+  std::string texto;
+  if (leerBorrador(ruta, &texto, existe, error) != 1) {
+    return 0;
+  }
+  if (!*existe) {
+    return 1;
+  }
+  std::vector<std::string> todas = partir(texto, '\n');
+  todas.pop_back();  // after the last newline: empty, or a line cut short
+  if (todas.empty() || todas[0] != ORDEN + orden) {
+    *error = "El borrador " + ruta + " es de otra orden" +
+             (todas.empty() || todas[0].rfind(ORDEN, 0) != 0 ? std::string() : " (" + todas[0].substr(2) + ")") +
+             ": no se sigue sobre él (sin --continuar se empieza de nuevo).";
+    return 0;
+  }
+  if (todas.size() < 2 || todas[1] + "\n" != encabezado) {
+    *error = ruta + ", línea 2: no es el encabezado de la tabla; no se sigue sobre el borrador.";
+    return 0;
+  }
+  for (std::size_t i = 2; i < todas.size(); ++i) {
+    lineas->emplace_back(i + 1, todas[i]);
+  }
+  return 1;
+}
+
+std::string lineaRechazada(const std::string& ruta, std::size_t numero, const std::string& motivo) {
+  return ruta + ", línea " + std::to_string(numero) + ": " + motivo + "; no se sigue sobre el borrador.";
+}
+
+// The path a rename must replace for `destino`: the file its links lead
+// to, when there is one, else the path itself.
+std::string resolverDestino(const std::string& destino) {
+  char resuelta[PATH_MAX];
+  return realpath(destino.c_str(), resuelta) != nullptr ? std::string(resuelta) : destino;
+}
+
+// Writes `texto` whole to a new file made exclusively beside `destino`,
+// with the mode of the regular file there (or a new file's), and renames it
+// over `destino`. With `abierto`, the stream of the renamed file is left
+// there for appending; otherwise the file is closed. Returns 1, or 0 with
+// nothing left behind.
+int escribirYRenombrar(const std::string& destino, const std::string& texto, std::FILE** abierto) {
+  const std::size_t barra = destino.rfind('/');
+  const std::string directorio = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
+  const std::string nombre = barra == std::string::npos ? destino : destino.substr(barra + 1);
+  std::string plantilla = directorio + "." + nombre + ".XXXXXX";
+  const int descriptor = mkstemp(plantilla.data());
+  if (descriptor < 0) {
+    return 0;
+  }
+  struct stat anterior {};
+  mode_t modo = 0;
+  if (lstat(destino.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode)) {
+    modo = anterior.st_mode & 07777;
+  } else {
+    const mode_t mascara = umask(0);
+    umask(mascara);
+    modo = 0666 & ~mascara;
+  }
+  fchmod(descriptor, modo);  // the bytes matter; a mode that cannot be set does not
+  bool bien = escribirCompleto(descriptor, texto.data(), texto.size(), EN_LA_POSICION_ACTUAL) == texto.size();
+  std::FILE* archivo = bien && abierto != nullptr ? fdopen(descriptor, "a") : nullptr;
+  if (archivo == nullptr) {
+    bien = close(descriptor) == 0 && bien && abierto == nullptr;
+  }
+  bien = bien && std::rename(plantilla.c_str(), destino.c_str()) == 0;
+  if (!bien) {
+    if (archivo != nullptr) {
+      std::fclose(archivo);
+    }
+    unlink(plantilla.c_str());
+    return 0;
+  }
+  if (abierto != nullptr) {
+    *abierto = archivo;
+  }
+  return 1;
+}
+
+bool seguro(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string(",./:=+-_@%").find(c) != std::string::npos;
+}
+
+}  // namespace
+
+std::string rutaDeBorrador(const std::string& destino) { return destino + SUFIJO_DE_BORRADOR; }
+
+std::string componerOrdenDeBorrador(int argc, const char* const* argv) {
+  std::string orden;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--continuar") {
+      continue;
+    }
+    if (a == "--hilos") {
+      ++i;
+      continue;
+    }
+    bool simple = !a.empty();
+    for (const char c : a) {
+      simple = simple && seguro(c);
+    }
+    std::string texto;
+    if (simple) {
+      texto = a;
+    } else {
+      texto = "'";
+      for (const char c : a) {
+        if (c == '\'') {
+          texto += "'\\''";
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          texto += hex;
+        } else {
+          texto += c;
+        }
+      }
+      texto += "'";
+    }
+    orden += (orden.empty() ? "" : " ") + texto;
+  }
+  return orden;
+}
+
+int comprobarArchivosDistintos(const OpcionesDeEspacio& o, std::string* error) {
+  if (o.archivoCsv.empty() || o.archivoDeCuencas.empty()) {
+    return 1;
+  }
+  // A path that is not there yet: its directory resolved, then its name.
+  auto canonica = [](const std::string& ruta) {
+    char resuelta[PATH_MAX];
+    if (realpath(ruta.c_str(), resuelta) != nullptr) {
+      return std::string(resuelta);
+    }
+    const std::size_t barra = ruta.rfind('/');
+    const std::string directorio = barra == std::string::npos ? "." : barra == 0 ? "/" : ruta.substr(0, barra);
+    const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+    return realpath(directorio.c_str(), resuelta) != nullptr ? std::string(resuelta) + "/" + nombre : ruta;
+  };
+  struct stat a {};
+  struct stat b {};
+  const bool mismo = (stat(o.archivoCsv.c_str(), &a) == 0 && stat(o.archivoDeCuencas.c_str(), &b) == 0 &&
+                      a.st_dev == b.st_dev && a.st_ino == b.st_ino) ||
+                     canonica(o.archivoCsv) == canonica(o.archivoDeCuencas);
+  if (mismo) {
+    *error = "--csv " + o.archivoCsv + " y --cuencas-csv " + o.archivoDeCuencas +
+             " son el mismo archivo: cada tabla necesita el suyo.";
+    return 0;
+  }
+  return 1;
+}
+
+BorradoresDeTabla::~BorradoresDeTabla() {
+  for (Borrador* b : {&tabla_, &cuencas_}) {
+    if (b->archivo != nullptr) {
+      std::fclose(b->archivo);
+    }
+  }
+}
+
+int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orden, bool continuar,
+                             const std::vector<TrabajoDeRegla>& trabajos, std::vector<FilaDeTabla>* filas,
+                             std::vector<char>* hecho, std::string* error) {
+  tabla_.destino = o.archivoCsv;
+  cuencas_.destino = o.archivoDeCuencas;
+  for (Borrador* b : {&tabla_, &cuencas_}) {
+    struct stat estado {};
+    b->enSuLugar = !b->destino.empty() && stat(b->destino.c_str(), &estado) == 0 && !S_ISREG(estado.st_mode);
+    if (!b->destino.empty() && !b->enSuLugar) {
+      b->borrador = rutaDeBorrador(b->destino);
+    }
+  }
+  std::map<std::string, std::size_t> indices;
+  for (std::size_t j = 0; j < trabajos.size(); ++j) {
+    indices[claveDeTrabajo(trabajos[j])] = j;
+  }
+
+  // The rows of the drafts there: each draft's by key, then those in every
+  // draft asked for.
+  std::map<std::size_t, std::string> deLaTabla;  // job -> row
+  std::map<std::size_t, std::pair<std::string, std::vector<ClaseDeAtractores>>> deLasClases;  // job -> row, classes
+  std::map<std::size_t, std::size_t> lineaDeTabla;
+  bool hayTabla = false;
+  bool hayClases = false;
+  if (continuar) {
+    std::vector<std::pair<std::size_t, std::string>> lineas;
+    if (!tabla_.borrador.empty()) {
+      if (leerLineasDeBorrador(tabla_.borrador, orden, escribirEncabezadoCsv(), &lineas, &hayTabla, error) != 1) {
+        return 0;
+      }
+      for (const auto& [numero, linea] : lineas) {
+        FilaDeTabla f;
+        if (!leerFila(linea, &f)) {
+          *error = lineaRechazada(tabla_.borrador, numero, "la fila no es una fila entera de la tabla en su forma");
+          return 0;
+        }
+        const auto i = indices.find(std::to_string(f.tamano) + "," + f.regla);
+        if (i == indices.end()) {
+          *error = lineaRechazada(tabla_.borrador, numero, "la fila " + std::to_string(f.tamano) + "," + f.regla +
+                                                               " no es de esta orden");
+          return 0;
+        }
+        if (lineaDeTabla.count(i->second) != 0) {
+          *error = lineaRechazada(tabla_.borrador, numero,
+                                  "la fila ya está en la línea " + std::to_string(lineaDeTabla[i->second]));
+          return 0;
+        }
+        lineaDeTabla[i->second] = numero;
+        deLaTabla[i->second] = linea;
+      }
+    }
+    lineas.clear();
+    if (!cuencas_.borrador.empty()) {
+      if (leerLineasDeBorrador(cuencas_.borrador, orden, escribirEncabezadoDeCuencasCsv(), &lineas, &hayClases,
+                               error) != 1) {
+        return 0;
+      }
+      // Blocks of one key, each closed by "# " and its row.
+      std::string clave;
+      std::vector<ClaseDeAtractores> bloque;
+      std::size_t inicio = 0;
+      for (const auto& [numero, linea] : lineas) {
+        if (linea.rfind(MARCA, 0) == 0) {
+          FilaDeTabla f;
+          const std::string fila = linea.substr(2);
+          if (!leerFila(fila, &f) || bloque.empty() || std::to_string(f.tamano) + "," + f.regla != clave) {
+            *error = lineaRechazada(cuencas_.borrador, numero, "no cierra el bloque de clases de su fila");
+            return 0;
+          }
+          f.clases = bloque;
+          std::uint64_t atractores = 0;
+          for (const ClaseDeAtractores& c : bloque) {
+            atractores += c.atractores;
+          }
+          const auto i = indices.find(clave);
+          if (i == indices.end()) {
+            *error = lineaRechazada(cuencas_.borrador, inicio, "las clases de " + clave + " no son de esta orden");
+            return 0;
+          }
+          if (atractores != f.atractores || escribirFilasDeCuencasCsv(f).empty()) {
+            *error = lineaRechazada(cuencas_.borrador, inicio,
+                                    "las clases de " + clave + " no suman los atractores de su fila");
+            return 0;
+          }
+          if (deLasClases.count(i->second) != 0) {
+            *error = lineaRechazada(cuencas_.borrador, inicio, "las clases de " + clave + " ya están antes");
+            return 0;
+          }
+          deLasClases[i->second] = {fila, bloque};
+          bloque.clear();
+          clave.clear();
+          continue;
+        }
+        std::string suya;
+        ClaseDeAtractores c{};
+        if (!leerClase(linea, &suya, &c)) {
+          *error = lineaRechazada(cuencas_.borrador, numero, "no es una fila entera de las clases en su forma");
+          return 0;
+        }
+        if (bloque.empty()) {
+          clave = suya;
+          inicio = numero;
+        } else if (suya != clave || c.periodo < bloque.back().periodo ||
+                   (c.periodo == bloque.back().periodo && c.cuenca <= bloque.back().cuenca)) {
+          *error = lineaRechazada(cuencas_.borrador, numero,
+                                  "las clases de " + clave + " se repiten, no van en orden o quedan sin su fila");
+          return 0;
+        }
+        bloque.push_back(c);
+      }
+      // A block without its row (the run stopped between the two) is dropped.
+    }
+    // A job is done when each draft asked for holds it, alike.
+    for (std::size_t j = 0; j < trabajos.size(); ++j) {
+      const bool enTabla = deLaTabla.count(j) != 0;
+      const bool enClases = deLasClases.count(j) != 0;
+      if ((!tabla_.borrador.empty() && !enTabla) || (!cuencas_.borrador.empty() && !enClases) ||
+          (!enTabla && !enClases)) {
+        continue;
+      }
+      const std::string& linea = enTabla ? deLaTabla[j] : deLasClases[j].first;
+      if (enTabla && enClases && linea != deLasClases[j].first) {
+        *error = lineaRechazada(tabla_.borrador, lineaDeTabla[j], "la fila no es la de su bloque en " +
+                                                                       cuencas_.borrador);
+        return 0;
+      }
+      FilaDeTabla f;
+      leerFila(linea, &f);
+      if (enClases) {
+        f.clases = deLasClases[j].second;
+      }
+      (*filas)[j] = std::move(f);
+      (*hecho)[j] = 1;
+    }
+  }
+
+  // The drafts afresh: the two first lines and the rows kept, each renamed
+  // over its draft's name (which is never opened, whatever it is). A fresh
+  // run that cannot make them all leaves none of its own behind.
+  std::vector<std::string> hechos;
+  const auto fallar = [&](const std::string& linea) {
+    *error = linea;
+    for (const std::string& ruta : continuar ? std::vector<std::string>() : hechos) {
+      unlink(ruta.c_str());
+    }
+    return 0;
+  };
+  for (Borrador* b : {&tabla_, &cuencas_}) {
+    if (b->destino.empty()) {
+      continue;
+    }
+    if (b->enSuLugar) {
+      struct stat estado {};
+      const int descriptor = abrirSinEsperar(b->destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC, &estado);
+      b->archivo = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
+      if (b->archivo == nullptr) {
+        if (descriptor >= 0) {
+          close(descriptor);
+        }
+        return fallar("No se pudo crear el archivo CSV " + b->destino + ".");
+      }
+      continue;
+    }
+    std::string texto = ORDEN + orden + "\n";
+    texto += b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
+    for (std::size_t j = 0; j < trabajos.size(); ++j) {
+      if ((*hecho)[j] != 0) {
+        texto += b == &tabla_ ? escribirFilaCsv((*filas)[j])
+                              : escribirFilasDeCuencasCsv((*filas)[j]) + MARCA + escribirFilaCsv((*filas)[j]);
+      }
+    }
+    if (escribirYRenombrar(b->borrador, texto, &b->archivo) != 1) {
+      return fallar("No se pudo crear el archivo CSV " + b->destino + ".");
+    }
+    hechos.push_back(b->borrador);
+  }
+  return 1;
+}
+
+int BorradoresDeTabla::agregar(const FilaDeTabla& fila, std::string* error) {
+  for (Borrador* b : {&cuencas_, &tabla_}) {
+    if (b->destino.empty() || b->enSuLugar || !b->escrito) {
+      continue;
+    }
+    const std::string texto =
+        b == &tabla_ ? escribirFilaCsv(fila) : escribirFilasDeCuencasCsv(fila) + MARCA + escribirFilaCsv(fila);
+    b->escrito = std::fputs(texto.c_str(), b->archivo) >= 0 && std::fflush(b->archivo) == 0;
+    if (!b->escrito) {
+      *error = "No se pudo escribir entero el archivo CSV " + b->destino + ".";
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int BorradoresDeTabla::terminar(const std::vector<FilaDeTabla>& filas, std::string* error) {
+  int resultado = 1;
+  for (Borrador* b : {&tabla_, &cuencas_}) {
+    if (b->destino.empty()) {
+      continue;
+    }
+    std::string texto = b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
+    for (const FilaDeTabla& f : filas) {
+      texto += b == &tabla_ ? escribirFilaCsv(f) : escribirFilasDeCuencasCsv(f);
+    }
+    bool escrito = false;
+    if (b->enSuLugar) {
+      escrito = std::fputs(texto.c_str(), b->archivo) >= 0;
+      escrito = std::fclose(b->archivo) == 0 && escrito;
+    } else {
+      escrito = b->escrito && std::fclose(b->archivo) == 0 &&
+                escribirYRenombrar(resolverDestino(b->destino), texto, nullptr) == 1;
+      if (escrito) {
+        unlink(b->borrador.c_str());
+      }
+    }
+    b->archivo = nullptr;
+    if (!escrito && resultado == 1) {
+      *error = "No se pudo escribir entero el archivo CSV " + b->destino + ".";
+      resultado = 0;
+    }
+  }
+  return resultado;
+}
+
+}  // namespace atractores::espacio
