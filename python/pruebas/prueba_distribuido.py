@@ -191,7 +191,7 @@ class CensoEnUnCluster(unittest.TestCase):
             os.symlink(victima, borrador)
         proceso = self.orden(ruta)
         trabajador = self.cluster.trabajadores[1]
-        self.detener_tras(proceso, ruta, 40, lambda: matar_grupo(trabajador, signal.SIGKILL))
+        self.detener_tras(proceso, ruta, 5, lambda: matar_grupo(trabajador, signal.SIGKILL))
         trabajador.wait(timeout=ESPERA)
         _, errores = proceso.communicate(timeout=300)
         self.assertEqual(proceso.returncode, 0, errores)
@@ -205,7 +205,7 @@ class CensoEnUnCluster(unittest.TestCase):
     def test_2_detenido_y_repetido_calcula_solo_lo_que_falta(self):
         ruta = os.path.join(self.directorio, "repetido.csv")
         proceso = self.orden(ruta)
-        self.detener_tras(proceso, ruta, 30, proceso.kill)
+        self.detener_tras(proceso, ruta, 5, proceso.kill)
         proceso.communicate(timeout=ESPERA)
         hechas = lineas_completas(ruta)[1:]
         # Handed out costliest first: what arrived is near the head of the order.
@@ -460,7 +460,9 @@ class TrabajadoresQueNoPuedenTomarLasTareas(unittest.TestCase):
         proceso = self.orden(ruta, 2, "24")  # 256 rules of some 30 ms each on one thread
         esperar(lambda: len(lineas_completas(ruta)) > 20 or proceso.poll() is not None, "20 filas")
         matar_grupo(grande, signal.SIGKILL)
-        errores = proceso.communicate(timeout=ESPERA)[1].splitlines()
+        # The command's own lines (dask may log its own among them).
+        errores = [linea for linea in proceso.communicate(timeout=ESPERA)[1].splitlines()
+                   if linea.startswith(("Ningún", "En 2 s"))]
         self.assertEqual(proceso.returncode, 1, errores)
         self.assertRegex(errores[-2], r"^Ningún trabajador puede tomar \d+ tareas \(.*\): el único trabajador no "
                                       r"declara el recurso memoria \(dask-worker --resources memoria=BYTES\); se "
