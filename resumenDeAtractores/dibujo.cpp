@@ -228,7 +228,7 @@ int dibujarLeyenda(Lienzo* l, double x, double y, double ancho, const MarcasDibu
     if (!e.dibujada) {
       continue;
     }
-    const double marca = (e.trazo == Trazo::CUNA ? 3.6 : e.trazo == Trazo::LAZO ? 4.2 : 2.5) * r + 1;
+    const double marca = (e.trazo == Trazo::CUNA ? 3.6 : e.trazo == Trazo::LAZO ? 4.8 : 2.5) * r + 1;
     const std::vector<std::string> texto = partirEnLineas(e.texto, ancho - marca, TAMANO_DE_TEXTO);
     const double largo = marca + estimarAnchoDeTexto(texto[0], TAMANO_DE_TEXTO);
     if (x > inicio && (texto.size() > 1 || x + largo > inicio + ancho)) {
@@ -383,7 +383,26 @@ void dibujarCuenca(Lienzo* l, const DisposicionDeCuencas& d, const CuencaDispues
     terminarTrazo(l);
   }
   dibujarPuntos(ClaseDeNodo::CICLO);
-  if (d.conNumeros) {
+  if (d.conNumeros && d.etiquetasDeCeldas) {
+    // The node's cells across its dot, cell 0 (the most significant bit) at
+    // the left: a white strip, the live cells dark in it.
+    const auto n = static_cast<std::uint32_t>(std::bit_width(d.numeroDeNodos) - 1);
+    const double lado = LADO_DE_CELDA_EN_ETIQUETA, ancho = n * lado;
+    comenzarTrazo(l, Trazo::MARCO_DE_TRANSITORIO, GROSOR_MINIMO);
+    for (std::uint64_t e = 0; e < c.cuantos; ++e) {
+      agregarRectangulo(l, x(nodos[e]) - ancho / 2, y(nodos[e]) - lado / 2, ancho, lado);
+    }
+    terminarTrazo(l);
+    comenzarTrazo(l, Trazo::CELDA_VIVA, 0);
+    for (std::uint64_t e = 0; e < c.cuantos; ++e) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if ((nodos[e].nodo >> (n - 1 - i)) & 1) {
+          agregarRectangulo(l, x(nodos[e]) - ancho / 2 + i * lado, y(nodos[e]) - lado / 2, lado, lado);
+        }
+      }
+    }
+    terminarTrazo(l);
+  } else if (d.conNumeros) {
     const double digitos = std::max(1.0, static_cast<double>(std::to_string(d.numeroDeNodos - 1).size()));
     const double tamano = std::clamp((2 * rn - 1.6) / (0.6 * digitos), TAMANO_MINIMO_DE_LETRA, 9.0);
     for (std::uint64_t e = 0; e < c.cuantos; ++e) {

@@ -818,6 +818,7 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   d.anchoDelDibujo = opciones.ancho;
   d.altoDePagina = opciones.alto;
   d.sinCunas = opciones.sinCunas;
+  d.etiquetasDeCeldas = opciones.etiquetasDeCeldas;
   d.altoDeRejilla = std::max(1.0, opciones.alto - opciones.altoDeCabecera - MARGEN_DEL_DIBUJO);
   d.comprimida = cuenca == TODAS_LAS_CUENCAS && prototipos != nullptr;
   std::vector<std::uint32_t> multiplicidad(r->numeroDeAtractores, 0);
@@ -876,10 +877,12 @@ DisposicionDeCuencas calcularDisposicion(const ResultadosDeAtractores* r, const 
   };
   double rn = RADIO_MAXIMO_DE_NODO;
   if (opciones.numeros && nodosDibujados <= NODOS_MAXIMOS_CON_NUMERO) {
-    // A number of TAMANO_MINIMO_DE_LETRA inside its dot.
+    // A number of TAMANO_MINIMO_DE_LETRA inside its dot, or its row of cells.
     const double conNumero =
-        std::max(RADIO_MAXIMO_DE_NODO, estimarAnchoDeTexto(std::string(contarDigitos(r->numeroDeNodos), '0'),
-                                                           TAMANO_MINIMO_DE_LETRA) / 2 + 0.8);
+        opciones.etiquetasDeCeldas
+            ? std::max(RADIO_MAXIMO_DE_NODO, r->numeroDeCeldas * LADO_DE_CELDA_EN_ETIQUETA / 2 + 1.2)
+            : std::max(RADIO_MAXIMO_DE_NODO, estimarAnchoDeTexto(std::string(contarDigitos(r->numeroDeNodos), '0'),
+                                                                 TAMANO_MINIMO_DE_LETRA) / 2 + 0.8);
     if (cabe(conNumero) && empaquetarCeldas(&d, espacios, minimos, anchosDeRotulo, conNumero, util, INFINITY) <= pagina) {
       rn = conNumero;
       d.conNumeros = true;

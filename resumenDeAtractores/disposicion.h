@@ -96,6 +96,10 @@ inline constexpr double TAMANO_MINIMO_DE_LETRA = 6;   // of any text
 inline constexpr double TAMANO_DE_ROTULO = 6.5;       // of a basin's label
 // Nodes up to this many in a picture may carry their number; more are drawn as dots.
 inline constexpr std::uint64_t NODOS_MAXIMOS_CON_NUMERO = 256;
+// A node's label as its cells: one square of this side per cell, up to
+// this many cells (a wider row would not fit a dot that prints).
+inline constexpr double LADO_DE_CELDA_EN_ETIQUETA = 1.6;
+inline constexpr std::uint32_t CELDAS_MAXIMAS_EN_ETIQUETA = 10;
 // Height of the band at the foot of each cell that holds its label.
 inline constexpr double ALTO_DE_ROTULO = 10;
 // Margin of the picture around the grid.
@@ -143,6 +147,7 @@ struct OpcionesDeDisposicion {
   double ancho = ANCHO_POR_DEFECTO;  // printed width, points
   double alto = ALTO_POR_DEFECTO;    // a page's printed height, points
   bool sinCunas = false;             // every node a dot: no wedges, no basin narrowed to the width
+  bool etiquetasDeCeldas = false;    // a node's label its row of cells, not its number
   double altoDeCabecera = 80;        // what the caption and the legend take of the first page, points
   bool numeros = true;               // node numbers where they fit
   Idioma idioma = Idioma::ES;        // of the basins' labels, whose width counts
@@ -169,6 +174,7 @@ struct DisposicionDeCuencas {
   double altoDeRejilla;                  // the height of a page that the grid may take, points
   double anchoNecesario;                 // the widest cell that would hold every node of its basin as a dot
   bool sinCunas;                         // whether every node is a dot
+  bool etiquetasDeCeldas;                // whether a labelled dot shows its cells (conNumeros)
   double radioDeNodo;                    // every dot's radius, points
   bool conNumeros;                       // whether the dots carry their numbers
 };

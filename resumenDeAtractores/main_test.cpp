@@ -918,7 +918,9 @@ TEST_F(ProgramaResumen, CadaMarcaConSuTamanoImpreso) {
 }
 
 // The controls of a picture: --sin-numeros drops the nodes' numbers,
-// --sin-leyenda the caption and the legend (the basins' labels stay),
+// --etiquetas celdas shows their cells instead, --sin-cunas draws every
+// node as a dot, --sin-leyenda the caption
+// and the legend (the basins' labels stay),
 // --ancho sets the printed width, at which every mark keeps its minimum.
 TEST_F(ProgramaResumen, ControlesDelDibujo) {
   auto dibujar = [&](std::vector<std::string> opciones) {
@@ -941,6 +943,28 @@ TEST_F(ProgramaResumen, ControlesDelDibujo) {
   EXPECT_EQ(sinLeyenda.textos.size() + 2 + static_cast<std::size_t>(contarPuntosDeLeyenda(completo)),
             completo.textos.size());
   EXPECT_LT(sinLeyenda.alto, completo.alto);
+  // --etiquetas celdas: each node's cells in a strip across its dot, a
+  // dark square per live cell, no number; past ten cells refused.
+  const Svg conCeldas = dibujar({"--etiquetas", "celdas"});
+  EXPECT_EQ(cuenta(conCeldas, "19"), 0);
+  EXPECT_EQ(conCeldas.formas.at("mt").at("rect"), 32);
+  EXPECT_EQ(conCeldas.formas.at("v").at("rect"), 5 * 32 / 2);  // every cell is live in half the nodes
+  const auto doce = resumir({"resultados/n11/r110", "--svg", "x.svg", "--etiquetas", "celdas"});
+  EXPECT_EQ(doce.estado, 1);
+  EXPECT_TRUE(doce.salida.ends_with("--etiquetas celdas sirve hasta N = 10 celdas; el campo tiene 11.\n")) << doce.salida;
+  EXPECT_FALSE(fs::exists(trabajo() / "x.svg"));
+  // --sin-cunas: every node a dot; a basin wider than the page refused in one line.
+  const Svg todos = dibujar({"--sin-cunas", "--ancho", "5cm"});
+  EXPECT_EQ(todos.nodosEnCunas, 0u);
+  EXPECT_EQ(todos.formas.at("c").at("circle") + todos.formas.at("t").at("circle") +
+                todos.formas.at("j").at("circle"),
+            32 + contarPuntosDeLeyenda(todos));
+  const auto ancha = resumir({"resultados/n11/r110", "--svg", "x.svg", "--sin-cunas"});
+  EXPECT_EQ(ancha.estado, 1);
+  EXPECT_TRUE(std::regex_search(ancha.salida, std::regex("\nCon --sin-cunas la cuenca más ancha necesita [0-9.]+ cm: "
+                                                         "más de los 17.0 cm de --ancho; [^\n]*\n$")))
+      << ancha.salida;
+  EXPECT_FALSE(fs::exists(trabajo() / "x.svg"));
   for (const std::string ancho : {"8.5cm", "60mm", "3in", "200pt", "6"}) {
     const Svg angosto = dibujar({"--ancho", ancho, "--sin-numeros"});
     double milimetros = std::stod(ancho);

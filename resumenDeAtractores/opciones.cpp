@@ -82,6 +82,11 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
               opcionMarca("--sin-cunas", &o->sinCunas,
                           enIdioma("cada nodo un punto, sin cuñas: el dibujo crece lo que haga falta dentro de la página",
                                    "every node a dot, without wedges: the picture grows as it must within the page")),
+              opcionTexto("--etiquetas", "numeros|celdas", &o->etiquetas,
+                          enIdioma("lo que lleva cada nodo, cuando cabe: su número (por omisión) o sus celdas\n"
+                                   "(hasta N = 10)",
+                                   "what each node carries, where it fits: its number (the default) or its cells\n"
+                                   "(up to N = 10)")),
               opcionMarca("--sin-numeros", &o->sinNumeros, enIdioma("sin los números de los nodos", "without the nodes' numbers")),
               opcionMarca("--sin-leyenda", &o->sinLeyenda, enIdioma("sin el título ni la leyenda", "without the title and the legend")),
           }};
@@ -202,6 +207,12 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
     *error = std::string(enIdioma("El alto de --alto debe ir de 5cm a 270cm, en cm, mm, in o pt: ",
                                   "The height of --alto must be from 5cm to 270cm, in cm, mm, in or pt: ")) +
              o->alto + ".";
+    return 0;
+  }
+  if (o->etiquetas != nullptr && std::strcmp(o->etiquetas, "numeros") != 0 && std::strcmp(o->etiquetas, "celdas") != 0) {
+    *error = std::string(enIdioma("Las etiquetas de --etiquetas deben ser numeros o celdas: ",
+                                  "The labels of --etiquetas must be numeros or celdas: ")) +
+             o->etiquetas + ".";
     return 0;
   }
   if ((o->desde != nullptr || o->pasos != 0) && o->archivoEspacioTiempo == nullptr) {

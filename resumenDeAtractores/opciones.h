@@ -4,8 +4,8 @@
 //   resumenDeAtractores DIRECTORIO [--totales] [--cuencas ARCHIVO] [--svg ARCHIVO] [--png ARCHIVO]
 //                       [--pdf ARCHIVO] [--dot ARCHIVO] [--cuenca I] [--comprimir]
 //                       [--espacioTiempo I ARCHIVO] [--desde NODO] [--pasos K]
-//                       [--idioma es|en] [--ancho ANCHO] [--alto ALTO] [--sin-cunas] [--sin-numeros]
-//                       [--sin-leyenda]
+//                       [--idioma es|en] [--ancho ANCHO] [--alto ALTO] [--sin-cunas]
+//                       [--etiquetas numeros|celdas] [--sin-numeros] [--sin-leyenda]
 //   resumenDeAtractores --help
 #pragma once
 
@@ -29,6 +29,7 @@ struct OpcionesDeResumen {
   const char* ancho = nullptr;   // "17cm", "170mm", "6.7in", "480pt", or cm alone (checked); null: 17 cm
   const char* alto = nullptr;    // a page's height, as `ancho` (checked); null: 24 cm
   bool sinCunas = false;         // every node a dot
+  const char* etiquetas = nullptr;  // "numeros" or "celdas" (checked); null: numbers
   const char* desde = nullptr;   // the space-time picture's start: a node, or its N cells as 0/1
   std::uint64_t pasos = 0;       // the space-time picture's rows; 0: the transient and one turn
   bool sinNumeros = false;

@@ -39,6 +39,13 @@ int dibujarCuencas(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, 
   disposicion.ancho = leerAnchoImpreso(o);
   disposicion.alto = leerAltoDePagina(o);
   disposicion.sinCunas = o->sinCunas;
+  disposicion.etiquetasDeCeldas = o->etiquetas != nullptr && std::strcmp(o->etiquetas, "celdas") == 0;
+  if (disposicion.etiquetasDeCeldas && r->numeroDeCeldas > CELDAS_MAXIMAS_EN_ETIQUETA) {
+    std::printf(enIdioma("--etiquetas celdas sirve hasta N = %u celdas; el campo tiene %u.\n",
+                         "--etiquetas celdas goes up to N = %u cells; the field has %u.\n"),
+                CELDAS_MAXIMAS_EN_ETIQUETA, r->numeroDeCeldas);
+    return 0;
+  }
   if (o->comprimir) {
     prototipos = calcularCuencasIguales(r);
     dibujo.simetrias = comprobarSimetrias(r, campo);
