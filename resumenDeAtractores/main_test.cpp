@@ -1079,7 +1079,8 @@ TEST_F(ProgramaResumen, EnInglesElInformeYLosMensajes) {
   const std::set<std::string> comunes{"N", "I", "K", "Life", "LIFE", "Cairo", "PNG", "PDF", "SVG", "DOT", "Graphviz",
                                       "DIRECTORIO", "ARCHIVO", "NODO", "ANCHO", "ALTO", "es", "en", "cm", "mm", "in",
                                       "pt", "x", "a", "p", "k", "little", "endian", "Eden", "bytes", "use",
-                                      "resumenDeAtractores", "otro", "sinNombre"};  // the last two are the user's own
+                                      "resumenDeAtractores", "numeros", "celdas",  // values of --etiquetas
+                                      "otro", "sinNombre"};                         // the user's own
   std::uint64_t comparadas = 0;
   for (const std::string& pedido : pedidos) {
     const std::set<std::string> es = palabras(correr("", pedido));
