@@ -104,23 +104,28 @@ std::uint32_t tamanoDeClaseTotalistica(ReglaTotalistica regla) {
 TablaDeFilas compilarReglaTotalistica(std::uint32_t lado, ReglaTotalistica regla) {
   TablaDeFilas tabla{lado, std::vector<std::uint8_t>(std::size_t{1} << (3 * lado))};
   const std::uint32_t mascara = (1U << lado) - 1;
+  // Column j is bit lado-1-j: its left neighbour is one bit higher, its
+  // right neighbour one bit lower, both wrapping around the row. Per row
+  // value and bit, the live cells of the three columns around it and of
+  // the two beside it.
+  std::uint8_t ventana[1U << LADO_MAXIMO_DE_FILAS][LADO_MAXIMO_DE_FILAS];
+  std::uint8_t laterales[1U << LADO_MAXIMO_DE_FILAS][LADO_MAXIMO_DE_FILAS];
+  for (std::uint32_t v = 0; v <= mascara; ++v) {
+    for (std::uint32_t bit = 0; bit < lado; ++bit) {
+      const std::uint32_t lados = (1U << posteriorEnElLado(bit, lado)) | (1U << anteriorEnElLado(bit, lado));
+      laterales[v][bit] = static_cast<std::uint8_t>(std::popcount(v & lados));
+      ventana[v][bit] = static_cast<std::uint8_t>(laterales[v][bit] + ((v >> bit) & 1));
+    }
+  }
   for (std::uint32_t indice = 0; indice < (1U << (3 * lado)); ++indice) {
     const std::uint32_t arriba = indice >> (2 * lado);
     const std::uint32_t fila = (indice >> lado) & mascara;
     const std::uint32_t abajo = indice & mascara;
     std::uint32_t siguiente = 0;
-    // Column j is bit lado-1-j: its left neighbour is one bit higher, its
-    // right neighbour one bit lower, both wrapping around the row.
     for (std::uint32_t bit = 0; bit < lado; ++bit) {
-      const std::uint32_t propia = 1U << bit;
-      const std::uint32_t laterales = (1U << posteriorEnElLado(bit, lado)) | (1U << anteriorEnElLado(bit, lado));
-      const std::uint32_t ventana = propia | laterales;
-      const auto vecinas = static_cast<std::uint32_t>(std::popcount(arriba & ventana) + std::popcount(abajo & ventana) +
-                                                      std::popcount(fila & laterales));
-      const std::uint32_t cuentas = (fila & propia) != 0 ? regla.supervivencia : regla.nacimiento;
-      if ((cuentas >> vecinas) & 1) {
-        siguiente |= propia;
-      }
+      const std::uint32_t vecinas = ventana[arriba][bit] + ventana[abajo][bit] + laterales[fila][bit];
+      const std::uint32_t cuentas = ((fila >> bit) & 1) != 0 ? regla.supervivencia : regla.nacimiento;
+      siguiente |= ((cuentas >> vecinas) & 1) << bit;
     }
     tabla.filaSiguiente[indice] = static_cast<std::uint8_t>(siguiente);
   }
