@@ -571,6 +571,20 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
                            ? unidades * (u.radioDelCiclo > 0 ? ciclo / u.radioDelCiclo : 1)
                            : ciclo + (unidades - u.radioDelCiclo) * (1 - ciclo) / (1 - u.radioDelCiclo));
   };
+  // The rings: where the basin is too small for its rings to keep two dots
+  // apart, the inner ones keep that spacing from the first ring out and the
+  // deeper ones meet at the outer ring, where their subtrees become wedges
+  // (bars out to the rim) rather than the whole tree a few wedges.
+  const double separacion = DISTANCIA_ENTRE_PUNTOS * 1.05 * rn;
+  const double primero = std::max(radioEn(u.primerAnillo), radioEn(u.radioDelCiclo) + separacion);
+  const bool apretada = primero > radioEn(u.primerAnillo) ||
+                        (u.paso > 0 && radioEn(calcularRadioDeNivel(u, 2)) - primero < DISTANCIA_ENTRE_PUNTOS * rn);
+  auto radioDelNivel = [&](std::uint32_t nivel) {
+    if (nivel == 0 || !apretada) {
+      return radioEn(calcularRadioDeNivel(u, nivel));
+    }
+    return std::min(std::max(c->radio, primero), primero + (nivel - 1) * separacion);
+  };
   const std::uint32_t carriles = contarCarriles(p, ciclo * c->radio, rn);
   // The lanes in turn, in runs of `carriles` places and, so that the turn
   // closes with no two neighbours on one lane, a few runs of one more: two
@@ -592,7 +606,7 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
   for (std::uint32_t k = 0; k < e.size(); ++k) {
     const ClaseDeNodo clase = k < p ? ClaseDeNodo::CICLO : e[k].hijos == 0 ? ClaseDeNodo::JARDIN
                                                                           : ClaseDeNodo::TRANSITORIO;
-    double radio = radioEn(g[k].radio);
+    double radio = k < p ? radioEn(g[k].radio) : radioDelNivel(u.nivel[k]);
     if (k < p && carriles > 1) {
       // Its place on the cycle from the top, clockwise, takes the lanes in turn.
       const auto lugar = static_cast<std::uint64_t>(std::llround((g[k].angulo + PI / 2) * p / (2 * PI))) % p;
@@ -632,7 +646,7 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
     std::vector<std::uint32_t> raices;
     for (std::uint32_t k = p; k < e.size(); ++k) {
       dentro[k] = dentro[e[k].padre];
-      if (!dentro[k] && (g[k].hasta - g[k].desde) * radioEn(g[k].radio) < distanciaMinima) {
+      if (!dentro[k] && (g[k].hasta - g[k].desde) * radioDelNivel(u.nivel[k]) < distanciaMinima) {
         dentro[k] = true;
         raices.push_back(k);
       }
@@ -681,13 +695,13 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
   raices.insert(raices.end(), porChoque.begin(), porChoque.end());
   for (std::size_t i = 0; i < raices.size();) {
     const std::uint32_t primera = raices[i];
-    CunaDispuesta cuna{radioEn(g[primera].radio) - rn, 0, g[primera].desde, g[primera].hasta, 0};
+    CunaDispuesta cuna{radioDelNivel(u.nivel[primera]) - rn, 0, g[primera].desde, g[primera].hasta, 0};
     std::size_t fin = i;
     do {
       const std::uint32_t k = raices[fin];
       cuna.hasta = g[k].hasta;
       cuna.radioExterior =
-          std::max(cuna.radioExterior, radioEn(calcularRadioDeNivel(u, u.nivel[k] + e[k].altura)) + rn);
+          std::max(cuna.radioExterior, radioDelNivel(u.nivel[k] + e[k].altura) + rn);
       cuna.nodos += tamano[k];
       ++fin;
     } while (fin < porRebanada && seguidas(raices[fin - 1], raices[fin]));
