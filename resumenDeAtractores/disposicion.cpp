@@ -671,7 +671,16 @@ void colocarCuenca(DisposicionDeCuencas* d, CuencaDispuesta* c, const CuencaEnUn
   for (std::uint32_t k = 0; k < p; ++k) {
     rejilla.agregar(static_cast<std::uint32_t>(base + k));
   }
+  // Ring by ring, the heaviest subtrees first: where two dots would meet,
+  // the lighter subtree is the one folded.
+  std::vector<std::uint32_t> enOrden(e.size() - p);
   for (std::uint32_t k = p; k < e.size(); ++k) {
+    enOrden[k - p] = k;
+  }
+  std::stable_sort(enOrden.begin(), enOrden.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return u.nivel[a] != u.nivel[b] ? u.nivel[a] < u.nivel[b] : tamano[a] > tamano[b];
+  });
+  for (const std::uint32_t k : enOrden) {
     const NodoDispuesto& n = d->nodos[base + k];
     if (raizDe[e[k].padre] != SIN_RAIZ) {
       raizDe[k] = raizDe[e[k].padre];
