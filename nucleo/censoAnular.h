@@ -22,7 +22,9 @@
 //      v's, and canon(x) is that orbit. Two predecessors lie in one orbit
 //      exactly when a rotation that fixes v maps one onto the other, so when
 //      v has a nontrivial stabiliser only the least of each such group is
-//      kept. Every orbit is reached once, and weighs its size in nodes.
+//      kept. Every orbit is reached once, and weighs its size in nodes;
+//      its nodes' in-degree is counted from the sizes of the half-tables'
+//      groups (no enumeration), and their level is the orbit's depth.
 //   3. The lift: a cycle of p orbits of s nodes each, with f^p(c) = rot^k(c),
 //      is gcd(k, s) attractors of period p s / gcd(k, s), all images of one
 //      another under rotation, so each drains the same share of the weight W
