@@ -12,6 +12,7 @@
 
 #include "filaDeRegla/csv.h"
 #include "libAtractores/descriptores.h"
+#include "libAtractores/idioma.h"
 
 namespace atractores::espacio {
 
@@ -125,8 +126,11 @@ int leerBorrador(const std::string& ruta, std::string* texto, bool* existe, std:
     if (errno == ENOENT) {
       return 1;
     }
-    *error = "El borrador " + ruta + " no es un archivo regular que se pueda leer: no se sigue sobre él (sin "
-             "--continuar se empieza de nuevo).";
+    *error = enIdioma("El borrador ", "The draft ") + ruta +
+             enIdioma(" no es un archivo regular que se pueda leer: no se sigue sobre él (sin --continuar se empieza "
+                      "de nuevo).",
+                      " is not a regular file that can be read: it is not gone on with (without --continuar the run "
+                      "starts anew).");
     return 0;
   }
   struct stat estado {};
@@ -138,8 +142,11 @@ int leerBorrador(const std::string& ruta, std::string* texto, bool* existe, std:
   }
   close(descriptor);
   if (!leido) {
-    *error = "El borrador " + ruta + " no es un archivo regular que se pueda leer: no se sigue sobre él (sin "
-             "--continuar se empieza de nuevo).";
+    *error = enIdioma("El borrador ", "The draft ") + ruta +
+             enIdioma(" no es un archivo regular que se pueda leer: no se sigue sobre él (sin --continuar se empieza "
+                      "de nuevo).",
+                      " is not a regular file that can be read: it is not gone on with (without --continuar the run "
+                      "starts anew).");
     return 0;
   }
   *existe = true;
@@ -161,13 +168,15 @@ int leerLineasDeBorrador(const std::string& ruta, const std::string& orden, cons
   std::vector<std::string> todas = partir(texto, '\n');
   todas.pop_back();  // after the last newline: empty, or a line cut short
   if (todas.empty() || todas[0] != ORDEN + orden) {
-    *error = "El borrador " + ruta + " es de otra orden" +
+    *error = enIdioma("El borrador ", "The draft ") + ruta + enIdioma(" es de otra orden", " is of another command") +
              (todas.empty() || todas[0].rfind(ORDEN, 0) != 0 ? std::string() : " (" + todas[0].substr(2) + ")") +
-             ": no se sigue sobre él (sin --continuar se empieza de nuevo).";
+             enIdioma(": no se sigue sobre él (sin --continuar se empieza de nuevo).",
+                      ": it is not gone on with (without --continuar the run starts anew).");
     return 0;
   }
   if (todas.size() < 2 || todas[1] + "\n" != encabezado) {
-    *error = ruta + ", línea 2: no es el encabezado de la tabla; no se sigue sobre el borrador.";
+    *error = ruta + enIdioma(", línea 2: no es el encabezado de la tabla; no se sigue sobre el borrador.",
+                             ", line 2: not the table's header; the draft is not gone on with.");
     return 0;
   }
   for (std::size_t i = 2; i < todas.size(); ++i) {
@@ -177,7 +186,8 @@ int leerLineasDeBorrador(const std::string& ruta, const std::string& orden, cons
 }
 
 std::string lineaRechazada(const std::string& ruta, std::size_t numero, const std::string& motivo) {
-  return ruta + ", línea " + std::to_string(numero) + ": " + motivo + "; no se sigue sobre el borrador.";
+  return ruta + enIdioma(", línea ", ", line ") + std::to_string(numero) + ": " + motivo +
+         enIdioma("; no se sigue sobre el borrador.", "; the draft is not gone on with.");
 }
 
 // The path a rename must replace for `destino`: the file its links lead
@@ -298,8 +308,8 @@ int comprobarArchivosDistintos(const OpcionesDeEspacio& o, std::string* error) {
                       a.st_dev == b.st_dev && a.st_ino == b.st_ino) ||
                      canonica(o.archivoCsv) == canonica(o.archivoDeCuencas);
   if (mismo) {
-    *error = "--csv " + o.archivoCsv + " y --cuencas-csv " + o.archivoDeCuencas +
-             " son el mismo archivo: cada tabla necesita el suyo.";
+    *error = "--csv " + o.archivoCsv + enIdioma(" y --cuencas-csv ", " and --cuencas-csv ") + o.archivoDeCuencas +
+             enIdioma(" son el mismo archivo: cada tabla necesita el suyo.", " are the same file: each table needs its own.");
     return 0;
   }
   return 1;
@@ -346,18 +356,18 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
       for (const auto& [numero, linea] : lineas) {
         FilaDeTabla f;
         if (!leerFila(linea, &f)) {
-          *error = lineaRechazada(tabla_.borrador, numero, "la fila no es una fila entera de la tabla en su forma");
+          *error = lineaRechazada(tabla_.borrador, numero, enIdioma("la fila no es una fila entera de la tabla en su forma", "the row is not a whole row of the table in its form"));
           return 0;
         }
         const auto i = indices.find(std::to_string(f.tamano) + "," + f.regla);
         if (i == indices.end()) {
-          *error = lineaRechazada(tabla_.borrador, numero, "la fila " + std::to_string(f.tamano) + "," + f.regla +
-                                                               " no es de esta orden");
+          *error = lineaRechazada(tabla_.borrador, numero, enIdioma("la fila ", "the row ") + std::to_string(f.tamano) + "," +
+                                                               f.regla + enIdioma(" no es de esta orden", " is not of this command"));
           return 0;
         }
         if (lineaDeTabla.count(i->second) != 0) {
           *error = lineaRechazada(tabla_.borrador, numero,
-                                  "la fila ya está en la línea " + std::to_string(lineaDeTabla[i->second]));
+                                  enIdioma("la fila ya está en la línea ", "the row is already on line ") + std::to_string(lineaDeTabla[i->second]));
           return 0;
         }
         lineaDeTabla[i->second] = numero;
@@ -379,7 +389,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
           FilaDeTabla f;
           const std::string fila = linea.substr(2);
           if (!leerFila(fila, &f) || bloque.empty() || std::to_string(f.tamano) + "," + f.regla != clave) {
-            *error = lineaRechazada(cuencas_.borrador, numero, "no cierra el bloque de clases de su fila");
+            *error = lineaRechazada(cuencas_.borrador, numero, enIdioma("no cierra el bloque de clases de su fila", "it does not close the block of classes of its row"));
             return 0;
           }
           f.clases = bloque;
@@ -389,16 +399,16 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
           }
           const auto i = indices.find(clave);
           if (i == indices.end()) {
-            *error = lineaRechazada(cuencas_.borrador, inicio, "las clases de " + clave + " no son de esta orden");
+            *error = lineaRechazada(cuencas_.borrador, inicio, enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" no son de esta orden", " are not of this command"));
             return 0;
           }
           if (atractores != f.atractores || escribirFilasDeCuencasCsv(f).empty()) {
             *error = lineaRechazada(cuencas_.borrador, inicio,
-                                    "las clases de " + clave + " no suman los atractores de su fila");
+                                    enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" no suman los atractores de su fila", " do not add up to the attractors of their row"));
             return 0;
           }
           if (deLasClases.count(i->second) != 0) {
-            *error = lineaRechazada(cuencas_.borrador, inicio, "las clases de " + clave + " ya están antes");
+            *error = lineaRechazada(cuencas_.borrador, inicio, enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" ya están antes", " are already before"));
             return 0;
           }
           deLasClases[i->second] = {fila, bloque};
@@ -409,7 +419,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
         std::string suya;
         ClaseDeAtractores c{};
         if (!leerClase(linea, &suya, &c)) {
-          *error = lineaRechazada(cuencas_.borrador, numero, "no es una fila entera de las clases en su forma");
+          *error = lineaRechazada(cuencas_.borrador, numero, enIdioma("no es una fila entera de las clases en su forma", "not a whole row of the classes in its form"));
           return 0;
         }
         if (bloque.empty()) {
@@ -418,7 +428,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
         } else if (suya != clave || c.periodo < bloque.back().periodo ||
                    (c.periodo == bloque.back().periodo && c.cuenca <= bloque.back().cuenca)) {
           *error = lineaRechazada(cuencas_.borrador, numero,
-                                  "las clases de " + clave + " se repiten, no van en orden o quedan sin su fila");
+                                  enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" se repiten, no van en orden o quedan sin su fila", " repeat, are out of order or are left without their row"));
           return 0;
         }
         bloque.push_back(c);
@@ -435,7 +445,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
       }
       const std::string& linea = enTabla ? deLaTabla[j] : deLasClases[j].first;
       if (enTabla && enClases && linea != deLasClases[j].first) {
-        *error = lineaRechazada(tabla_.borrador, lineaDeTabla[j], "la fila no es la de su bloque en " +
+        *error = lineaRechazada(tabla_.borrador, lineaDeTabla[j], enIdioma("la fila no es la de su bloque en ", "the row is not that of its block in ") +
                                                                        cuencas_.borrador);
         return 0;
       }
@@ -472,7 +482,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
         if (descriptor >= 0) {
           close(descriptor);
         }
-        return fallar("No se pudo crear el archivo CSV " + b->destino + ".");
+        return fallar(enIdioma("No se pudo crear el archivo CSV ", "Could not create the CSV file ") + b->destino + ".");
       }
       continue;
     }
@@ -485,7 +495,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
       }
     }
     if (escribirYRenombrar(b->borrador, texto, &b->archivo) != 1) {
-      return fallar("No se pudo crear el archivo CSV " + b->destino + ".");
+      return fallar(enIdioma("No se pudo crear el archivo CSV ", "Could not create the CSV file ") + b->destino + ".");
     }
     hechos.push_back(b->borrador);
   }
@@ -501,7 +511,7 @@ int BorradoresDeTabla::agregar(const FilaDeTabla& fila, std::string* error) {
         b == &tabla_ ? escribirFilaCsv(fila) : escribirFilasDeCuencasCsv(fila) + MARCA + escribirFilaCsv(fila);
     b->escrito = std::fputs(texto.c_str(), b->archivo) >= 0 && std::fflush(b->archivo) == 0;
     if (!b->escrito) {
-      *error = "No se pudo escribir entero el archivo CSV " + b->destino + ".";
+      *error = enIdioma("No se pudo escribir entero el archivo CSV ", "Could not write the whole of the CSV file ") + b->destino + ".";
       return 0;
     }
   }
@@ -531,7 +541,7 @@ int BorradoresDeTabla::terminar(const std::vector<FilaDeTabla>& filas, std::stri
     }
     b->archivo = nullptr;
     if (!escrito && resultado == 1) {
-      *error = "No se pudo escribir entero el archivo CSV " + b->destino + ".";
+      *error = enIdioma("No se pudo escribir entero el archivo CSV ", "Could not write the whole of the CSV file ") + b->destino + ".";
       resultado = 0;
     }
   }

@@ -21,6 +21,7 @@
 #include "espacioDeReglas/borradores.h"
 #include "espacioDeReglas/opciones.h"
 #include "libAtractores/consola.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/recursos.h"
 
 using namespace atractores;
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   // Standard output holds the table alone; a pipe closed early still ends
   // the run at once, by SIGPIPE, as it does any filter's.
   ocuparDescriptoresEstandarCerrados();
+  establecerMensajesEnIngles(pideMensajesEnIngles(argc, argv));
   ignorarLimiteDeTamanoDeArchivo();
   establecerSalidaDelAvisoDeMemoria(stderr);
   OpcionesDeEspacio opciones;
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
   // machine, a memory cap, an address-space limit) is refused before any.
   const std::uint64_t memoria = memoriaDisponible();
   if (memoria != 0 && estimarMemoria(estimaciones, 1) > memoria) {
-    std::fprintf(stderr, "No hay memoria para este cálculo: necesita unos %.1f GiB y este proceso puede usar %.1f GiB.\n",
+    std::fprintf(stderr,
+                 enIdioma("No hay memoria para este cálculo: necesita unos %.1f GiB y este proceso puede usar %.1f GiB.\n",
+                          "Not enough memory for this computation: it needs about %.1f GiB and this process may use "
+                          "%.1f GiB.\n"),
                  static_cast<double>(estimarMemoria(estimaciones, 1)) / BYTES_POR_GIB,
                  static_cast<double>(memoria) / BYTES_POR_GIB);
     return 1;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -180,6 +181,74 @@ TEST(ProgramaEspacio, ReglasEnElToroComoRegla) {
     EXPECT_EQ(tablas[0], tablas[1]) << par[1][3];
     EXPECT_GT(lineas(tablas[0]).size(), 1u);
   }
+}
+
+// In English (--idioma en, or ATRACTORES_IDIOMA=en) the table's headings,
+// the help, the progress line and every refusal hold no word of their
+// Spanish forms (the same commands without it) but the few that both
+// languages share; the CSV is byte for byte the Spanish one; the Spanish
+// forms do hold their words, and --idioma es wins over the environment.
+TEST(ProgramaEspacio, EnInglesNingunaPalabraEnEspanol) {
+  const std::vector<std::string> pedidos{
+      "20",
+      "5 --reglas 30,110 --csv t.csv --cuencas-csv c.csv",
+      "--toro 3 --reglas B3/S23,B36/S23 --clases",
+      "--help",
+      "",
+      "41",
+      "5 --reglas 256",
+      "5 --reglas x",
+      "--toro 7",
+      "--toro 3 --reglas B9/S",
+      "--toro 3 4",
+      "--toro 3 --reglas B3/S23 --regla B3/S23",
+      "5 --regla B3/S23",
+      "25 --motor diagrama",
+      "--toro 6 --archivos",
+      "5 --motor rapido",
+      "5 --motor censo --archivos",
+      "5 --rapido",
+      "5 --hilos 0",
+      "5 --csv",
+      "5 --csv no/existe/t.csv",
+  };
+  auto correr = [](const std::string& entorno, const std::string& argumentos, const fs::path& directorio) {
+    return pruebas::ejecutar("/bin/sh",
+                             {"-c", entorno + " " + RUTA_DE_ESPACIO_DE_REGLAS + " " + argumentos + " 2>&1"}, directorio)
+        .salida;
+  };
+  // Words that Spanish and English share, or that name a value.
+  const std::set<std::string> comunes{"n", "N", "L", "K", "M", "x", "a", "no", "es", "en", "CSV", "GiB", "MiB", "B", "S",
+                                      "Life", "espacioDeReglas", "diagrama", "censo", "rapido", "todas", "dual"};
+  std::uint64_t comparadas = 0;
+  for (const std::string& pedido : pedidos) {
+    pruebas::DirectorioTemporal directorio;
+    const std::string espanol = correr("", pedido, directorio.ruta());
+    const std::set<std::string> es = pruebas::palabrasDeUnTexto(espanol);
+    EXPECT_FALSE(es.empty()) << pedido;
+    const std::string csv = fs::exists(directorio.ruta() / "c.csv") ? pruebas::leerBytes(directorio.ruta() / "c.csv") : "";
+    for (const std::string& ingles : {correr("", pedido + " --idioma en", directorio.ruta()),
+                                      correr("ATRACTORES_IDIOMA=en", pedido, directorio.ruta())}) {
+      for (const std::string& p : pruebas::palabrasDeUnTexto(ingles)) {
+        EXPECT_TRUE(!es.count(p) || comunes.count(p)) << pedido << ": " << p << "\n" << ingles;
+        ++comparadas;
+      }
+      if (!csv.empty()) {
+        EXPECT_EQ(pruebas::leerBytes(directorio.ruta() / "c.csv"), csv) << pedido;
+      }
+    }
+    // Spanish on request wins over the environment, byte for byte (but the
+    // times of the rows).
+    std::vector<std::string> pedidoEs, entornoEs;
+    for (const std::string& linea : lineas(correr("", pedido + " --idioma es", directorio.ruta()))) {
+      pedidoEs.push_back(sinTiempo(linea));
+    }
+    for (const std::string& linea : lineas(correr("ATRACTORES_IDIOMA=en", pedido + " --idioma es", directorio.ruta()))) {
+      entornoEs.push_back(sinTiempo(linea));
+    }
+    EXPECT_EQ(entornoEs, pedidoEs) << pedido;
+  }
+  EXPECT_GT(comparadas, 200u);
 }
 
 // The CSV of n = 12 has a header and 256 rows of 14 fields, the same rows in

@@ -1,5 +1,6 @@
 #include "espacioDeReglas/opciones.h"
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/opciones.h"
 
 #include "nucleo/censoAnular.h"
@@ -21,6 +22,7 @@ struct TextosDeOpciones {
   const char* csv = nullptr;
   const char* cuencas = nullptr;
   const char* motor = nullptr;
+  const char* idioma = nullptr;
   std::uint64_t hilos = 0;
   bool clases = false;
   bool archivos = false;
@@ -33,46 +35,75 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
   constexpr unsigned TORO = 1U << 1;
   return {"espacioDeReglas",
           "N",
-          "el tamaño N del anillo",
-          "células del anillo, de 3 a 40, o un intervalo como 8-16",
+          enIdioma("el tamaño N del anillo", "the size N of the ring"),
+          enIdioma("células del anillo, de 3 a 40, o un intervalo como 8-16",
+                   "cells of the ring, from 3 to 40, or a range such as 8-16"),
           {"N", "--toro L"},
-          "Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
-          "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
-          "máximo y tiempo.",
+          enIdioma("Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
+                   "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
+                   "máximo y tiempo.",
+                   "One row per size and rule: class, attractors, orbits under rotation, spectrum of periods,\n"
+                   "nodes on attractors, garden-of-Eden states, highest level, largest basin, highest in-degree\n"
+                   "and time. Messages in English with --idioma en or ATRACTORES_IDIOMA=en."),
           {
-              soloEnLasFormas(opcionTexto("--reglas", "LISTA", &t->reglas,
-                                          "en el anillo, números e intervalos de reglas elementales, de 0 a 255\n"
-                                          "(30,45,90-110), por omisión las 256; en el toro, reglas B/S separadas por\n"
-                                          "comas (B3/S23,B36/S23), o todas: las 2^18 por su número B + 512 S, por\n"
-                                          "omisión B3/S23"),
+              soloEnLasFormas(opcionTexto("--reglas", enIdioma("LISTA", "LIST"), &t->reglas,
+                                          enIdioma("en el anillo, números e intervalos de reglas elementales, de 0 a 255\n"
+                                                   "(30,45,90-110), por omisión las 256; en el toro, reglas B/S separadas por\n"
+                                                   "comas (B3/S23,B36/S23), o todas: las 2^18 por su número B + 512 S, por\n"
+                                                   "omisión B3/S23",
+                                                   "on the ring, numbers and ranges of elementary rules, 0 to 255\n"
+                                                   "(30,45,90-110), all 256 by default; on the torus, B/S rules separated by\n"
+                                                   "commas (B3/S23,B36/S23), or todas: the 2^18 by their number B + 512 S,\n"
+                                                   "B3/S23 by default")),
                               ANILLO | TORO),
               soloEnLasFormas(opcionTexto("--toro", "L", &t->toro,
-                                          "autómata tipo Life en un toro de L x L, L de 3 a 6 o un intervalo"),
+                                          enIdioma("autómata tipo Life en un toro de L x L, L de 3 a 6 o un intervalo",
+                                                   "Life-like automaton on an L x L torus, L from 3 to 6 or a range")),
                               0),
-              soloEnLasFormas(opcionTexto("--regla", "LISTA", &t->reglasTotalisticas,
-                                          "en el toro, lo mismo que --reglas"),
+              soloEnLasFormas(opcionTexto("--regla", enIdioma("LISTA", "LIST"), &t->reglasTotalisticas,
+                                          enIdioma("en el toro, lo mismo que --reglas", "on the torus, the same as --reglas")),
                               0),
               opcionMarca("--clases", &t->clases,
-                          "una regla por clase de equivalencia (reflexión, complemento y ambos;\n"
-                          "en el toro, la regla y su dual blanco y negro): la menor de su clase"),
-              opcionTexto("--csv", "ARCHIVO", &t->csv, "también escribe la tabla en ARCHIVO, en CSV"),
-              opcionTexto("--cuencas-csv", "ARCHIVO", &t->cuencas,
-                          "también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
-                          "atractores: período, cuenca, atractores, nivel máximo y Jardín del Edén"),
+                          enIdioma("una regla por clase de equivalencia (reflexión, complemento y ambos;\n"
+                                   "en el toro, la regla y su dual blanco y negro): la menor de su clase",
+                                   "one rule per equivalence class (reflection, complement and both;\n"
+                                   "on the torus, the rule and its black-and-white dual): the smallest of its class")),
+              opcionTexto("--csv", enIdioma("ARCHIVO", "FILE"), &t->csv,
+                          enIdioma("también escribe la tabla en ARCHIVO, en CSV", "also writes the table into FILE, as CSV")),
+              opcionTexto("--cuencas-csv", enIdioma("ARCHIVO", "FILE"), &t->cuencas,
+                          enIdioma("también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
+                                   "atractores: período, cuenca, atractores, nivel máximo y Jardín del Edén",
+                                   "also writes into FILE, as CSV, one row per size, rule and class of\n"
+                                   "attractors: period, basin, attractors, highest level and garden of Eden")),
               opcionMarca("--continuar", &t->continuar,
-                          "sigue una corrida interrumpida de la misma orden: toma las filas que\n"
-                          "quedaron en los borradores ARCHIVO.parcial de --csv y --cuencas-csv y calcula\n"
-                          "solo las que faltan"),
+                          enIdioma("sigue una corrida interrumpida de la misma orden: toma las filas que\n"
+                                   "quedaron en los borradores ARCHIVO.parcial de --csv y --cuencas-csv y calcula\n"
+                                   "solo las que faltan",
+                                   "goes on with an interrupted run of the same command: takes the rows left\n"
+                                   "in the drafts FILE.parcial of --csv and --cuencas-csv and computes only the\n"
+                                   "missing ones")),
               opcionMarca("--archivos", &t->archivos,
-                          "también escribe los cuatro archivos de resultados de cada regla en\n"
-                          "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla; N hasta 24)"),
+                          enIdioma("también escribe los cuatro archivos de resultados de cada regla en\n"
+                                   "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla; N hasta 24)",
+                                   "also writes the four result files of each rule into\n"
+                                   "resultados/n<N>/r<rule>/ (at n = 24, 512 MiB per rule; N up to 24)")),
               opcionNumero("--hilos", "K", &t->hilos, 1, HILOS_MAXIMOS,
-                           "K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
-                           "estimada pasa de la mitad de la física; desde n = 25, K hilos en cada regla"),
+                           enIdioma("K reglas a la vez; por omisión tantas como núcleos, menos si la memoria\n"
+                                    "estimada pasa de la mitad de la física; desde n = 25, K hilos en cada regla",
+                                    "K rules at a time; by default as many as cores, fewer if the estimated\n"
+                                    "memory passes half the physical memory; from n = 25, K threads in each rule")),
               soloEnLasFormas(opcionTexto("--motor", "M", &t->motor,
-                                          "diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
-                                          "omisión el censo, y el diagrama con --archivos"),
+                                          enIdioma("diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
+                                                   "omisión el censo, y el diagrama con --archivos",
+                                                   "diagrama (every node in memory) or censo (no memory per node); the\n"
+                                                   "census by default, and the diagram with --archivos")),
                               ANILLO | TORO),
+              soloEnLasFormas(opcionTexto("--idioma", "es|en", &t->idioma,
+                                          enIdioma("los mensajes, la ayuda y la tabla en español (por omisión, o\n"
+                                                   "ATRACTORES_IDIOMA=es) o en inglés; los nombres del CSV no cambian",
+                                                   "the messages, the help and the table in Spanish (by default, or\n"
+                                                   "ATRACTORES_IDIOMA=es) or in English; the CSV's names do not change")),
+                              0),
           }};
 }
 
@@ -100,47 +131,61 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
     } else if (std::string(t.motor) == "diagrama") {
       o->motor = Motor::diagrama;
     } else {
-      *error = std::string("Valor no válido de la opción --motor: ") + t.motor + " (se acepta diagrama o censo).";
+      *error = std::string(enIdioma("Valor no válido de la opción --motor: ", "Invalid value of the option --motor: ")) +
+               t.motor + enIdioma(" (se acepta diagrama o censo).", " (diagrama or censo is accepted).");
       return 0;
     }
   }
+  if (t.idioma != nullptr && std::string(t.idioma) != "es" && std::string(t.idioma) != "en") {
+    *error = std::string(enIdioma("Valor no válido de la opción --idioma: ", "Invalid value of the option --idioma: ")) +
+             t.idioma + enIdioma(" (se acepta es o en).", " (es or en is accepted).");
+    return 0;
+  }
   if (o->motor == Motor::censo && t.archivos) {
-    *error = "El censo no escribe archivos de resultados: --archivos va con --motor diagrama.";
+    *error = enIdioma("El censo no escribe archivos de resultados: --archivos va con --motor diagrama.",
+                      "The census writes no result files: --archivos goes with --motor diagrama.");
     return 0;
   }
   if (toro != nullptr) {
     o->reticula = Reticula::toro;
     if (tamano != nullptr) {
-      *error = std::string("Sobra el argumento ") + tamano + ": con --toro el tamaño es el lado L.";
+      *error = std::string(enIdioma("Sobra el argumento ", "Extra argument ")) + tamano +
+               enIdioma(": con --toro el tamaño es el lado L.", ": with --toro the size is the side L.");
       return 0;
     }
     if (reglas != nullptr && reglasTotalisticas != nullptr) {
-      *error = "--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.";
+      *error = enIdioma("--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.",
+                        "--reglas and --regla give the same on the torus: give only one of them.");
       return 0;
     }
     if (reglasTotalisticas == nullptr) {
       reglasTotalisticas = reglas;
     }
     if (!leerTamanos(toro, LADO_MINIMO_DEL_TORO, LADO_MAXIMO_DEL_TORO, o)) {
-      *error = std::string("Lado del toro no válido: ") + toro + " (se acepta de " +
-               std::to_string(LADO_MINIMO_DEL_TORO) + " a " + std::to_string(LADO_MAXIMO_DEL_TORO) +
-               ", o un intervalo como 3-5).";
+      *error = std::string(enIdioma("Lado del toro no válido: ", "Invalid side of the torus: ")) + toro +
+               enIdioma(" (se acepta de ", " (accepted: ") + std::to_string(LADO_MINIMO_DEL_TORO) +
+               enIdioma(" a ", " to ") + std::to_string(LADO_MAXIMO_DEL_TORO) +
+               enIdioma(", o un intervalo como 3-5).", ", or a range such as 3-5).");
       return 0;
     }
     if (o->tamanoMaximo > LONGITUD_DE_LADO_MAXIMA && (t.archivos || o->motor == Motor::diagrama)) {
-      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + " llega hasta L = " +
-               std::to_string(LONGITUD_DE_LADO_MAXIMA) + " (el diagrama en memoria); el lado " + toro +
-               " pasa de ahí.";
+      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + enIdioma(" llega hasta L = ", " goes up to L = ") +
+               std::to_string(LONGITUD_DE_LADO_MAXIMA) +
+               enIdioma(" (el diagrama en memoria); el lado ", " (the diagram in memory); the side ") + toro +
+               enIdioma(" pasa de ahí.", " is past it.");
       return 0;
     }
     if (leerListaDeReglas(Reticula::toro, reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglas) != 1) {
-      *error = std::string("Lista de reglas no válida: ") + reglasTotalisticas +
-               " (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de 0 a 8 sin repetir).";
+      *error = std::string(enIdioma("Lista de reglas no válida: ", "Invalid list of rules: ")) + reglasTotalisticas +
+               enIdioma(" (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de 0 a 8 sin repetir).",
+                        " (B/S rules separated by commas, such as B3/S23,B36/S23, or todas; digits 0 to 8, none "
+                        "repeated).");
       return 0;
     }
   } else {
     if (reglasTotalisticas != nullptr) {
-      *error = "--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.";
+      *error = enIdioma("--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.",
+                        "--regla is for the torus (--toro L); on the ring the rules are given with --reglas.");
       return 0;
     }
     if (tamano == nullptr) {
@@ -148,21 +193,24 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       return 0;
     }
     if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DEL_CENSO, o)) {
-      *error = std::string("Tamaño no válido: ") + tamano + " (se acepta de " +
-               std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + " a " + std::to_string(LONGITUD_MAXIMA_DEL_CENSO) +
-               ", o un intervalo como 8-16).";
+      *error = std::string(enIdioma("Tamaño no válido: ", "Invalid size: ")) + tamano + enIdioma(" (se acepta de ", " (accepted: ") +
+               std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + enIdioma(" a ", " to ") +
+               std::to_string(LONGITUD_MAXIMA_DEL_CENSO) +
+               enIdioma(", o un intervalo como 8-16).", ", or a range such as 8-16).");
       return 0;
     }
     // The result files and the diagram stop at the diagrams' sizes.
     if (o->tamanoMaximo > LONGITUD_MAXIMA_DE_AUTOMATA && (t.archivos || o->motor == Motor::diagrama)) {
-      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + " llega hasta n = " +
-               std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) + " (el diagrama en memoria); el tamaño " + tamano +
-               " pasa de ahí.";
+      *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + enIdioma(" llega hasta n = ", " goes up to n = ") +
+               std::to_string(LONGITUD_MAXIMA_DE_AUTOMATA) +
+               enIdioma(" (el diagrama en memoria); el tamaño ", " (the diagram in memory); the size ") + tamano +
+               enIdioma(" pasa de ahí.", " is past it.");
       return 0;
     }
     if (leerListaDeReglas(Reticula::anillo, reglas != nullptr ? reglas : "0-255", &o->reglas) != 1) {
-      *error = std::string("Lista de reglas no válida: ") + reglas +
-               " (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110).";
+      *error = std::string(enIdioma("Lista de reglas no válida: ", "Invalid list of rules: ")) + reglas +
+               enIdioma(" (números e intervalos de 0 a 255 separados por comas, como 30,45,90-110).",
+                        " (numbers and ranges from 0 to 255 separated by commas, such as 30,45,90-110).");
       return 0;
     }
   }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "libAtractores/idioma.h"
+
 namespace atractores::espacio {
 
 namespace {
@@ -23,15 +25,23 @@ void agregarAlineado(std::string* linea, const std::string& texto, int ancho) {
   *linea += texto;
 }
 
-// The console's headings, in the order of the CSV's columns.
-constexpr const char* COLUMNAS[] = {
+// The console's headings, in the order of the CSV's columns, in Spanish
+// and in English.
+constexpr const char* COLUMNAS_ES[] = {
     "n",        "regla",       "clase",    "tamClase", "atractores", "órbitas",  "enAtractores",
     "jardínEdén", "nivelMáx",  "cuencaMayor", "fracción", "gradoMáx", "segundos", "espectro",
 };
-static_assert(std::size(COLUMNAS) == NUMERO_DE_COLUMNAS, "one heading per column");
+constexpr const char* COLUMNAS_EN[] = {
+    "n",         "rule",     "class",      "classSize", "attractors", "orbits",  "onAttractors",
+    "gardenEden", "maxLevel", "maxBasin", "share",     "maxInDeg",   "seconds", "spectrum",
+};
+static_assert(std::size(COLUMNAS_ES) == NUMERO_DE_COLUMNAS && std::size(COLUMNAS_EN) == NUMERO_DE_COLUMNAS,
+              "one heading per column");
+
+const char* encabezado(std::size_t columna) { return enIdioma(COLUMNAS_ES[columna], COLUMNAS_EN[columna]); }
 
 int anchoDeColumna(const AnchosDeTabla& anchos, std::size_t columna) {
-  const int propio = anchoVisible(COLUMNAS[columna]);
+  const int propio = anchoVisible(encabezado(columna));
   switch (columna) {
     case 0:
       return std::max(propio, anchos.tamano);
@@ -57,11 +67,11 @@ AnchosDeTabla calcularAnchosDeTabla(std::uint32_t celdasMaximas, std::size_t anc
 
 std::string escribirEncabezadoDeConsola(const AnchosDeTabla& anchos) {
   std::string linea;
-  const std::size_t ultima = std::size(COLUMNAS) - 1;
+  const std::size_t ultima = NUMERO_DE_COLUMNAS - 1;
   for (std::size_t c = 0; c < ultima; ++c) {
-    agregarAlineado(&linea, COLUMNAS[c], anchoDeColumna(anchos, c));
+    agregarAlineado(&linea, encabezado(c), anchoDeColumna(anchos, c));
   }
-  return linea + "  " + COLUMNAS[ultima] + "\n";
+  return linea + "  " + encabezado(ultima) + "\n";
 }
 
 std::string escribirFilaDeConsola(const AnchosDeTabla& anchos, const FilaDeTabla& fila) {

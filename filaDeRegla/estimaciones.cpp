@@ -8,6 +8,8 @@
 #include <string>
 #include <tuple>
 
+#include "libAtractores/idioma.h"
+
 namespace atractores {
 
 namespace {
@@ -137,7 +139,10 @@ std::uint32_t elegirHilos(std::uint32_t hilosPedidos, const std::vector<Estimaci
   if (hilosPedidos != 0) {
     if (memoriaFisica != 0 && estimarMemoria(estimaciones, hilosPedidos) > limite) {
       std::fprintf(stderr,
-                   "Aviso: con %u hilos la memoria estimada (%.1f GiB) pasa de la mitad de la física (%.1f GiB).\n",
+                   enIdioma("Aviso: con %u hilos la memoria estimada (%.1f GiB) pasa de la mitad de la física (%.1f "
+                            "GiB).\n",
+                            "Warning: with %u threads the estimated memory (%.1f GiB) passes half the physical memory "
+                            "(%.1f GiB).\n"),
                    hilosPedidos, estimarMemoria(estimaciones, hilosPedidos) / BYTES_POR_GIB, memoriaFisica / BYTES_POR_GIB);
     }
     return hilosPedidos;
@@ -150,8 +155,10 @@ std::uint32_t elegirHilos(std::uint32_t hilosPedidos, const std::vector<Estimaci
   }
   if (hilos < propuestos) {
     std::fprintf(stderr,
-                 "Se usan %u hilos en lugar de %u: con más, la memoria estimada (%.1f GiB) pasaría de la mitad de la "
-                 "física (%.1f GiB).\n",
+                 enIdioma("Se usan %u hilos en lugar de %u: con más, la memoria estimada (%.1f GiB) pasaría de la "
+                          "mitad de la física (%.1f GiB).\n",
+                          "%u threads are used instead of %u: with more, the estimated memory (%.1f GiB) would pass "
+                          "half the physical memory (%.1f GiB).\n"),
                  hilos, propuestos, estimarMemoria(estimaciones, hilos + 1) / BYTES_POR_GIB,
                  memoriaFisica / BYTES_POR_GIB);
   }

@@ -5,6 +5,8 @@
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "atractoresLife/diagramaDeAtractores.h"
 #include "libAtractores/archivosDeResultados.h"
+#include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/memoria.h"
 
 namespace atractores {
@@ -55,6 +57,17 @@ double segundosDesde(std::chrono::steady_clock::time_point inicio) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
+// The English name of one of the four files' descriptions
+// (libAtractores/formatoDeResultados.h), which the programs print in Spanish.
+const char* describirEnIngles(const char* descripcion) {
+  const std::string d = descripcion;
+  return d == DESCRIPCION_DE_NODOS_SIGUIENTES ? "next-node IDs"
+         : d == DESCRIPCION_DE_NIVELES        ? "levels"
+         : d == DESCRIPCION_DE_METADATOS      ? "attractor metadata"
+         : d == DESCRIPCION_DE_VALORES        ? "attractor values"
+                                              : descripcion;
+}
+
 // Writes the four files of a finished diagram under resultados/n<tamano>/r<nombre>/.
 template <typename D>
 int escribirArchivos(const D* d, std::uint32_t tamano, const std::string& nombre, std::string* error) {
@@ -64,7 +77,10 @@ int escribirArchivos(const D* d, std::uint32_t tamano, const std::string& nombre
                                              d->atractores, &fallido) == 1) {
     return 1;
   }
-  *error = std::string("No se pudo escribir entero el archivo de ") + fallido + " en " + directorio + ".";
+  *error = mensajesEnIngles()
+               ? std::string("Could not write the whole of the file of ") + describirEnIngles(fallido) + " in " +
+                     directorio + "."
+               : std::string("No se pudo escribir entero el archivo de ") + fallido + " en " + directorio + ".";
   return 0;
 }
 
@@ -137,7 +153,8 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
   if (usaCenso(trabajo, archivos)) {
     CensoDeRegla censo;
     if (censarRegla(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error) != 1) {
-      *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) + ", regla " +
+      *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
+               enIdioma(", regla ", ", rule ") +
                fila->regla + ": " + *error;
       return FILA_CON_ERROR_INTERNO;
     }

@@ -15,6 +15,7 @@
 #include "libAtractores/argumentos.h"
 #include "libAtractores/descriptores.h"
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/lineaDeFalla.h"
 #include "nucleo/automataElemental.h"
 #include "nucleo/reglaTotalistica.h"
@@ -53,7 +54,9 @@ int compararSucesor(const std::string& ruta, std::uint64_t nodo, std::uint64_t d
   if (delArchivo == deLaRegla) {
     return 1;
   }
-  informarFalla("%s, registro %llu: el sucesor del nodo %llu es %llu; la regla %s da %llu.\n", ruta.c_str(), ull(nodo),
+  informarFalla(enIdioma("%s, registro %llu: el sucesor del nodo %llu es %llu; la regla %s da %llu.\n",
+                         "%s, record %llu: the successor of node %llu is %llu; the rule %s gives %llu.\n"),
+                ruta.c_str(), ull(nodo),
               ull(nodo), ull(delArchivo), nombreDeRegla.c_str(), ull(deLaRegla));
   return 0;
 }
@@ -173,12 +176,16 @@ int comprobarReglaDelDirectorio(const char* directorio, const ReglaDelDirectorio
   const std::uint32_t delArchivo = static_cast<std::uint32_t>(std::countr_zero(registros));
   const std::uint64_t celdas = regla.tipo == TipoDeRegla::LIFE ? std::uint64_t{regla.tamano} * regla.tamano : regla.tamano;
   if (celdas != delArchivo) {
-    informarFalla("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ", ruta.c_str(), ull(tamano),
+    informarFalla(enIdioma("%s: el tamaño, %llu bytes, da N = %u celdas, pero el directorio ",
+                           "%s: the size, %llu bytes, gives N = %u cells, but the directory "),
+                  ruta.c_str(), ull(tamano),
                 delArchivo);
     if (regla.tipo == TipoDeRegla::LIFE) {
-      informarFalla("n%u/rLIFE es de %u x %u = %llu celdas.\n", regla.tamano, regla.tamano, regla.tamano, ull(celdas));
+      informarFalla(enIdioma("n%u/rLIFE es de %u x %u = %llu celdas.\n", "n%u/rLIFE is of %u x %u = %llu cells.\n"),
+                    regla.tamano, regla.tamano, regla.tamano, ull(celdas));
     } else {
-      informarFalla("n%u/r%u es de %llu celdas.\n", regla.tamano, regla.numero, ull(celdas));
+      informarFalla(enIdioma("n%u/r%u es de %llu celdas.\n", "n%u/r%u is of %llu cells.\n"), regla.tamano,
+                    regla.numero, ull(celdas));
     }
     return 0;
   }

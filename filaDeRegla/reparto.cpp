@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "libAtractores/idioma.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
 #include "nucleo/parada.h"
@@ -95,7 +96,7 @@ std::string escribirDuracion(double segundos) {
   // Past this, an estimate says nothing more (and would pass an int's hours).
   constexpr double HORAS_MAXIMAS = 99999;
   if (!(segundos < HORAS_MAXIMAS * 3600)) {
-    return "más de 99999 h";
+    return enIdioma("más de 99999 h", "over 99999 h");
   }
   char texto[64];
   if (!(segundos > 0)) {
@@ -161,10 +162,14 @@ RepartoDeTrabajos* iniciarReparto(const std::vector<TrabajoDeRegla>& trabajos,
     if (e->trabajadores.iniciar(1, [e](std::uint32_t) { trabajar(e); }) == 0) {
       // No room for one more thread: the run goes on with those there are.
       if (e->trabajadores.cuantos() == 0) {
-        std::fprintf(stderr, "No se pudo crear ningún hilo de trabajo.\n");
+        std::fprintf(stderr, "%s", enIdioma("No se pudo crear ningún hilo de trabajo.\n",
+                                            "Not one worker thread could be created.\n"));
         std::exit(ESTADO_SIN_MEMORIA);
       }
-      std::fprintf(stderr, "Solo se pudieron crear %zu de los %u hilos de trabajo.\n", e->trabajadores.cuantos(),
+      std::fprintf(stderr,
+                   enIdioma("Solo se pudieron crear %zu de los %u hilos de trabajo.\n",
+                            "Only %zu of the %u worker threads could be created.\n"),
+                   e->trabajadores.cuantos(),
                    hilos);
       break;
     }
@@ -209,12 +214,13 @@ int terminarReparto(RepartoDeTrabajos* e, std::string* error) {
 
 std::string componerProgreso(std::size_t hechas, std::size_t total, double transcurrido, std::uint64_t nodosHechos,
                              std::uint64_t nodosTotales) {
-  std::string linea = "regla " + std::to_string(hechas) + " de " + std::to_string(total) + " · " +
-                      escribirDuracion(transcurrido) + " transcurridos";
+  std::string linea = enIdioma("regla ", "rule ") + std::to_string(hechas) + enIdioma(" de ", " of ") +
+                      std::to_string(total) + " · " + escribirDuracion(transcurrido) +
+                      enIdioma(" transcurridos", " elapsed");
   if (nodosHechos > 0 && nodosHechos < nodosTotales) {
     const double restante =
         transcurrido * static_cast<double>(nodosTotales - nodosHechos) / static_cast<double>(nodosHechos);
-    linea += " · quedan unos " + escribirDuracion(restante);
+    linea += enIdioma(" · quedan unos ", " · about ") + escribirDuracion(restante) + enIdioma("", " left");
   }
   return linea;
 }

@@ -23,4 +23,13 @@ bool leerIdiomaDelEntorno() {
   return valor != nullptr && std::strcmp(valor, "en") == 0;
 }
 
+bool pideMensajesEnIngles(int argc, const char* const* argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--idioma") == 0) {
+      return std::strcmp(argv[i + 1], "en") == 0;
+    }
+  }
+  return leerIdiomaDelEntorno();
+}
+
 }  // namespace atractores

@@ -22,4 +22,9 @@ const char* enIdioma(const char* es, const char* en);
 // "en"); any other value, or none, is Spanish. Only the tools call this.
 bool leerIdiomaDelEntorno();
 
+// Whether a tool's command line asks for English (--idioma en) or, without
+// --idioma, the environment does (ATRACTORES_IDIOMA=en): read before the
+// options, so that even a fault in them is worded in that language.
+bool pideMensajesEnIngles(int argc, const char* const* argv);
+
 }  // namespace atractores

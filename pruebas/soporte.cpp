@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -193,6 +194,22 @@ Resultado esperar(pid_t proceso) {
     resultado.senal = WTERMSIG(estado);
   }
   return resultado;
+}
+
+std::set<std::string> palabrasDeUnTexto(const std::string& texto) {
+  std::set<std::string> todas;
+  std::istringstream fichas(texto);
+  std::string ficha;
+  const std::regex palabra("(?:[A-Za-z]|\xC3[\x80-\x96\x98-\xBF])+");
+  while (fichas >> ficha) {
+    if (ficha.find_first_of("/._=<>") != std::string::npos || ficha.find("--") != std::string::npos) {
+      continue;
+    }
+    for (auto it = std::sregex_iterator(ficha.begin(), ficha.end(), palabra); it != std::sregex_iterator(); ++it) {
+      todas.insert(it->str());
+    }
+  }
+  return todas;
 }
 
 std::vector<std::pair<std::string, std::string>> contenidoDeArbol(const std::filesystem::path& raiz) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -114,6 +115,12 @@ pid_t lanzar(const std::string& programa, const std::vector<std::string>& argume
              const std::filesystem::path& directorio, int salida = -1, int error = -1);
 // Waits for a process started by lanzar and returns how it ended.
 Resultado esperar(pid_t proceso);
+
+// The words of a message, for the tests that a text in English holds no
+// word of its Spanish form: runs of letters (ASCII, or two-byte UTF-8
+// Latin-1 letters but ×), outside the tokens that hold a path, a file name,
+// an option or an assignment.
+std::set<std::string> palabrasDeUnTexto(const std::string& texto);
 
 // Every regular file under `raiz`, by path relative to it, with its bytes.
 std::vector<std::pair<std::string, std::string>> contenidoDeArbol(const std::filesystem::path& raiz);

@@ -35,6 +35,7 @@
 #include "filaDeRegla/reparto.h"
 #include "libAtractores/argumentos.h"
 #include "libAtractores/formatoDeResultados.h"
+#include "libAtractores/idioma.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/memoria.h"
@@ -59,7 +60,7 @@ Reticula leerReticula(const std::string& reticula) {
   if (reticula == "toro") {
     return Reticula::toro;
   }
-  throw py::value_error("reticula = '" + reticula + "': se acepta 'anillo' o 'toro'.");
+  throw py::value_error("reticula = '" + reticula + enIdioma("': se acepta 'anillo' o 'toro'.", "': 'anillo' or 'toro' is accepted."));
 }
 
 const char* nombreDeReticula(Reticula reticula) { return reticula == Reticula::anillo ? "anillo" : "toro"; }
@@ -71,7 +72,8 @@ Regla leerRegla(Reticula reticula, const py::handle& regla) {
     if (py::isinstance<py::int_>(regla) && !py::isinstance<py::bool_>(regla)) {
       const long long numero = regla.cast<long long>();
       if (numero < 0 || numero >= NUMERO_DE_REGLAS_ELEMENTALES) {
-        throw py::value_error("regla = " + std::to_string(numero) + ": las reglas elementales van de 0 a 255.");
+        throw py::value_error("regla = " + std::to_string(numero) +
+                              enIdioma(": las reglas elementales van de 0 a 255.", ": the elementary rules go from 0 to 255."));
       }
       return ReglaElemental{static_cast<std::uint32_t>(numero)};
     }
@@ -81,12 +83,14 @@ Regla leerRegla(Reticula reticula, const py::handle& regla) {
       return ReglaElemental{static_cast<std::uint32_t>(numero)};
     }
     throw py::value_error("regla = " + py::repr(regla).cast<std::string>() +
-                          ": en el anillo una regla es un número de 0 a 255.");
+                          enIdioma(": en el anillo una regla es un número de 0 a 255.",
+                                   ": on the ring a rule is a number from 0 to 255."));
   }
   ReglaTotalistica totalistica{};
   if (!py::isinstance<py::str>(regla) || leerReglaTotalistica(regla.cast<std::string>(), &totalistica) != 1) {
     throw py::value_error("regla = " + py::repr(regla).cast<std::string>() +
-                          ": en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).");
+                          enIdioma(": en el toro una regla es un texto B/S, como 'B3/S23' (cifras de 0 a 8 sin repetir).",
+                                   ": on the torus a rule is a B/S text, such as 'B3/S23' (digits 0 to 8, none repeated)."));
   }
   return totalistica;
 }
@@ -98,9 +102,12 @@ void comprobarTamanos(Reticula reticula, std::uint32_t minimo, std::uint32_t max
   const std::uint32_t mayor = diagrama ? tamanoMaximoDelDiagrama(reticula) : tamanoMaximoDelCenso(reticula);
   const std::uint32_t fuera = minimo < menor ? minimo : maximo;
   if (minimo < menor || maximo > mayor) {
+    const bool anillo = reticula == Reticula::anillo;
     throw py::value_error("n = " + std::to_string(fuera) + ": " +
-                          (diagrama ? "el diagrama en memoria " : "el censo ") +
-                          (reticula == Reticula::anillo ? "del anillo va de 3 a " : "del toro va de un lado de 3 a ") +
+                          (diagrama ? enIdioma("el diagrama en memoria ", "the diagram in memory ")
+                                    : enIdioma("el censo ", "the census ")) +
+                          (anillo ? enIdioma("del anillo va de 3 a ", "of the ring goes from 3 to ")
+                                  : enIdioma("del toro va de un lado de 3 a ", "of the torus goes from a side of 3 to ")) +
                           std::to_string(mayor) + ".");
   }
 }
@@ -119,8 +126,9 @@ TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, co
 void exigirMemoria(std::uint64_t bytes) {
   const std::uint64_t disponible = memoriaDisponible();
   if (disponible != 0 && bytes > disponible) {
-    const std::string linea = "No hay memoria suficiente: se necesitan unos " + std::to_string(bytes) +
-                              " bytes y quedan " + std::to_string(disponible) + ".";
+    const std::string linea = enIdioma("No hay memoria suficiente: se necesitan unos ", "Not enough memory: about ") +
+                              std::to_string(bytes) + enIdioma(" bytes y quedan ", " bytes are needed and ") +
+                              std::to_string(disponible) + enIdioma(".", " are left.");
     PyErr_SetString(PyExc_MemoryError, linea.c_str());
     throw py::error_already_set();
   }
@@ -225,7 +233,8 @@ py::tuple leerTamanos(const std::string& texto) {
   std::uint32_t minimo = 0;
   std::uint32_t maximo = 0;
   if (leerIntervaloDeTamanos(texto, &minimo, &maximo) != 1) {
-    throw py::value_error("n = '" + texto + "': se espera un tamaño o un intervalo como '8-16'.");
+    throw py::value_error("n = '" + texto +
+                          enIdioma("': se espera un tamaño o un intervalo como '8-16'.", "': a size or a range such as '8-16' is expected."));
   }
   return py::make_tuple(minimo, maximo);
 }
@@ -240,11 +249,14 @@ std::vector<Regla> leerReglas(Reticula reticula, const py::object& reglas, bool 
     const std::string texto = reglas.is_none() ? (reticula == Reticula::anillo ? "0-255" : "B3/S23")
                                                : reglas.cast<std::string>();
     if (leerListaDeReglas(reticula, texto, &leidas) != 1) {
-      throw py::value_error("reglas = '" + texto + "': " +
-                            (reticula == Reticula::anillo
-                                 ? "se esperan números e intervalos de 0 a 255 separados por comas, como '30,45,90-110'."
-                                 : "se esperan reglas B/S separadas por comas, como 'B3/S23,B36/S23' (cifras de 0 a 8 "
-                                   "sin repetir)."));
+      throw py::value_error(
+          "reglas = '" + texto + "': " +
+          (reticula == Reticula::anillo
+               ? enIdioma("se esperan números e intervalos de 0 a 255 separados por comas, como '30,45,90-110'.",
+                          "numbers and ranges from 0 to 255 separated by commas are expected, such as '30,45,90-110'.")
+               : enIdioma("se esperan reglas B/S separadas por comas, como 'B3/S23,B36/S23' (cifras de 0 a 8 sin repetir).",
+                          "B/S rules separated by commas are expected, such as 'B3/S23,B36/S23' (digits 0 to 8, none "
+                          "repeated).")));
     }
   } else {
     for (const py::handle r : reglas) {
@@ -268,7 +280,7 @@ std::vector<TrabajoDeRegla> leerTrabajos(const std::string& reticula, std::uint3
   const Reticula r = leerReticula(reticula);
   if (minimo > maximo) {
     throw py::value_error("n = (" + std::to_string(minimo) + ", " + std::to_string(maximo) +
-                          "): el primer tamaño pasa del segundo.");
+                          enIdioma("): el primer tamaño pasa del segundo.", "): the first size is past the second."));
   }
   comprobarTamanos(r, minimo, maximo, false);
   return listarTrabajos(minimo, maximo, leerReglas(r, reglas, clases), Motor::automatico);
@@ -484,4 +496,13 @@ PYBIND11_MODULE(_nucleo, m) {
   m.def("leer_resultados", &leerDirectorio, py::arg("directorio"),
         "A result directory read and checked, as numpy arrays.");
   m.def("memoria_disponible", &memoriaDisponible, "Bytes this process may still allocate.");
+  m.def("establecer_idioma", [](const std::string& idioma) {
+    if (idioma != "es" && idioma != "en") {
+      throw py::value_error("idioma = '" + idioma + enIdioma("': se acepta 'es' o 'en'.", "': 'es' or 'en' is accepted."));
+    }
+    establecerMensajesEnIngles(idioma == "en");
+  }, py::arg("idioma"), "The language of every message from now on: 'es' or 'en'.");
+  m.def("mensajes_en_ingles", &mensajesEnIngles, "Whether the messages are in English.");
+  // Spanish unless the environment asks for English (ATRACTORES_IDIOMA=en).
+  establecerMensajesEnIngles(leerIdiomaDelEntorno());
 }

@@ -1051,23 +1051,7 @@ TEST_F(ProgramaResumen, EnInglesElInformeYLosMensajes) {
       "resultados/n5/r30 --totales --totales",
       "resultados/n5/r30 --svg",
   };
-  // Words: runs of letters (ASCII, or two-byte UTF-8 Latin-1 letters but ×),
-  // outside tokens that hold a path, a file name or an option.
-  auto palabras = [](const std::string& texto) {
-    std::set<std::string> todas;
-    std::istringstream fichas(texto);
-    std::string ficha;
-    const std::regex palabra("(?:[A-Za-z]|\xC3[\x80-\x96\x98-\xBF])+");
-    while (fichas >> ficha) {
-      if (ficha.find_first_of("/._=<>") != std::string::npos || ficha.find("--") != std::string::npos) {
-        continue;
-      }
-      for (auto it = std::sregex_iterator(ficha.begin(), ficha.end(), palabra); it != std::sregex_iterator(); ++it) {
-        todas.insert(it->str());
-      }
-    }
-    return todas;
-  };
+  const auto palabras = pruebas::palabrasDeUnTexto;
   auto correr = [&](const std::string& entorno, const std::string& argumentos) {
     const auto r = ejecutar("/bin/sh", {"-c", entorno + " " + programa + " " + argumentos + " 2>&1"}, trabajo());
     for (const char* f : {"c.bin", "x.svg", "x.dot", "e.svg"}) {

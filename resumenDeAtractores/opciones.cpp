@@ -119,15 +119,6 @@ Idioma leerIdioma(const OpcionesDeResumen* o) {
   return std::strcmp(o->idioma, "en") == 0 ? Idioma::EN : Idioma::ES;
 }
 
-bool pideMensajesEnIngles(int argc, const char* const* argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--idioma") == 0) {
-      return std::strcmp(argv[i + 1], "en") == 0;
-    }
-  }
-  return leerIdiomaDelEntorno();
-}
-
 double leerAnchoImpreso(const OpcionesDeResumen* o) {
   double puntos = ANCHO_POR_DEFECTO;
   if (o->ancho != nullptr) {

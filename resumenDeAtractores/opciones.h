@@ -40,11 +40,6 @@ struct OpcionesDeResumen {
   bool comprimir = false;  // one basin per class of identical basins
 };
 
-// Whether the command line asks for English (--idioma en) or, without
-// --idioma, the environment does (ATRACTORES_IDIOMA=en): read before the
-// options, so that even a fault in them is worded in that language.
-bool pideMensajesEnIngles(int argc, const char* const* argv);
-
 // The help: the usage, what the report holds and every option, UTF-8, in
 // the messages' language.
 std::string textoDeAyuda();

@@ -33,14 +33,32 @@ try:
 except ImportError as error:
     from atractores import _construccion
 
-    raise ImportError(
-        f"atractores está construido para {_construccion.PYTHON} (Python {_construccion.VERSION}); "
-        f"este intérprete es {sys.executable} (Python {sys.version_info.major}.{sys.version_info.minor}) "
-        f"y no lo puede cargar ({error})."
-    ) from None
+    version = f"{sys.version_info.major}.{sys.version_info.minor}"
+    if os.environ.get("ATRACTORES_IDIOMA") == "en":
+        linea = (f"atractores is built for {_construccion.PYTHON} (Python {_construccion.VERSION}); this interpreter "
+                 f"is {sys.executable} (Python {version}) and cannot load it ({error}).")
+    else:
+        linea = (f"atractores está construido para {_construccion.PYTHON} (Python {_construccion.VERSION}); "
+                 f"este intérprete es {sys.executable} (Python {version}) y no lo puede cargar ({error}).")
+    raise ImportError(linea) from None
 
 __all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "clases_de_atractores",
-           "COLUMNAS", "COLUMNAS_DE_CLASES"]
+           "idioma", "COLUMNAS", "COLUMNAS_DE_CLASES"]
+
+
+def idioma(nombre=None):
+    """The language of the package's messages (and the core's): "es" (the
+    default) or "en", as ATRACTORES_IDIOMA=en asks when the package is
+    imported; set with idioma("en"), read with idioma(). Option names, CSV
+    columns and the names of the package do not change."""
+    if nombre is not None:
+        _nucleo.establecer_idioma(nombre)
+    return "en" if _nucleo.mensajes_en_ingles() else "es"
+
+
+def _texto(es, en):
+    """`en` when the messages are in English, else `es`."""
+    return en if _nucleo.mensajes_en_ingles() else es
 
 # The columns of espacioDeReglas's CSV, in order, and those of a class of
 # attractors in its --cuencas-csv after n and the rule.
@@ -155,18 +173,20 @@ def _hilos(hilos):
     if hilos is None:
         return None
     if not isinstance(hilos, int) or isinstance(hilos, bool):
-        raise TypeError(f"hilos = {hilos!r}: se espera un número entero de 1 a {HILOS_MAXIMOS} (o None).")
+        raise TypeError(f"hilos = {hilos!r}: " + _texto(f"se espera un número entero de 1 a {HILOS_MAXIMOS} (o None).",
+                                                       f"a whole number from 1 to {HILOS_MAXIMOS} (or None) is expected."))
     if not 1 <= hilos <= HILOS_MAXIMOS:
-        raise ValueError(f"hilos = {hilos}: se acepta un número entero de 1 a {HILOS_MAXIMOS}.")
+        raise ValueError(f"hilos = {hilos}: " + _texto(f"se acepta un número entero de 1 a {HILOS_MAXIMOS}.",
+                                                      f"a whole number from 1 to {HILOS_MAXIMOS} is accepted."))
     return hilos
 
 
 def _tamano(n):
     """`n` checked: a whole number (the range of each engine is the core's)."""
     if not isinstance(n, int) or isinstance(n, bool):
-        raise TypeError(f"n = {n!r}: el tamaño es un número entero.")
+        raise TypeError(f"n = {n!r}: " + _texto("el tamaño es un número entero.", "the size is a whole number."))
     if n < 0:
-        raise ValueError(f"n = {n}: el tamaño no puede ser negativo.")
+        raise ValueError(f"n = {n}: " + _texto("el tamaño no puede ser negativo.", "the size cannot be negative."))
     return n
 
 
@@ -204,10 +224,12 @@ def leer_resultados(directorio):
     diagrama), with resumenDeAtractores's checks: a damaged directory raises ValueError
     with the report's line that names the file, the record and the fault."""
     if not isinstance(directorio, (str, bytes, os.PathLike)):
-        raise TypeError(f"directorio = {directorio!r}: se espera la ruta del directorio (str o pathlib.Path).")
+        raise TypeError(f"directorio = {directorio!r}: " + _texto("se espera la ruta del directorio (str o pathlib.Path).",
+                                                                 "the directory's path is expected (str or pathlib.Path)."))
     ruta = os.fsdecode(os.fspath(directorio))
     if "\0" in ruta:
-        raise ValueError(f"directorio = {ruta!r}: una ruta no lleva el carácter nulo.")
+        raise ValueError(f"directorio = {ruta!r}: " + _texto("una ruta no lleva el carácter nulo.",
+                                                            "a path holds no NUL character."))
     return Diagrama(**_nucleo.leer_resultados(ruta))
 
 

@@ -7,6 +7,7 @@ Run by ctest with the interpreter the module is built for, PYTHONPATH on the
 build tree's package and the programs' paths in RUTA_DE_*.
 """
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -335,6 +336,41 @@ class EntradasRechazadas(unittest.TestCase):
             with self.assertRaises(tipo, msg=linea) as error:
                 llamada()
             self.assertEqual(str(error.exception), linea)
+
+    def test_en_ingles_ninguna_palabra_del_espanol(self):
+        """With atractores.idioma("en") every line above holds no word of its
+        Spanish form but those both languages share; idioma("es") brings the
+        Spanish back, and an unknown language is refused."""
+        # The arguments keep their Python names.
+        comunes = {"n", "a", "no", "x", "B", "S", "None", "True", "str", "regla", "reglas", "hilos",
+                   "directorio"}
+
+        def palabras(texto):
+            fichas = [f for f in texto.split() if not any(c in f for c in "/._=<>'") and "--" not in f]
+            return {p for f in fichas for p in re.findall(r"[A-Za-zÀ-ÖØ-öø-ÿ]+", f)}
+
+        llamadas = [c[0] for c in self.CASOS] + [c[0] for c in self.DE_TIPO]
+        llamadas.append(lambda: atractores.leer_resultados("no-existe"))
+        comparadas = 0
+        for llamada in llamadas:
+            textos = []
+            for nombre in ("es", "en"):
+                self.assertEqual(atractores.idioma(nombre), nombre)
+                try:
+                    llamada()
+                    self.fail("sin error")
+                except (ValueError, TypeError) as error:
+                    textos.append(str(error))
+                finally:
+                    atractores.idioma("es")
+            espanol, ingles = textos
+            for palabra in palabras(ingles):
+                self.assertTrue(palabra not in palabras(espanol) or palabra in comunes, (palabra, ingles))
+                comparadas += 1
+        self.assertGreater(comparadas, 100)
+        with self.assertRaises(ValueError):
+            atractores.idioma("fr")
+        self.assertEqual(atractores.idioma(), "es")
 
 
 class OrdenDelClusterRechazada(Temporal):
