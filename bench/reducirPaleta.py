@@ -2,7 +2,7 @@
 """Reduces a PNG picture of resumenDeAtractores to the palette of its marks
 (resumenDeAtractores/lienzo.cpp) and a few blends for the antialiased edges,
 without dithering: the guides' copies of the pictures stay small, at the
-printed size of the original. Needs Pillow (Debian python3-pil).
+printed size of the original (its resolution kept). Needs Pillow (Debian python3-pil).
 
 Usage: bench/reducirPaleta.py IN.png OUT.png"""
 import sys
@@ -18,5 +18,8 @@ for c in colores:
 paleta += paleta[:3] * (256 - len(colores))
 muestra = Image.new("P", (1, 1))
 muestra.putpalette(paleta)
-imagen = Image.open(sys.argv[1]).convert("RGB")
-imagen.quantize(palette=muestra, dither=Image.Dither.NONE).save(sys.argv[2], optimize=True, bits=4)
+original = Image.open(sys.argv[1])
+imagen = original.convert("RGB")
+# The resolution of the original (its pHYs chunk: 300 dpi) kept, and with it the printed size.
+imagen.quantize(palette=muestra, dither=Image.Dither.NONE).save(sys.argv[2], optimize=True, bits=4,
+                                                               dpi=original.info.get("dpi", (300, 300)))

@@ -466,7 +466,7 @@ double empaquetarCeldas(DisposicionDeCuencas* d, const std::vector<double>& espa
     // Shrunk for the page, a basin keeps the room of its cycle and its rings.
     c.radio = std::min(enLaPagina, std::max(calcularRadioDeCuenca(espacios[i], rn, maximo), minimos[i] * rn));
     d->anchoNecesario = std::max(d->anchoNecesario, 2 * (calcularRadioDeCuenca(espacios[i], rn, INFINITY) + margen));
-    c.ancho = std::max(2 * (c.radio + margen), std::min(util, anchosDeRotulo[i] + 4));
+    c.ancho = std::max(2 * (c.radio + margen), std::min(util, anchosDeRotulo[i] + 5));  // labels a space apart
     c.alto = 2 * (c.radio + margen) + ALTO_DE_ROTULO;
     if (x > 0 && x + c.ancho > util) {
       cerrarFila(i);
