@@ -19,7 +19,9 @@ An example is a fenced block:
              module is built for (this one), PYTHONPATH on build/python (a
              command of a ```sh block names it itself when it needs it); the
              next fenced block, when it is ```text, is its output.
-Every other block (a usage line, a formula) is not an example. In a line of
+Every other block (a usage line, a formula) is not an example; an indented
+line that starts with `$ ` or `./build/` is refused, as an example that
+would not be run. In a line of
 output a word of the form 12.345, in the example and in the run alike, is a
 time in seconds and is not compared (the line's other words are). An example
 that needs what the build or this machine lacks (Cairo for --png and --pdf,
@@ -124,7 +126,13 @@ def main():
         raise SystemExit(__doc__)
     construccion, guia = (os.path.abspath(a) for a in argumentos)
     with open(guia, encoding="utf-8") as archivo:
-        lista = list(ejemplos(archivo.read()))
+        texto = archivo.read()
+    # An example written as an indented block would never be run.
+    for numero, linea in enumerate(texto.split("\n"), 1):
+        if re.match(r"^    (\$ |\./build/)", linea):
+            print(f"{os.path.basename(guia)}:{numero}: an example outside a ```sh block is not run:\n{linea}")
+            return 1
+    lista = list(ejemplos(texto))
     if not lista:
         print(f"{guia}: no example")
         return 1
