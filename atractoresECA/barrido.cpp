@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +69,8 @@ struct Barrido {
   std::condition_variable cambio;
   ReglaDelBarrido reglas[NUMERO_DE_REGLAS];
   bool pendiente[NUMERO_DE_REGLAS];
+  bool enCualquierOrden;  // no write can meet a full disk or the size limit: each rule's files as soon as computed
+  std::uint32_t hechas;   // rules whose files are written
   std::uint32_t escritas;
   bool escribiendo;
   std::uint32_t diagramas;
@@ -193,6 +197,32 @@ void cambiarFase(Barrido* b, std::uint32_t i, Fase fase) {
     dibujarFase(b, i);
   }
   funlockfile(stdout);
+}
+
+// Whether no write of the sweep can meet a full disk or the file-size limit,
+// whatever order the rules are written in: the filesystem of the results
+// has twice what the files of all ten rules can take free for anyone (each
+// rule at most 40 bytes per node: the per-node files, atractores.met with
+// one attractor per node and atractores.atr with every node on a cycle),
+// and the limit (`ulimit -f`) is past the largest file. Otherwise the files
+// go in rule order, so that a full disk meets the same rule at the same
+// byte as on one core.
+bool sobraEspacio(std::uint32_t longitud) {
+  const std::uint64_t nodos = std::uint64_t{1} << longitud;
+  struct rlimit limite {};
+  if (getrlimit(RLIMIT_FSIZE, &limite) != 0 ||
+      (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur < 16 * nodos + BYTES_POR_REGISTRO)) {
+    return false;
+  }
+  struct statvfs sistema {};
+  const std::string delTamano = rutaDelTamano(longitud);
+  if (statvfs(delTamano.c_str(), &sistema) != 0 && statvfs(DIRECTORIO_DE_RESULTADOS, &sistema) != 0 &&
+      statvfs(".", &sistema) != 0) {
+    return false;
+  }
+  const unsigned __int128 libres = static_cast<unsigned __int128>(sistema.f_bavail) * sistema.f_frsize;
+  const unsigned __int128 necesarios = static_cast<unsigned __int128>(NUMERO_DE_REGLAS) * (40 * nodos + 64 * 1024);
+  return libres >= 2 * necesarios + (std::uint64_t{64} << 20);
 }
 
 // Lets go of the worker's diagram, if it has one.
@@ -333,6 +363,7 @@ void escribirEnOrden(Barrido* b, std::uint32_t i, DiagramaDeAtractores** d, std:
     }
     b->reglas[i].terminada = true;
     b->escritas = i + 1;
+    ++b->hechas;
     b->cambio.notify_all();
     if (i + 1 == NUMERO_DE_REGLAS || b->reglas[i + 1].aparcado == nullptr) {
       break;
@@ -357,7 +388,7 @@ void trabajar(Barrido* b) {
   const MemoriaRecuperable recuperable;
   DiagramaDeAtractores* d = nullptr;
   std::unique_lock<std::mutex> guarda(b->mutex);
-  const auto terminado = [b] { return b->abandonado || b->escritas == NUMERO_DE_REGLAS; };
+  const auto terminado = [b] { return b->abandonado || b->hechas == NUMERO_DE_REGLAS; };
   for (;;) {
     b->cambio.wait(guarda, [&] {
       return terminado() || (primeraPendiente(b) != NINGUNA && (d != nullptr || hayDiagrama(b)));
@@ -383,6 +414,19 @@ void trabajar(Barrido* b) {
     guarda.lock();
     if (!bien) {
       faltoMemoria(b, i);
+      continue;
+    }
+    if (b->enCualquierOrden) {
+      guarda.unlock();
+      const bool escrita = escribirRegla(b, i, &d);
+      guarda.lock();
+      if (!escrita) {
+        faltoMemoria(b, i);
+        continue;
+      }
+      b->reglas[i].terminada = true;
+      ++b->hechas;
+      b->cambio.notify_all();
       continue;
     }
     if (b->escritas == i && !b->escribiendo) {
@@ -505,15 +549,20 @@ void barrerReglas(std::uint32_t longitud, std::uint32_t trabajadores, std::uint3
     b->pendiente[i] = true;
   }
   b->escritas = 0;
+  b->hechas = 0;
   b->escribiendo = false;
   b->diagramas = 0;
   b->permitidos = std::clamp(diagramas, std::max(trabajadores, 1U), NUMERO_DE_REGLAS);
   b->libres = 0;
   b->abandonado = false;
-  // Two arenas, the main thread's and one that the workers share, as on one
-  // core: the arena that each thread would have takes 64 MiB of address
-  // space, which an address-space limit (`ulimit -v`) counts.
-  mallopt(M_ARENA_MAX, 2);
+  // Under an address-space limit (`ulimit -v`), two arenas, the main
+  // thread's and one that the workers share, as on one core: the arena that
+  // each thread would have takes 64 MiB of address space, which the limit
+  // counts.
+  if (espacioDeDireccionesLimitado()) {
+    mallopt(M_ARENA_MAX, 2);
+  }
+  b->enCualquierOrden = sobraEspacio(longitud);
   flockfile(stdout);
   esperarDesdeAhora(b, 0);
   funlockfile(stdout);

@@ -1,11 +1,15 @@
 // The sweep of the ten rules of `reglasPrimas`, on worker threads.
 //
 // The rules are independent: each worker takes the first rule not yet
-// taken and computes its diagram in a record of its own. The files are
-// written in rule order, each rule's after every rule before it: a rule
-// computed before its turn is parked with its diagram, and its worker goes
-// on with another rule, while the memory allows another diagram; whoever
-// writes a rule writes the parked ones after it. Each rule's console block
+// taken and computes its diagram in a record of its own. When the disk or
+// the file-size limit could be met (the results' filesystem has less than
+// twice what all ten rules can take free, or `ulimit -f` is below the
+// largest file), the files are written in rule order, each rule's after
+// every rule before it: a rule computed before its turn is parked with its
+// diagram, and its worker goes on with another rule, while the memory
+// allows another diagram; whoever writes a rule writes the parked ones
+// after it. Otherwise no write can fail for room, and each rule's files are
+// written as soon as it is computed. Each rule's console block
 // (its headers and the line of each file) is composed in memory, and the
 // main thread prints the blocks in rule order, each as soon as its files
 // are written, followed by the count read back from the rule's

@@ -202,11 +202,11 @@ TEST(ProgramaECA, LosMismosBytesConUnoDosYTodosLosNucleos) {
   }
 }
 
-// A rule that fails (its atractores.atr cannot be created) and is computed
-// before an earlier rule: rule 30, a search half as long, ends before
-// rule 15 when both run at once. Its failure lines stay in its place, and
-// every file is that of the run on one core; the files go in rule order,
-// rule 30's after rule 15's, as the times of the files show.
+// A rule that fails (its atractores.atr cannot be created) and is done
+// before an earlier rule: rule 30, which writes two files, ends before
+// rule 15, which writes four of a search twice as long, when both run at
+// once. Its failure lines stay in its place, and every file is that of the
+// run on one core. That rule 30 ended first shows in the times of the files.
 TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   const unsigned todos = pruebas::nucleosDelProceso();
   if (todos < 4) {
@@ -223,7 +223,8 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
   const auto referencia = ejecutar(programa, {n}, unNucleo.ruta(), uno);
   ASSERT_EQ(referencia.estado, 0);
   ASSERT_NE(referencia.salida.find("No se pudo crear el archivo de valores de atractores.\n"), std::string::npos);
-  for (int intento = 0; intento < 5; ++intento) {
+  bool antes = false;
+  for (int intento = 0; intento < 5 && !antes; ++intento) {
     DirectorioTemporal directorio;
     bloquear(directorio.ruta());
     pruebas::Limites limites;
@@ -232,10 +233,10 @@ TEST(ProgramaECA, FalloDeUnaReglaQueTerminaAntesQueUnaAnterior) {
     EXPECT_EQ(resultado.estado, 0);
     EXPECT_TRUE(resultado.salida == referencia.salida) << resultado.salida;
     compararArchivos(unNucleo.ruta(), directorio.ruta(), n, "attempt " + std::to_string(intento));
-    EXPECT_GE(fs::last_write_time(directorio.ruta() / "resultados/n18/r30/nodosSiguientes.nod"),
-              fs::last_write_time(directorio.ruta() / "resultados/n18/r15/atractores.met"))
-        << "attempt " << intento;
+    antes = fs::last_write_time(directorio.ruta() / "resultados/n18/r30/niveles.niv") <
+            fs::last_write_time(directorio.ruta() / "resultados/n18/r15/atractores.met");
   }
+  EXPECT_TRUE(antes) << "rule 30 never ended before rule 15";
 }
 
 // A killed run leaves r<rule>.parcial beside the rules it had not printed.

@@ -11,13 +11,15 @@
 // wait for a reader nor bytes reported as written that went nowhere.
 //
 // The per-node files take one write of the whole array, or, when large and
-// their blocks can be reserved, pieces of it written on every core at once
+// the disk has room to spare, pieces of it written on every core at once
 // (escribirPorPiezas); the attractor files go through a buffer of
 // BYTES_DE_BUFER each.
 #include "libAtractores/archivosDeResultados.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +47,8 @@ static_assert(BYTES_DE_BUFER % BYTES_POR_REGISTRO == 0, "the buffer holds whole 
 // BYTES_POR_PIEZA on every core (n >= 20: 8 MiB).
 constexpr std::size_t BYTES_PARA_PIEZAS = std::size_t{8} << 20;
 constexpr std::size_t BYTES_POR_PIEZA = std::size_t{2} << 20;
+// Free room past twice a per-node file that must remain for its pieces.
+constexpr std::uint64_t HOLGURA_DE_DISCO = std::uint64_t{64} << 20;
 
 // Prints on `mensajes`, or nothing when it is nullptr.
 __attribute__((format(printf, 2, 3))) void decir(std::FILE* mensajes, const char* formato, ...) {
@@ -115,18 +119,33 @@ bool escribirDirecto(ArchivoDeResultado* a, const void* datos, std::size_t bytes
   return a->correcto;
 }
 
+// Whether `bytes` bytes written to the file open as `descriptor` can meet
+// neither a full disk nor the file-size limit: the filesystem has them
+// twice over and HOLGURA_DE_DISCO more free for anyone, and the limit
+// (`ulimit -f`) is past them.
+bool cabenDeSobra(int descriptor, std::size_t bytes) {
+  struct rlimit limite {};
+  if (getrlimit(RLIMIT_FSIZE, &limite) != 0 || (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur < bytes)) {
+    return false;
+  }
+  struct statvfs sistema {};
+  if (fstatvfs(descriptor, &sistema) != 0) {
+    return false;
+  }
+  const unsigned __int128 libres = static_cast<unsigned __int128>(sistema.f_bavail) * sistema.f_frsize;
+  return libres >= 2 * static_cast<unsigned __int128>(bytes) + HOLGURA_DE_DISCO;
+}
+
 // Writes `bytes` bytes from the file's first byte, on every core when there
-// are many: once the file's blocks are reserved (fallocate), the pieces go
-// at once and none can meet a full disk or the file-size limit, so that
-// what reaches the disk never depends on which piece ran first. Under an
-// address-space limit the threads' stacks would take what one thread has,
-// and the write goes as one. When the
-// blocks cannot be reserved (a full disk, the limit, a filesystem without
-// fallocate) or a piece fails all the same, escribirDirecto writes the whole
-// from the start, as one write, and fails where it would have alone.
+// are many and they cannot meet a full disk or the file-size limit
+// (cabenDeSobra): then no piece can fail for room, and what reaches the
+// disk never depends on which piece ran first. Otherwise, and under an
+// address-space limit (where the threads' stacks would take what one
+// thread has), or when a piece fails all the same, escribirDirecto writes
+// the whole from the start, as one write, and fails where it would alone.
 bool escribirPorPiezas(ArchivoDeResultado* a, const void* datos, std::size_t bytes) {
   if (a->escritos == 0 && bytes >= BYTES_PARA_PIEZAS && !espacioDeDireccionesLimitado() &&
-      fallocate(a->descriptor, 0, 0, static_cast<off_t>(bytes)) == 0) {
+      cabenDeSobra(a->descriptor, bytes)) {
     std::atomic<bool> bien{true};
     repartirEnNucleos(bytes, BYTES_POR_PIEZA, [&](std::uint64_t desde, std::uint64_t cuantos) {
       const char* inicio = static_cast<const char*>(datos) + desde;
