@@ -12,7 +12,10 @@ here into typed values for the package's core; ARCHIVO ends up byte for byte the
 the one of its --cuencas-csv.
 
 - The jobs are submitted costliest first, in espacioDeReglas's order
-  (estimarTrabajos), with decreasing priority.
+  (estimarTrabajos), with decreasing priority; the rules of a torus up to
+  5 x 5 in blocks of 1,024 of one side, one task a block (the whole rule
+  space, --toro L --reglas todas, is 256 tasks a side), so that each
+  worker enumerates the torus's classes once for all its rules.
 - A task whose worker dies is run again on another (the scheduler's
   allowed-failures), and one that raises is retried once.
 - Rows are appended to ARCHIVO as they arrive (so the file holds them in
@@ -120,6 +123,41 @@ def calcular_fila(reticula, tamano, regla):
         _hilo.trabajador = _nucleo.Trabajador()
     fila = (_hilo.trabajador if solo else _nucleo.Trabajador()).calcular_fila(reticula, tamano, regla)
     return fila["csv"], fila["cuencas_csv"]
+
+
+# Rules of a torus of up to LADO_MAXIMO_EN_BLOQUES, whose census takes
+# milliseconds against the classes of the torus (nucleo/censoToroidal.h),
+# go out in blocks of up to REGLAS_POR_BLOQUE rules of one side: one task a
+# block, whose worker enumerates the side's classes once (its process keeps
+# them for the next block) and censuses the rules one after another. 1,024
+# rules of the 5 x 5 torus take some 6 s of CPU against an enumeration of
+# 0.4 s; of the 4 x 4, 0.1 s; the whole space is 256 tasks a side.
+REGLAS_POR_BLOQUE = 1024
+LADO_MAXIMO_EN_BLOQUES = 5
+
+
+def calcular_bloque(reticula, tamano, reglas):
+    """The task of a block of rules of one size: calcular_fila's pair for
+    each, in order."""
+    return [calcular_fila(reticula, tamano, regla) for regla in reglas]
+
+
+def agrupar_en_bloques(trabajos, pendientes):
+    """The jobs `pendientes` (indices into `trabajos`, in the order they go
+    out) as the tasks that carry them, each a list of indices: the torus
+    jobs up to LADO_MAXIMO_EN_BLOQUES in runs of one side, cut every
+    REGLAS_POR_BLOQUE, and every other job alone; in the same order."""
+    bloques = []
+    for j in pendientes:
+        t = trabajos[j]
+        en_bloque = t["reticula"] == "toro" and t["tamano"] <= LADO_MAXIMO_EN_BLOQUES
+        if (en_bloque and bloques and len(bloques[-1]) < REGLAS_POR_BLOQUE
+                and trabajos[bloques[-1][0]]["reticula"] == "toro"
+                and trabajos[bloques[-1][0]]["tamano"] == t["tamano"]):
+            bloques[-1].append(j)
+        else:
+            bloques.append([j])
+    return bloques
 
 
 def planificar(argumentos):
@@ -412,7 +450,7 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
 
     # The task by its module's name, so that the workers import it (run as
     # `python3 -m`, this file is __main__, which they cannot import).
-    from atractores.distribuido import calcular_fila
+    from atractores.distribuido import calcular_bloque, calcular_fila
 
     destino_csv, destino_cuencas = resolver_destinos(ruta_csv, ruta_cuencas)
     trabajos, reparto = plan or planificar(argumentos)
@@ -459,22 +497,24 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
         vigilante.revisar(tareas, trabajadores)
 
     futuros = []
-    for posicion, j in enumerate(pendientes):
-        t = trabajos[j]
+    bloques = agrupar_en_bloques(trabajos, pendientes)
+    for posicion, bloque in enumerate(bloques):
+        t = trabajos[bloque[0]]
+        uno = len(bloque) == 1
         futuros.append(
             cliente.submit(
-                calcular_fila,
+                calcular_fila if uno else calcular_bloque,
                 t["reticula"],
                 t["tamano"],
-                t["regla"],
-                key=f"censo-{t['reticula']}-{t['tamano']}-{t['regla']}",
-                priority=len(pendientes) - posicion,
-                resources={RECURSO: t["bytes"]} if vigilante.con_recurso else None,
+                t["regla"] if uno else [trabajos[j]["regla"] for j in bloque],
+                key=f"censo-{t['reticula']}-{t['tamano']}-{t['regla']}" + ("" if uno else f"-{len(bloque)}"),
+                priority=len(bloques) - posicion,
+                resources={RECURSO: max(trabajos[j]["bytes"] for j in bloque)} if vigilante.con_recurso else None,
                 retries=1,
                 pure=False,
             )
         )
-    indice_de_futuro = {f.key: j for f, j in zip(futuros, pendientes)}
+    indice_de_futuro = {f.key: bloque for f, bloque in zip(futuros, bloques)}
     nodos_totales = sum(trabajos[j]["nodos"] for j in pendientes)
     nodos_hechos = 0
     inicio = time.monotonic()
@@ -494,20 +534,22 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
             if not listos:
                 time.sleep(0.05)
                 continue
-            for futuro, fila in listos:
-                j = indice_de_futuro[futuro.key]
-                error = _falla_de_tarea(fila)
+            for futuro, resultado in listos:
+                bloque = indice_de_futuro[futuro.key]
+                error = _falla_de_tarea(resultado)
                 if error is not None:  # raised on the worker (a worker without atractores, an internal error)
                     raise ErrorDeCenso(
-                        f"L{nombre_de_trabajo(trabajos[j])[1:]} falló en el clúster "
-                        f"({type(error).__name__}: {error}); las filas calculadas quedan en {ruta_csv}."
+                        f"L{nombre_de_trabajo(trabajos[bloque[0]])[1:]}"
+                        f"{'' if len(bloque) == 1 else f' (y {len(bloque) - 1} reglas más de su bloque)'} falló en el "
+                        f"clúster ({type(error).__name__}: {error}); las filas calculadas quedan en {ruta_csv}."
                     ) from None
-                hechas[j], clases[j] = fila
                 futuro.release()
-                if ruta_cuencas is not None:
-                    salidas[1].agregar(clases[j])
-                salidas[0].agregar(hechas[j])
-                nodos_hechos += trabajos[j]["nodos"]
+                for j, fila in zip(bloque, [resultado] if len(bloque) == 1 else resultado):
+                    hechas[j], clases[j] = fila
+                    if ruta_cuencas is not None:
+                        salidas[1].agregar(clases[j])
+                    salidas[0].agregar(hechas[j])
+                    nodos_hechos += trabajos[j]["nodos"]
                 ahora = time.monotonic()
                 if progreso and (ahora - ultimo_aviso >= 0.25 or len(hechas) == len(trabajos)):
                     ultimo_aviso = ahora

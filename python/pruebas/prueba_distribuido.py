@@ -258,6 +258,37 @@ class CensoEnUnCluster(unittest.TestCase):
         self.assertIn("no se unió ningún trabajador que pueda tomar la tarea de la regla 204", lineas[1])
 
 
+    def test_4_el_espacio_del_toro_en_bloques_reanudado(self):
+        # The 131,328 classes of the 3 x 3 torus's rule space, one per rule
+        # and its dual, in blocks of rules; a run that finds every 7th row
+        # done computes the rest, and the CSVs are espacioDeReglas's.
+        argumentos = ["--toro", "3", "--reglas", "todas", "--clases"]
+        referencia = os.path.join(self.directorio, "toro.csv")
+        subprocess.run([ESPACIO, *argumentos, "--csv", referencia, "--cuencas-csv", referencia + ".clases"],
+                       check=True, capture_output=True, timeout=ESPERA)
+        filas = lineas_completas(referencia)
+        clases = lineas_completas(referencia + ".clases")
+        self.assertEqual(len(filas), 1 + 131328)
+        ruta = os.path.join(self.directorio, "toro-cluster.csv")
+        hechas = filas[1::7]
+        claves = {",".join(f.split(",")[:2]) for f in hechas}
+        with open(ruta, "w", encoding="utf-8") as archivo:
+            archivo.writelines(linea + "\n" for linea in [filas[0]] + hechas)
+        with open(ruta + ".clases", "w", encoding="utf-8") as archivo:
+            archivo.writelines(linea + "\n" for linea in clases[:1] + [c for c in clases[1:]
+                                                                       if ",".join(c.split(",")[:2]) in claves])
+        r = subprocess.run(
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, *argumentos, "--csv", ruta,
+             "--cuencas-csv", ruta + ".clases"],
+            capture_output=True, timeout=300,
+        )
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(f"{len(hechas)} filas ya en {ruta}; se calculan las {131328 - len(hechas)} que faltan.",
+                      r.stderr.decode())
+        self.assertEqual([sin_segundos(linea) for linea in lineas_completas(ruta)], [sin_segundos(f) for f in filas])
+        self.assertEqual(lineas_completas(ruta + ".clases"), clases)
+
+
 def lanzar_main(*argumentos):
     """The command's main() run here: (status, the lines on standard error)."""
     errores = io.StringIO()
@@ -478,3 +509,21 @@ class TrabajadoresQueNoPuedenTomarLasTareas(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class BloquesDeReglas(unittest.TestCase):
+    def test_las_reglas_del_toro_van_en_bloques_de_un_lado(self):
+        # Jobs in hand-out order: ring jobs and 6 x 6 ones alone, runs of one
+        # torus side up to 5 cut every REGLAS_POR_BLOQUE, each job once.
+        bloque = distribuido.REGLAS_POR_BLOQUE
+        trabajos = ([{"reticula": "toro", "tamano": 6, "regla": "B3/S23"}]
+                    + [{"reticula": "toro", "tamano": 5, "regla": f"r{k}"} for k in range(bloque + 3)]
+                    + [{"reticula": "toro", "tamano": 4, "regla": f"r{k}"} for k in range(5)]
+                    + [{"reticula": "anillo", "tamano": 12, "regla": str(k)} for k in range(2)]
+                    + [{"reticula": "toro", "tamano": 4, "regla": "r5"}])
+        pendientes = [j for j in range(len(trabajos)) if j != 3]
+        bloques = distribuido.agrupar_en_bloques(trabajos, pendientes)
+        self.assertEqual([j for b in bloques for j in b], pendientes)
+        self.assertEqual([len(b) for b in bloques], [1, bloque, 2, 5, 1, 1, 1])
+        for b in bloques:
+            self.assertEqual(len({(trabajos[j]["reticula"], trabajos[j]["tamano"]) for j in b}), 1, b)
