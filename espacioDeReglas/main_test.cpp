@@ -853,7 +853,9 @@ TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) 
   EXPECT_EQ(pruebas::leerBytes(d / "x.csv"), "previo\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 4);
 
-  // An address-space limit below the estimate of the torus of side 6.
+#if !defined(__SANITIZE_ADDRESS__)
+  // An address-space limit below the estimate of the torus of side 6 (the
+  // sanitizers' runtime reserves far more address space than the limit).
   pruebas::Limites limites;
   limites.memoria = 4000000000;
   const Corrida toro = correr({"--toro", "6", "--csv", "m.csv"}, d, limites);
@@ -863,6 +865,7 @@ TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) 
   EXPECT_EQ(lineas(toro.errores).size(), 1u);
   EXPECT_FALSE(fs::exists(d / "m.csv"));
   EXPECT_FALSE(fs::exists(d / "m.csv.parcial"));
+#endif
 }
 
 // The guide's pandas snippet loads the CSV of n = 12 and finds its 256
