@@ -12,6 +12,7 @@
 
 #include "libAtractores/idioma.h"
 #include "libAtractores/utilidades.h"
+#include "nucleo/reglaElemental.h"
 
 namespace atractores::resumen {
 
@@ -575,36 +576,26 @@ int escribirDibujoDeCuencas(const char* ruta, FormatoDeDibujo formato, const Dis
   return escribirArchivoDeDibujo(ruta, bytes, enIdioma("Dibujo", "Picture"));
 }
 
-int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
-                          const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido) {
+namespace {
+
+// A trajectory to draw: its ring, its start, its transient and period, its
+// `pasos` states from the start; `atractor` names its cycle when it comes
+// from a result directory.
+struct Trayectoria {
+  std::uint32_t n;
+  std::uint64_t inicio, transitorio, periodo, pasos;
+  bool conAtractor, desdeElMenor;
+  std::uint64_t atractor;
+  std::vector<std::uint64_t> estados;
+};
+
+// Draws the space-time picture of `t` into `ruta`. Returns 1 after a
+// confirmation line, or 0 after the line that says why not.
+int dibujarTrayectoria(const char* ruta, FormatoDeDibujo formato, const DescripcionDelCampo& campo,
+                       const Trayectoria& t, const PedidoDeEspacioTiempo& pedido) {
   const bool en = enIngles(pedido.idioma);
-  std::uint64_t inicio = pedido.inicio;
-  if (inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
-    inicio = 0;
-    while (r->cuencas[inicio] != pedido.atractor) {
-      ++inicio;
-    }
-  }
-  const std::uint64_t atractor = r->cuencas[inicio];
-  const std::uint64_t transitorio = r->niveles[inicio];
-  const std::uint64_t periodo = r->longitudesDeAtractores[atractor];
-  const std::uint64_t pasos = pedido.pasos > 0 ? pedido.pasos : transitorio + periodo;
-  if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
-    if (pedido.pasos > 0) {
-      std::printf(enIdioma("%llu pasos: más de los %llu que se dibujan.\n", "%llu steps: more than the %llu drawn.\n"),
-                  static_cast<unsigned long long>(pasos),
-                  static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
-    } else {
-      std::printf(
-          enIdioma("El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
-                   "dibujan.\n",
-                   "Attractor %llu has %llu steps of transient and period %llu: more than the %llu steps drawn.\n"),
-          static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
-          static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
-    }
-    return 0;
-  }
-  const std::uint32_t n = r->numeroDeCeldas;
+  const std::uint32_t n = t.n;
+  const std::uint64_t inicio = t.inicio, transitorio = t.transitorio, periodo = t.periodo, pasos = t.pasos;
   const bool life = campo.tipo == TipoDeAutomata::LIFE;
   const std::uint32_t lado = life ? campo.lado : n;
   // The picture is as wide as asked, its caption cut into lines of that width.
@@ -615,7 +606,7 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
   // neighbouring live cells meet without a seam.
   auto enPixeles = [](double puntos) { return std::max(1.0, std::round(puntos * PIXELES_POR_PUNTO)) / PIXELES_POR_PUNTO; };
   std::string desde;
-  if (pedido.inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
+  if (t.desdeElMenor) {
     desde = formatear(en ? "from node %llu, the smallest of its basin, " : "desde el nodo %llu, el menor de su cuenca, ",
                       inicio);
   } else {
@@ -628,7 +619,9 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
       (life ? (en ? "from left to right." : "avanza de izquierda a derecha.") : (en ? "downwards." : "corre hacia abajo."));
   std::vector<std::string> lineas = partirEnLineas(
       nombrarAutomata(campo, n, pedido.idioma) +
-          formatear(en ? ": attractor %llu, period %llu" : ": atractor %llu, período %llu", atractor, periodo),
+          (t.conAtractor ? formatear(en ? ": attractor %llu, period %llu" : ": atractor %llu, período %llu", t.atractor,
+                                     periodo)
+                         : formatear(en ? ": period %llu" : ": período %llu", periodo)),
       anchoDeTexto, TAMANO_DE_TITULO);
   const std::size_t lineasDeTitulo = lineas.size();
   for (const std::string& linea : partirEnLineas(explicacion, anchoDeTexto, TAMANO_DE_TEXTO)) {
@@ -691,11 +684,7 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     escribirTexto(l.get(), MARGEN, y, tamano, Alineacion::IZQUIERDA, lineas[i]);
   }
 
-  std::vector<std::uint64_t> estados(pasos);
-  estados[0] = inicio;
-  for (std::uint64_t t = 1; t < pasos; ++t) {
-    estados[t] = r->idDeNodosSiguientes[estados[t - 1]];
-  }
+  const std::vector<std::uint64_t>& estados = t.estados;
   const std::uint64_t enElCiclo = std::min(transitorio, pasos);
   for (std::size_t pagina = 0; pagina < paginas; ++pagina) {
     if (pagina > 0) {
@@ -705,17 +694,17 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     const std::uint64_t desdeFila = primeraFila[pagina], hastaFila = primeraFila[pagina + 1];
     // The steps of this page's rows.
     const std::uint64_t primerPaso = desdeFila * columnas, ultimoPaso = std::min(pasos, hastaFila * columnas);
-    auto origen = [&](std::uint64_t t, double* x, double* y0) {
-      const double fila = static_cast<double>(t / columnas - desdeFila);
-      *x = izquierda + (life ? static_cast<double>(t % columnas) * (lado * celda + separacion) : 0);
+    auto origen = [&](std::uint64_t paso, double* x, double* y0) {
+      const double fila = static_cast<double>(paso / columnas - desdeFila);
+      *x = izquierda + (life ? static_cast<double>(paso % columnas) * (lado * celda + separacion) : 0);
       *y0 = cima + fila * altoDeFila;
     };
     comenzarTrazo(l.get(), Trazo::CELDA_VIVA, 0);
-    for (std::uint64_t t = primerPaso; t < ultimoPaso; ++t) {
+    for (std::uint64_t paso = primerPaso; paso < ultimoPaso; ++paso) {
       double x0 = 0, y0 = 0;
-      origen(t, &x0, &y0);
+      origen(paso, &x0, &y0);
       for (std::uint32_t i = 0; i < n; ++i) {
-        if ((estados[t] >> (n - 1 - i)) & 1) {  // cell 0 is the most significant bit
+        if ((estados[paso] >> (n - 1 - i)) & 1) {  // cell 0 is the most significant bit
           const double x = life ? x0 + (i % lado) * celda : x0 + i * celda;
           const double yc = life ? y0 + (i / lado) * celda : y0;
           agregarRectangulo(l.get(), x, yc, celda, celda);
@@ -733,9 +722,9 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
       }
       comenzarTrazo(l.get(), trazo, life ? 1 : 2);
       if (life) {
-        for (std::uint64_t t = desdePaso; t < hasta; ++t) {
+        for (std::uint64_t paso = desdePaso; paso < hasta; ++paso) {
           double x0 = 0, y0 = 0;
-          origen(t, &x0, &y0);
+          origen(paso, &x0, &y0);
           agregarRectangulo(l.get(), x0 - 0.5, y0 - 0.5, lado * celda + 1, lado * celda + 1);
         }
       } else {
@@ -759,6 +748,98 @@ int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const Resul
     return 0;
   }
   return escribirArchivoDeDibujo(ruta, bytes, enIdioma("Diagrama espacio-temporal", "Space-time picture"));
+}
+
+}  // namespace
+
+int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
+                          const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido) {
+  std::uint64_t inicio = pedido.inicio;
+  if (inicio == DESDE_EL_MENOR_DE_LA_CUENCA) {
+    inicio = 0;
+    while (r->cuencas[inicio] != pedido.atractor) {
+      ++inicio;
+    }
+  }
+  const std::uint64_t atractor = r->cuencas[inicio];
+  const std::uint64_t transitorio = r->niveles[inicio];
+  const std::uint64_t periodo = r->longitudesDeAtractores[atractor];
+  const std::uint64_t pasos = pedido.pasos > 0 ? pedido.pasos : transitorio + periodo;
+  if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
+    if (pedido.pasos > 0) {
+      std::printf(enIdioma("%llu pasos: más de los %llu que se dibujan.\n", "%llu steps: more than the %llu drawn.\n"),
+                  static_cast<unsigned long long>(pasos),
+                  static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    } else {
+      std::printf(
+          enIdioma("El atractor %llu tiene %llu pasos de transitorio y período %llu: más de los %llu pasos que se "
+                   "dibujan.\n",
+                   "Attractor %llu has %llu steps of transient and period %llu: more than the %llu steps drawn.\n"),
+          static_cast<unsigned long long>(atractor), static_cast<unsigned long long>(transitorio),
+          static_cast<unsigned long long>(periodo), static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    }
+    return 0;
+  }
+  Trayectoria t{r->numeroDeCeldas, inicio, transitorio, periodo, pasos, true,
+                 pedido.inicio == DESDE_EL_MENOR_DE_LA_CUENCA, atractor, std::vector<std::uint64_t>(pasos)};
+  t.estados[0] = inicio;
+  for (std::uint64_t k = 1; k < pasos; ++k) {
+    t.estados[k] = r->idDeNodosSiguientes[t.estados[k - 1]];
+  }
+  return dibujarTrayectoria(ruta, formato, campo, t, pedido);
+}
+
+int escribirTrayectoriaDeRegla(const char* ruta, FormatoDeDibujo formato, std::uint32_t regla, std::uint32_t n,
+                               std::uint64_t inicio, const PedidoDeEspacioTiempo& pedido) {
+  const ReglaCompilada compilada = compilarReglaElemental(regla, n);
+  auto siguiente = [&](std::uint64_t x) { return sucesorPorBits(compilada, x); };
+  // Brent's cycle finding: the period, then the transient, within PASOS_DE_BUSQUEDA steps.
+  std::uint64_t potencia = 1, periodo = 1, liebre = siguiente(inicio), tortuga = inicio, dados = 1;
+  while (tortuga != liebre && dados < PASOS_DE_BUSQUEDA) {
+    if (potencia == periodo) {
+      tortuga = liebre;
+      potencia *= 2;
+      periodo = 0;
+    }
+    liebre = siguiente(liebre);
+    ++periodo;
+    ++dados;
+  }
+  if (tortuga != liebre) {
+    std::printf(enIdioma("La trayectoria del nodo %llu no vuelve sobre sí misma en %llu pasos.\n",
+                         "The trajectory of node %llu does not close on itself within %llu steps.\n"),
+                static_cast<unsigned long long>(inicio), static_cast<unsigned long long>(PASOS_DE_BUSQUEDA));
+    return 0;
+  }
+  std::uint64_t transitorio = 0;
+  tortuga = inicio;
+  liebre = inicio;
+  for (std::uint64_t k = 0; k < periodo; ++k) {
+    liebre = siguiente(liebre);
+  }
+  while (tortuga != liebre) {
+    tortuga = siguiente(tortuga);
+    liebre = siguiente(liebre);
+    ++transitorio;
+  }
+  const std::uint64_t pasos = pedido.pasos > 0 ? pedido.pasos : transitorio + periodo;
+  if (pasos > PASOS_MAXIMOS_EN_ESPACIO_TIEMPO) {
+    std::printf(enIdioma("La trayectoria del nodo %llu tiene %llu pasos de transitorio y período %llu: más de los "
+                         "%llu pasos que se dibujan; pida menos con --pasos.\n",
+                         "The trajectory of node %llu has %llu steps of transient and period %llu: more than the "
+                         "%llu steps drawn; ask for fewer with --pasos.\n"),
+                static_cast<unsigned long long>(inicio), static_cast<unsigned long long>(transitorio),
+                static_cast<unsigned long long>(periodo),
+                static_cast<unsigned long long>(PASOS_MAXIMOS_EN_ESPACIO_TIEMPO));
+    return 0;
+  }
+  Trayectoria t{n, inicio, transitorio, periodo, pasos, false, false, 0, std::vector<std::uint64_t>(pasos)};
+  t.estados[0] = inicio;
+  for (std::uint64_t k = 1; k < pasos; ++k) {
+    t.estados[k] = siguiente(t.estados[k - 1]);
+  }
+  const DescripcionDelCampo campo{TipoDeAutomata::ELEMENTAL, regla, 0, std::string()};
+  return dibujarTrayectoria(ruta, formato, campo, t, pedido);
 }
 
 }  // namespace atractores::resumen

@@ -100,4 +100,16 @@ struct PedidoDeEspacioTiempo {
 int escribirEspacioTiempo(const char* ruta, FormatoDeDibujo formato, const ResultadosDeAtractores* r,
                           const DescripcionDelCampo& campo, const PedidoDeEspacioTiempo& pedido);
 
+// The longest trajectory searched for its cycle by escribirTrayectoriaDeRegla.
+inline constexpr std::uint64_t PASOS_DE_BUSQUEDA = std::uint64_t{1} << 26;
+
+// Draws the space-time picture of elementary rule `regla` on a ring of `n`
+// cells (2 to 63) from node `inicio` (below 2^n), no result directory
+// needed: its transient and one turn of its cycle, found by walking the
+// rule (within PASOS_DE_BUSQUEDA steps), or pedido.pasos steps; drawn as
+// escribirEspacioTiempo draws. Returns 1 after a confirmation line, or 0
+// after the line that says why not.
+int escribirTrayectoriaDeRegla(const char* ruta, FormatoDeDibujo formato, std::uint32_t regla, std::uint32_t n,
+                               std::uint64_t inicio, const PedidoDeEspacioTiempo& pedido);
+
 }  // namespace atractores::resumen

@@ -40,6 +40,13 @@ int main(int argc, char** argv) {
     std::fputs(textoDeAyuda().c_str(), stdout);
     return comprobarSalidaEstandar() == 1 ? 0 : 1;
   }
+  if (opciones.archivoDeTrayectoria != nullptr) {
+    int estado = dibujarTrayectoriaPedida(&opciones) == 1 ? 0 : 1;
+    if (comprobarSalidaEstandar() != 1) {
+      estado = 1;
+    }
+    return estado;
+  }
   const ReglaDelDirectorio regla = leerReglaDelDirectorio(opciones.directorio);
   ResultadosDeAtractores* resultados = leerResultadosComprobados(opciones.directorio, regla);
   if (resultados == nullptr) {

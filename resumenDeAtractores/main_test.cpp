@@ -1060,7 +1060,7 @@ TEST_F(ProgramaResumen, EnInglesElInformeYLosMensajes) {
     return r.salida;
   };
   // Words that Spanish and English share, or that name a value (NODO, ARCHIVO...).
-  const std::set<std::string> comunes{"N", "I", "K", "Life", "LIFE", "Cairo", "PNG", "PDF", "SVG", "DOT", "Graphviz",
+  const std::set<std::string> comunes{"N", "I", "K", "R", "Life", "LIFE", "Cairo", "PNG", "PDF", "SVG", "DOT", "Graphviz",
                                       "DIRECTORIO", "ARCHIVO", "NODO", "ANCHO", "ALTO", "es", "en", "cm", "mm", "in",
                                       "pt", "x", "a", "p", "k", "little", "endian", "Eden", "bytes", "use",
                                       "resumenDeAtractores", "numeros", "celdas",  // values of --etiquetas
@@ -1082,6 +1082,79 @@ TEST_F(ProgramaResumen, EnInglesElInformeYLosMensajes) {
   EXPECT_GT(comparadas, 500u);
   fs::remove_all(trabajo() / "sinNombre");
   fs::remove_all(trabajo() / "danado");
+}
+
+// --trayectoria draws a rule from a node of any ring with no directory: for
+// every node of rule 30 at n = 5 and some of rule 110 at n = 11, its
+// transient and period are the directory's (its level, its attractor's
+// period), and its live cells those of the successors' walk; a ring of 40
+// cells is drawn too, and a bad request refused in one line.
+TEST_F(ProgramaResumen, TrayectoriaSinDirectorio) {
+  for (const auto& [directorio, regla, nodos] :
+       {std::tuple<std::string, std::string, std::vector<std::uint64_t>>{"resultados/n5/r30", "30", {}},
+        {"resultados/n11/r110", "110", {0, 1, 77, 1023, 2047}}}) {
+    const Campo c = leerCampo(trabajo() / directorio);
+    const std::string celdas = std::to_string(std::bit_width(c.sucesores.size()) - 1);
+    std::vector<std::uint64_t> todos = nodos;  // none listed: every node
+    for (std::uint64_t j = 0; nodos.empty() && j < c.sucesores.size(); ++j) {
+      todos.push_back(j);
+    }
+    for (const std::uint64_t k : todos) {
+      const auto r = resumir({"--trayectoria", "t.svg", "--regla", regla, "--celdas", celdas, "--desde",
+                              std::to_string(k)});
+      ASSERT_EQ(r.estado, 0) << directorio << " " << k << r.salida;
+      std::uint64_t v = k, vivas = 0;
+      for (std::uint64_t paso = 0; paso < c.niveles[k]; ++paso) {
+        v = c.sucesores[v];
+      }
+      std::uint64_t periodo = 0;
+      for (std::uint64_t i = 0; i < c.atractores(); ++i) {
+        for (std::uint64_t j = 0; j < c.periodo(i); ++j) {
+          periodo = c.atr[c.met[2 + 2 * i] / 8 + j] == v ? c.periodo(i) : periodo;
+        }
+      }
+      v = k;
+      for (std::uint64_t paso = 0; paso < c.niveles[k] + periodo; ++paso, v = c.sucesores[v]) {
+        vivas += static_cast<std::uint64_t>(std::popcount(v));
+      }
+      const Svg svg = leerSvg(pruebas::leerBytes(trabajo() / "t.svg"));
+      const std::string textos = svg.todo();
+      EXPECT_NE(textos.find(": período " + std::to_string(periodo)), std::string::npos) << k << textos;
+      EXPECT_NE(textos.find(std::to_string(c.niveles[k]) + (c.niveles[k] == 1 ? " paso" : " pasos") +
+                            " de transitorio desde el nodo " + std::to_string(k) + ","),
+                std::string::npos)
+          << k << textos;
+      EXPECT_EQ(svg.formas.count("v") ? static_cast<std::uint64_t>(svg.formas.at("v").at("rect")) : 0, vivas) << k;
+      fs::remove(trabajo() / "t.svg");
+    }
+  }
+  const auto cuarenta = resumir({"--trayectoria", "t.svg", "--regla", "110", "--celdas", "40", "--desde", "1",
+                                 "--pasos", "100", "--idioma", "en"});
+  EXPECT_EQ(cuarenta.estado, 0) << cuarenta.salida;
+  EXPECT_EQ(cuarenta.salida, "Space-time picture written to t.svg.\n");
+  EXPECT_NE(leerSvg(pruebas::leerBytes(trabajo() / "t.svg")).todo().find("Rule 110 on a ring of 40 cells: period "),
+            std::string::npos);
+  fs::remove(trabajo() / "t.svg");
+  const struct {
+    std::vector<std::string> argumentos;
+    std::string linea;
+  } rechazos[] = {
+      {{"--trayectoria", "t.svg", "--regla", "30", "--celdas", "12"},
+       "--trayectoria va sin directorio, con --regla R, --celdas N y --desde NODO.\n"},
+      {{"resultados/n5/r30", "--trayectoria", "t.svg", "--regla", "30", "--celdas", "5", "--desde", "1"},
+       "--trayectoria va sin directorio, con --regla R, --celdas N y --desde NODO.\n"},
+      {{"--trayectoria", "t.svg", "--regla", "30", "--celdas", "5", "--desde", "32"},
+       "El nodo de --desde debe ser un número de 0 a 31 o sus 5 celdas en 0 y 1: 32.\n"},
+      {{"--trayectoria", "t.svg", "--regla", "30", "--celdas", "5", "--desde", "1", "--comprimir"},
+       "--trayectoria solo se combina con --desde, --pasos, --idioma, --ancho y --alto.\n"},
+      {{"resultados/n5/r30", "--regla", "30"}, "--regla y --celdas solo sirven con --trayectoria.\n"},
+  };
+  for (const auto& rechazo : rechazos) {
+    const auto r = pruebas::ejecutarGuardandoErrores(programa, rechazo.argumentos, trabajo());
+    EXPECT_EQ(r.estado, 1);
+    EXPECT_EQ(r.errores, rechazo.linea);
+    EXPECT_FALSE(fs::exists(trabajo() / "t.svg"));
+  }
 }
 
 // A space-time picture from a node given by its number or by its cells, for

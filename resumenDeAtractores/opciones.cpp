@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "libAtractores/idioma.h"
+#include "libAtractores/argumentos.h"
 #include "libAtractores/lectorDeResultados.h"
+#include "libAtractores/utilidades.h"
 #include "libAtractores/opciones.h"
 #include "resumenDeAtractores/dibujo.h"
 #include "resumenDeAtractores/lienzo.h"
@@ -17,14 +19,16 @@ namespace {
 constexpr std::uint64_t INDICE_MAXIMO = (std::uint64_t{1} << NUMERO_MAXIMO_DE_CELDAS_LEIDAS) - 1;
 static_assert(INDICE_MAXIMO < TODAS_LAS_CUENCAS, "no index stands for every basin");
 
-// The table of the report's options, storing into `o`.
+// The table of the report's options, storing into `o`: the report of a
+// directory (form 0), or the space-time picture of a rule from a node of
+// any ring (form 1), which the last options and those that it shares serve.
 LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
-  return {"resumenDeAtractores",
+  LineaDeOrdenes linea{"resumenDeAtractores",
           "DIRECTORIO",
           enIdioma("el directorio de resultados", "the result directory"),
           enIdioma("el directorio de resultados de una regla, como resultados/n12/r110",
                    "the result directory of one rule, such as resultados/n12/r110"),
-          {"DIRECTORIO"},
+          {"DIRECTORIO", "--trayectoria ARCHIVO --regla R --celdas N --desde NODO"},
           enIdioma("Comprueba el directorio de resultados de una regla (por ejemplo resultados/n12/r110) e informa de "
                    "sus\n"
                    "cuencas: una fila por atractor, los totales, los histogramas de niveles y de grados de entrada y el\n"
@@ -89,7 +93,24 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
                                    "(up to N = 10)")),
               opcionMarca("--sin-numeros", &o->sinNumeros, enIdioma("sin los números de los nodos", "without the nodes' numbers")),
               opcionMarca("--sin-leyenda", &o->sinLeyenda, enIdioma("sin el título ni la leyenda", "without the title and the legend")),
+              opcionTexto("--trayectoria", "ARCHIVO", &o->archivoDeTrayectoria,
+                          enIdioma("sin directorio: dibuja en el tiempo la regla R en un anillo de N celdas desde\n"
+                                   "NODO (de 2 a 63 celdas; SVG, PDF o PNG como --espacioTiempo)",
+                                   "without a directory: draws rule R in time on a ring of N cells from NODO\n"
+                                   "(2 to 63 cells; SVG, PDF or PNG as --espacioTiempo)")),
+              opcionNumero("--regla", "R", &o->regla, 0, 255, enIdioma("con --trayectoria, la regla elemental",
+                                                                       "with --trayectoria, the elementary rule")),
+              opcionNumero("--celdas", "N", &o->celdas, 2, 63, enIdioma("con --trayectoria, las celdas del anillo",
+                                                                        "with --trayectoria, the ring's cells")),
           }};
+  for (OpcionDeLinea& opcion : linea.opciones) {
+    const std::string nombre = opcion.nombre;
+    const bool deTrayectoria = nombre == "--trayectoria" || nombre == "--regla" || nombre == "--celdas";
+    // Those of form 1's head are not listed again among its options.
+    const bool compartida = nombre == "--pasos" || nombre == "--idioma" || nombre == "--ancho" || nombre == "--alto";
+    opcion = soloEnLasFormas(opcion, deTrayectoria ? 0u : compartida ? 3u : 1u);
+  }
+  return linea;
 }
 
 // The printed length `texto` in points ("17cm", "170mm", "6.7in", "480pt",
@@ -155,6 +176,44 @@ bool terminaEn(const char* ruta, const char* extension) {
 
 bool terminaEnSvg(const char* ruta) { return terminaEn(ruta, ".svg"); }
 
+namespace {
+
+// The space-time picture of a rule without a directory: --regla, --celdas and
+// --desde given, the node within the ring, no option of the report's.
+int comprobarTrayectoria(OpcionesDeResumen* o, std::string* error) {
+  if (o->directorio != nullptr || o->regla == SIN_VALOR || o->celdas == SIN_VALOR || o->desde == nullptr) {
+    *error = enIdioma("--trayectoria va sin directorio, con --regla R, --celdas N y --desde NODO.",
+                      "--trayectoria goes without a directory, with --regla R, --celdas N and --desde NODO.");
+    return 0;
+  }
+  if (o->soloTotales || o->archivoDeCuencas != nullptr || hayDibujoDeCuencas(o) || o->archivoEspacioTiempo != nullptr ||
+      o->cuenca != TODAS_LAS_CUENCAS || o->comprimir || o->sinCunas || o->sinNumeros || o->sinLeyenda ||
+      o->etiquetas != nullptr) {
+    *error = enIdioma("--trayectoria solo se combina con --desde, --pasos, --idioma, --ancho y --alto.",
+                      "--trayectoria only goes with --desde, --pasos, --idioma, --ancho and --alto.");
+    return 0;
+  }
+  const auto n = static_cast<std::uint32_t>(o->celdas);
+  const std::uint64_t mayor = (std::uint64_t{1} << n) - 1;
+  const std::size_t largo = std::strlen(o->desde);
+  if (largo == n && std::strspn(o->desde, "01") == largo) {
+    o->nodoDeTrayectoria = deArregloBooleanoAEntero(o->desde, n);
+  } else if (leerDecimal(o->desde, mayor, &o->nodoDeTrayectoria) != 1) {
+    *error = std::string(enIdioma("El nodo de --desde debe ser un número de 0 a ", "The node of --desde must be a number from 0 to ")) +
+             std::to_string(mayor) + enIdioma(" o sus ", " or its ") + std::to_string(n) +
+             enIdioma(" celdas en 0 y 1: ", " cells as 0 and 1: ") + o->desde + ".";
+    return 0;
+  }
+  if (!terminaEnSvg(o->archivoDeTrayectoria) && !HAY_CAIRO) {
+    *error = enIdioma("Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).",
+                      "This program was built without Cairo: it cannot write PNG or PDF; use --svg (or a .svg ARCHIVO).");
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 bool terminaEnPdf(const char* ruta) { return terminaEn(ruta, ".pdf"); }
 
 int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::string* error) {
@@ -165,6 +224,13 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
   }
   if (o->ayuda) {
     return 1;
+  }
+  if (o->archivoDeTrayectoria != nullptr) {
+    return comprobarTrayectoria(o, error);
+  }
+  if (o->regla != SIN_VALOR || o->celdas != SIN_VALOR) {
+    *error = enIdioma("--regla y --celdas solo sirven con --trayectoria.", "--regla and --celdas only go with --trayectoria.");
+    return 0;
   }
   if (o->directorio == nullptr) {
     *error = faltaElPosicional(linea);

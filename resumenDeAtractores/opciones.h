@@ -6,6 +6,8 @@
 //                       [--espacioTiempo I ARCHIVO] [--desde NODO] [--pasos K]
 //                       [--idioma es|en] [--ancho ANCHO] [--alto ALTO] [--sin-cunas]
 //                       [--etiquetas numeros|celdas] [--sin-numeros] [--sin-leyenda]
+//   resumenDeAtractores --trayectoria ARCHIVO --regla R --celdas N --desde NODO [--pasos K]
+//                       [--idioma es|en] [--ancho ANCHO] [--alto ALTO]
 //   resumenDeAtractores --help
 #pragma once
 
@@ -15,6 +17,9 @@
 #include "resumenDeAtractores/disposicion.h"
 
 namespace atractores::resumen {
+
+// A number option not given.
+inline constexpr std::uint64_t SIN_VALOR = UINT64_MAX;
 
 struct OpcionesDeResumen {
   bool ayuda = false;                      // --help: print the help, nothing else
@@ -30,6 +35,12 @@ struct OpcionesDeResumen {
   const char* alto = nullptr;    // a page's height, as `ancho` (checked); null: 24 cm
   bool sinCunas = false;         // every node a dot
   const char* etiquetas = nullptr;  // "numeros" or "celdas" (checked); null: numbers
+  // The space-time picture of a rule without a directory: --trayectoria
+  // ARCHIVO, --regla R, --celdas N and --desde NODO, read into nodoDeTrayectoria.
+  const char* archivoDeTrayectoria = nullptr;
+  std::uint64_t regla = SIN_VALOR;
+  std::uint64_t celdas = SIN_VALOR;
+  std::uint64_t nodoDeTrayectoria = 0;
   const char* desde = nullptr;   // the space-time picture's start: a node, or its N cells as 0/1
   std::uint64_t pasos = 0;       // the space-time picture's rows; 0: the transient and one turn
   bool sinNumeros = false;

@@ -156,6 +156,22 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
 
 }  // namespace
 
+int dibujarTrayectoriaPedida(const OpcionesDeResumen* o) {
+  PedidoDeEspacioTiempo pedido;
+  pedido.idioma = leerIdioma(o);
+  pedido.ancho = leerAnchoImpreso(o);
+  pedido.alto = leerAltoDePagina(o);
+  pedido.pasos = o->pasos;
+  pedido.inicio = o->nodoDeTrayectoria;
+  const char* ruta = o->archivoDeTrayectoria;
+  return escribirTrayectoriaDeRegla(ruta,
+                                    terminaEnSvg(ruta)   ? FormatoDeDibujo::SVG
+                                    : terminaEnPdf(ruta) ? FormatoDeDibujo::PDF
+                                                         : FormatoDeDibujo::PNG,
+                                    static_cast<std::uint32_t>(o->regla), static_cast<std::uint32_t>(o->celdas),
+                                    o->nodoDeTrayectoria, pedido);
+}
+
 int escribirLoPedido(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
   int estado = 1;
   if (o->archivoDeCuencas != nullptr && escribirArchivoDeCuencas(o->archivoDeCuencas, r) != 1) {

@@ -14,4 +14,8 @@ namespace atractores::resumen {
 // Returns 1, or 0 when any of them was refused or not written.
 int escribirLoPedido(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s);
 
+// Draws the space-time picture of --trayectoria (a rule on a ring of any
+// size from a node, no directory). Returns 1, or 0 after its line.
+int dibujarTrayectoriaPedida(const OpcionesDeResumen* o);
+
 }  // namespace atractores::resumen
