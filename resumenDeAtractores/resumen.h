@@ -10,6 +10,13 @@
 // than sqrt(2 * 2^N) + 1 distinct in-degrees, since they add up to 2^N, and
 // as few distinct periods, since the periods of distinct attractors add up
 // to at most 2^N).
+//
+// The rule-space table's figures (filaDeRegla/cifras.h) count the same
+// basins, garden-of-Eden states and levels from a diagram in memory, by
+// another procedure and for another output (rows by class, orbits); the two
+// are kept apart on purpose, as independent computations that each test
+// holds to the definitions, so that a fault in one does not hide in the
+// other.
 #pragma once
 
 #include <cstdint>
