@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "atractoresECAEnDisco/archivosDeAtractores.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/progreso.h"
 
@@ -63,8 +64,9 @@ FallaEnDisco recorrerRondas(DiagramaDeAtractoresEnArchivos* d, std::uint8_t* mar
         ciclo = sucesorPorBits(regla, ciclo);
         ++longitud;
       } while (ciclo != nodo);
-      if (agregarAtractorAMetadatos(d, longitud, inicio) == 0) {
-        return FallaEnDisco::METADATOS;
+      if (const FallaEnDisco falla = agregarAtractorAMetadatos(d->archivoDeMetadatosDeAtractores, longitud, inicio);
+          falla != FallaEnDisco::NINGUNA) {
+        return falla;
       }
     }
     // The round's nodes off the new attractor become visited by an earlier

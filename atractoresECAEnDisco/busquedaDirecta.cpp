@@ -1,6 +1,7 @@
 #include "atractoresECAEnDisco/busquedaDirecta.h"
 
-#include "atractoresECAEnDisco/utilidades.h"
+#include "atractoresECAEnDisco/archivosDeAtractores.h"
+#include "atractoresECAEnDisco/arregloEnArchivo.h"
 
 namespace atractores::disco {
 
@@ -40,8 +41,10 @@ FallaEnDisco recorrerRondaDirecta(DiagramaDeAtractoresEnArchivos* d, ArchivoPagi
         return FallaEnDisco::VALORES;
       }
     }
-    if (agregarAtractorAMetadatos(d, fin - p / BYTES_POR_REGISTRO, inicio) == 0) {
-      return FallaEnDisco::METADATOS;
+    if (const FallaEnDisco falla =
+            agregarAtractorAMetadatos(d->archivoDeMetadatosDeAtractores, fin - p / BYTES_POR_REGISTRO, inicio);
+        falla != FallaEnDisco::NINGUNA) {
+      return falla;
     }
   }
   buscarEnArchivoPaginado(ronda, 0);

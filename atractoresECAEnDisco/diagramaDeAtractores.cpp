@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "atractoresECAEnDisco/archivosDeAtractores.h"
 #include "atractoresECAEnDisco/barridoDeNiveles.h"
 #include "atractoresECAEnDisco/busquedaConMarcas.h"
 #include "atractoresECAEnDisco/busquedaDirecta.h"
@@ -42,32 +43,7 @@ int llenarConValorNulo(ArchivoPaginado* archivo, std::uint64_t cuantos) {
   return vaciarArchivoPaginado(archivo);
 }
 
-// Ends a search: both attractor files put on disk, the attractors' nodes
-// first, and only then the count over the reserved record 0 of
-// atractores.met (leaving the file at offset 8), so that a file that fails
-// leaves that record VALOR_NULO, the mark of a search that did not finish.
-int terminarArchivosDeAtractores(DiagramaDeAtractoresEnArchivos* d, std::uint64_t numeroDeAtractores) {
-  if (vaciarArchivoPaginado(d->archivoDeValoresDeAtractores) == 0) {
-    std::printf("El archivo de valores de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    return 0;
-  }
-  buscarEnArchivoPaginado(d->archivoDeMetadatosDeAtractores, 0);
-  if (escribirRegistro(d->archivoDeMetadatosDeAtractores, numeroDeAtractores) == 0 ||
-      vaciarArchivoPaginado(d->archivoDeMetadatosDeAtractores) == 0) {
-    std::printf("El archivo de metadatos de atractores no se escribi%c correctamente.\n", O_ACENTUADA);
-    return 0;
-  }
-  return 1;
-}
-
 }  // namespace
-
-int agregarAtractorAMetadatos(DiagramaDeAtractoresEnArchivos* d, std::uint64_t longitud, std::uint64_t inicio) {
-  return escribirRegistro(d->archivoDeMetadatosDeAtractores, longitud) == 1 &&
-                 escribirRegistro(d->archivoDeMetadatosDeAtractores, inicio) == 1
-             ? 1
-             : 0;
-}
 
 DiagramaDeAtractoresEnArchivos* nuevoDiagramaDeAtractores(std::uint32_t longitud) {
   auto* d = static_cast<DiagramaDeAtractoresEnArchivos*>(reservarMemoria(sizeof(DiagramaDeAtractoresEnArchivos)));
@@ -189,7 +165,8 @@ int calcularAtractoresConCaminosDe(DiagramaDeAtractoresEnArchivos* d, std::uint6
   if (falla != FallaEnDisco::NINGUNA) {
     return informarFalla(falla);
   }
-  return terminarArchivosDeAtractores(d, numeroDeAtractores);
+  return informarFalla(
+      terminarArchivosDeAtractores(d->archivoDeValoresDeAtractores, d->archivoDeMetadatosDeAtractores, numeroDeAtractores));
 }
 
 int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
@@ -215,7 +192,8 @@ int calcularAtractores(DiagramaDeAtractoresEnArchivos* d) {
   if (falla != FallaEnDisco::NINGUNA) {
     return informarFalla(falla);
   }
-  return terminarArchivosDeAtractores(d, numeroDeAtractores);
+  return informarFalla(
+      terminarArchivosDeAtractores(d->archivoDeValoresDeAtractores, d->archivoDeMetadatosDeAtractores, numeroDeAtractores));
 }
 
 int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d) {

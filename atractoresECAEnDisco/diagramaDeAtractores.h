@@ -154,10 +154,6 @@ int calcularAtractores(DiagramaDeAtractoresEnArchivos* d);
 // written (the scratch files then stay).
 int asignarNivelesANodos(DiagramaDeAtractoresEnArchivos* d);
 
-// Appends one attractor's (length, offset) pair to atractores.met, for the
-// two searches. Returns 1, or 0 when a record could not be written.
-int agregarAtractorAMetadatos(DiagramaDeAtractoresEnArchivos* d, std::uint64_t longitud, std::uint64_t inicio);
-
 // The lowest node whose record in niveles.niv is VALOR_NULO, or VALOR_NULO.
 // Leaves the file behind the record found, or at its end.
 std::uint64_t indiceDelPrimerNodoSinNivel(DiagramaDeAtractoresEnArchivos* d);

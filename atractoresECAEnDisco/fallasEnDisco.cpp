@@ -17,8 +17,10 @@ const char* describirArchivo(FallaEnDisco falla) {
     case FallaEnDisco::NIVELES:
       return DESCRIPCION_DE_NIVELES;
     case FallaEnDisco::VALORES:
+    case FallaEnDisco::VALORES_NO_ESCRITOS:
       return DESCRIPCION_DE_VALORES;
     case FallaEnDisco::METADATOS:
+    case FallaEnDisco::METADATOS_NO_ESCRITOS:
       return DESCRIPCION_DE_METADATOS;
     case FallaEnDisco::NODOS_REVISADOS:
       return "nodos revisados";
@@ -41,6 +43,8 @@ int informarFalla(FallaEnDisco falla) {
       std::printf("No se pudo crear el archivo de nodos revisados en esta ronda.\n");
       break;
     case FallaEnDisco::NIVELES_POR_BLOQUE:
+    case FallaEnDisco::VALORES_NO_ESCRITOS:
+    case FallaEnDisco::METADATOS_NO_ESCRITOS:
       std::printf("El archivo de %s no se escribi%c correctamente.\n", describirArchivo(falla), O_ACENTUADA);
       break;
     default:

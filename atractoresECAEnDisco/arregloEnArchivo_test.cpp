@@ -1,4 +1,4 @@
-#include "atractoresECAEnDisco/utilidades.h"
+#include "atractoresECAEnDisco/arregloEnArchivo.h"
 
 #include <gtest/gtest.h>
 

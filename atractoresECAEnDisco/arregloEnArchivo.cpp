@@ -1,4 +1,4 @@
-#include "atractoresECAEnDisco/utilidades.h"
+#include "atractoresECAEnDisco/arregloEnArchivo.h"
 
 namespace atractores::disco {
 
