@@ -113,6 +113,12 @@ LineaDeOrdenes describirLineaDeOrdenes(OpcionesDeResumen* o) {
   return linea;
 }
 
+// The refusal of a PNG or PDF by a build without Cairo.
+const char* sinCairo() {
+  return enIdioma("Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).",
+                  "This program was built without Cairo: it cannot write PNG or PDF; use --svg (or a .svg ARCHIVO).");
+}
+
 // The printed length `texto` in points ("17cm", "170mm", "6.7in", "480pt",
 // or centimetres alone), from `minimo` to `maximo`. Returns 1, or 0.
 int leerLongitud(const char* texto, double minimo, double maximo, double* puntos) {
@@ -176,6 +182,10 @@ bool terminaEn(const char* ruta, const char* extension) {
 
 bool terminaEnSvg(const char* ruta) { return terminaEn(ruta, ".svg"); }
 
+FormatoDeDibujo formatoDeRuta(const char* ruta) {
+  return terminaEnSvg(ruta) ? FormatoDeDibujo::SVG : terminaEnPdf(ruta) ? FormatoDeDibujo::PDF : FormatoDeDibujo::PNG;
+}
+
 namespace {
 
 // The space-time picture of a rule without a directory: --regla, --celdas and
@@ -205,8 +215,7 @@ int comprobarTrayectoria(OpcionesDeResumen* o, std::string* error) {
     return 0;
   }
   if (!terminaEnSvg(o->archivoDeTrayectoria) && !HAY_CAIRO) {
-    *error = enIdioma("Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).",
-                      "This program was built without Cairo: it cannot write PNG or PDF; use --svg (or a .svg ARCHIVO).");
+    *error = sinCairo();
     return 0;
   }
   return 1;
@@ -280,8 +289,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeResumen* o, std::s
   const bool pideCairo = o->archivoPng != nullptr || o->archivoPdf != nullptr ||
                          (o->archivoEspacioTiempo != nullptr && !terminaEnSvg(o->archivoEspacioTiempo));
   if (pideCairo && !HAY_CAIRO) {
-    *error = enIdioma("Este programa se compiló sin Cairo: no escribe PNG ni PDF; use --svg (o un ARCHIVO .svg).",
-                      "This program was built without Cairo: it cannot write PNG or PDF; use --svg (or a .svg ARCHIVO).");
+    *error = sinCairo();
     return 0;
   }
   return 1;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "resumenDeAtractores/disposicion.h"
+#include "resumenDeAtractores/lienzo.h"
 
 namespace atractores::resumen {
 
@@ -72,5 +73,7 @@ double leerAltoDePagina(const OpcionesDeResumen* o);
 // PNG for any other name.
 bool terminaEnSvg(const char* ruta);
 bool terminaEnPdf(const char* ruta);
+// The format that the name `ruta` asks for: SVG, PDF, or PNG for any other name.
+FormatoDeDibujo formatoDeRuta(const char* ruta);
 
 }  // namespace atractores::resumen

@@ -146,11 +146,7 @@ int dibujarEspacioTiempo(const OpcionesDeResumen* o, const ResultadosDeAtractore
       return 0;
     }
   }
-  return escribirEspacioTiempo(o->archivoEspacioTiempo,
-                               terminaEnSvg(o->archivoEspacioTiempo)   ? FormatoDeDibujo::SVG
-                               : terminaEnPdf(o->archivoEspacioTiempo) ? FormatoDeDibujo::PDF
-                                                                       : FormatoDeDibujo::PNG,
-                               r,
+  return escribirEspacioTiempo(o->archivoEspacioTiempo, formatoDeRuta(o->archivoEspacioTiempo), r,
                                describirCampo(o->directorio, r->numeroDeCeldas), pedido);
 }
 
@@ -164,12 +160,8 @@ int dibujarTrayectoriaPedida(const OpcionesDeResumen* o) {
   pedido.pasos = o->pasos;
   pedido.inicio = o->nodoDeTrayectoria;
   const char* ruta = o->archivoDeTrayectoria;
-  return escribirTrayectoriaDeRegla(ruta,
-                                    terminaEnSvg(ruta)   ? FormatoDeDibujo::SVG
-                                    : terminaEnPdf(ruta) ? FormatoDeDibujo::PDF
-                                                         : FormatoDeDibujo::PNG,
-                                    static_cast<std::uint32_t>(o->regla), static_cast<std::uint32_t>(o->celdas),
-                                    o->nodoDeTrayectoria, pedido);
+  return escribirTrayectoriaDeRegla(ruta, formatoDeRuta(ruta), static_cast<std::uint32_t>(o->regla),
+                                    static_cast<std::uint32_t>(o->celdas), o->nodoDeTrayectoria, pedido);
 }
 
 int escribirLoPedido(const OpcionesDeResumen* o, const ResultadosDeAtractores* r, const ResumenDeCuencas* s) {
