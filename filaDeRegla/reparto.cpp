@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "libAtractores/idioma.h"
 #include "libAtractores/memoria.h"
@@ -37,6 +38,7 @@ struct RepartoDeTrabajos {
   std::string error;               // its line
   int trabajando = 0;              // workers still running
   const SolicitudDeParada* parada = solicitudDeParadaDelHilo();  // the caller's, which its workers take
+  const bool recuperable = MemoriaRecuperable::activa();          // likewise
   HilosDeTrabajo trabajadores;
 };
 
@@ -56,7 +58,14 @@ struct SalidaDeTrabajador {
 void trabajar(RepartoDeTrabajos* e) {
   const SalidaDeTrabajador salida{e};
   const EnSolicitudDeParada parada(e->parada);
+  // Memory that runs out on a worker of a recoverable caller ends the worker
+  // (its diagrams freed) and is thrown by terminarReparto.
+  std::optional<MemoriaRecuperable> memoria;
+  if (e->recuperable) {
+    memoria.emplace();
+  }
   DiagramasDeTrabajador* t = nuevoTrabajador();
+  const std::unique_ptr<DiagramasDeTrabajador, void (*)(DiagramasDeTrabajador*)> liberar(t, liberarTrabajador);
   while (true) {
     std::size_t j = 0;
     TrabajoDeRegla trabajo;
@@ -88,7 +97,6 @@ void trabajar(RepartoDeTrabajos* e) {
     }
     e->avance.notify_all();
   }
-  liberarTrabajador(t);
 }
 
 // "1 h 02 min", "3 min 05 s", "12.3 s".

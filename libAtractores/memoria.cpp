@@ -32,6 +32,7 @@ void registrarAntesDelAvisoDeMemoria(void (*accion)()) { antesDelAviso.store(acc
 
 MemoriaRecuperable::MemoriaRecuperable() { ++recuperables; }
 MemoriaRecuperable::~MemoriaRecuperable() { --recuperables; }
+bool MemoriaRecuperable::activa() { return recuperables > 0; }
 
 // Several threads may run out at once: the first prints the line and ends
 // the process; the others wait for that end. It holds the output while it

@@ -37,6 +37,9 @@ void* redimensionarMemoria(void* bloque, std::size_t bytes);
 // passes may run under it. Nests. Cannot fail.
 class MemoriaRecuperable {
  public:
+  // Whether the calling thread is inside one, for a worker it starts to be
+  // too.
+  static bool activa();
   MemoriaRecuperable();
   ~MemoriaRecuperable();
   MemoriaRecuperable(const MemoriaRecuperable&) = delete;

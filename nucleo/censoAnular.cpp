@@ -7,9 +7,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <numeric>
+#include <optional>
 #include <utility>
 
+#include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
 #include "libAtractores/utilidades.h"
 #include "nucleo/automataElemental.h"
@@ -89,7 +92,13 @@ struct Reparto {
   std::uint64_t trozos = 0;
   std::atomic<std::uint32_t> hilos{1};  // changed under cerrojo, when fewer threads could be started
   const SolicitudDeParada* parada = solicitudDeParadaDelHilo();  // the caller's, read as the census starts
+  std::atomic<bool> sinMemoria{false};  // memory ran out on a thread: the census stops, the caller throws
 };
+
+// Whether the threads are to stop: the caller asked, or memory ran out.
+inline bool pararCenso(const Reparto& r) {
+  return seDebeParar(r.parada) || r.sinMemoria.load(std::memory_order_relaxed);
+}
 
 // What one thread has found, merged when all have ended.
 struct Hallazgos {
@@ -245,7 +254,7 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
       }
       // Asked to stop: the task ends here (the census's figures are then
       // discarded), and its cycle is still lifted or freed below.
-      if (seDebeParar(reparto.parada)) {
+      if (pararCenso(reparto)) {
         if (h->hallazgos.error.empty()) {
           h->hallazgos.error = MOTIVO_DE_PARADA;
         }
@@ -404,13 +413,13 @@ void trabajar(Hilo* h) {
     // Asked to stop, a thread takes no new slice; the tasks queued are still
     // taken, each ending at its first look at the request.
     const std::uint64_t trozo =
-        seDebeParar(r.parada) ? r.trozos : r.siguienteTrozo.fetch_add(1, std::memory_order_relaxed);
+        pararCenso(r) ? r.trozos : r.siguienteTrozo.fetch_add(1, std::memory_order_relaxed);
     if (trozo < r.trozos) {
       recorrerTrozo(n, k, trozo, [&](std::uint64_t x) {
         while (tomarTarea(&r, &t)) {
           ejecutarTarea(h, &t);
         }
-        if (!estaAlcanzado(*h->anillo, x) && !seDebeParar(r.parada)) {
+        if (!estaAlcanzado(*h->anillo, x) && !pararCenso(r)) {
           partirDe(h, x);
         }
       });
@@ -431,6 +440,28 @@ void trabajar(Hilo* h) {
     r.enCola.fetch_sub(1, std::memory_order_relaxed);
     guarda.unlock();
     ejecutarTarea(h, &t);
+  }
+}
+
+// A thread's whole part of the census. Memory that runs out on it (an
+// allocation that throws: the Python module's, or any under a
+// MemoriaRecuperable, which the thread takes from the caller) ends its part:
+// the census stops, the thread counts as idle for good so that the others
+// end, and censarReglaElemental throws std::bad_alloc once all are joined.
+// No exception leaves the thread.
+void trabajarHastaElFinal(Hilo* h, bool recuperable) {
+  Reparto& r = *h->reparto;
+  try {
+    std::optional<MemoriaRecuperable> memoria;
+    if (recuperable) {
+      memoria.emplace();
+    }
+    trabajar(h);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard<std::mutex> guarda(r.cerrojo);
+    r.sinMemoria.store(true);
+    r.ociosos.fetch_add(1, std::memory_order_relaxed);
+    r.hayTrabajo.notify_all();
   }
 }
 
@@ -494,7 +525,8 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   // pages that hold reached nodes are ever backed.
   auto* alcanzados = static_cast<std::uint64_t*>(std::calloc(bytesDeMarcas(n), 1));
   if (alcanzados == nullptr) {
-    reservarMemoria(bytesDeMarcas(n));  // prints the line and ends the program
+    liberarPredecesoresDeRegla(tabla);
+    terminarSinMemoria(bytesDeMarcas(n));  // the line and the end (or, recoverable, std::bad_alloc)
   }
   const std::vector<std::uint32_t> divisores = listarDivisores(n);
   const Anillo anillo{n,         (std::uint64_t{1} << n) - 1, divisores, compilarReglaElemental(numeroDeRegla, n),
@@ -509,17 +541,23 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   }
   HilosDeTrabajo hebras;
   const auto otros = static_cast<std::uint32_t>(trabajadores.size() - 1);
-  const std::uint32_t iniciadas = hebras.iniciar(otros, [&](std::uint32_t i) { trabajar(&trabajadores[i + 1]); });
+  const bool recuperable = MemoriaRecuperable::activa();
+  const std::uint32_t iniciadas =
+      hebras.iniciar(otros, [&](std::uint32_t i) { trabajarHastaElFinal(&trabajadores[i + 1], recuperable); });
   if (iniciadas < otros) {
     // No room for one more thread: the census goes on with those there are.
     std::lock_guard<std::mutex> guarda(reparto.cerrojo);
     reparto.hilos.store(iniciadas + 1);
     reparto.hayTrabajo.notify_all();
   }
-  hebras.ejecutarAqui([&] { trabajar(&trabajadores[0]); });
+  trabajarHastaElFinal(&trabajadores[0], recuperable);
   hebras.esperar();
   std::free(alcanzados);
   liberarPredecesoresDeRegla(tabla);
+  if (reparto.sinMemoria.load()) {
+    // The cycles a thread held when memory ran out on it.
+    throw std::bad_alloc();
+  }
   if (seDebeParar(reparto.parada)) {
     *error = MOTIVO_DE_PARADA;
     return 0;

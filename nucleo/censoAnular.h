@@ -88,7 +88,11 @@ std::uint64_t estimarMemoriaDeCenso(std::uint32_t longitud, std::uint32_t hilos)
 // Returns 1 with `*censo` filled, or 0 with `*error` set to one line (no
 // newline) when a check fails, or to MOTIVO_DE_PARADA when the caller's stop
 // request (nucleo/parada.h) is made: the figures are then not to be used. Ends the
-// program like reservarMemoria when memory is not there.
+// program like reservarMemoria when memory is not there; on a caller inside
+// a MemoriaRecuperable (or where allocations throw, as in the Python
+// module), memory that runs out on any of its threads stops the census and
+// throws std::bad_alloc here once every thread is joined, never on a thread
+// of its own.
 int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                          CensoDeRegla* censo, std::string* error);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "libAtractores/memoria.h"
@@ -245,7 +246,14 @@ void extender(const Simetrias& s, std::uint8_t* r, std::uint32_t k, std::vector<
 template <typename F>
 void ejecutarEnHilos(std::uint32_t hilos, const F& trabajo) {
   HilosDeTrabajo otros;  // when fewer start, the threads there are share the work
-  otros.iniciar(hilos > 0 ? hilos - 1 : 0, [&trabajo](std::uint32_t) { trabajo(); });
+  const bool recuperable = MemoriaRecuperable::activa();
+  otros.iniciar(hilos > 0 ? hilos - 1 : 0, [&trabajo, recuperable](std::uint32_t) {
+    std::optional<MemoriaRecuperable> memoria;
+    if (recuperable) {
+      memoria.emplace();
+    }
+    trabajo();
+  });
   otros.ejecutarAqui(trabajo);
   otros.esperar();
 }
@@ -270,16 +278,23 @@ std::uint64_t* enumerarRepresentantes(const Simetrias& s, std::uint32_t hilos, s
   std::vector<std::vector<std::uint64_t>> partes(prefijos.size());
   std::atomic<std::size_t> siguiente{0};
   const SolicitudDeParada* parada = solicitudDeParadaDelHilo();
+  // Memory that runs out on a thread (its vectors' growth) stops the others
+  // and is thrown here once all are joined: the line and the end in the
+  // tools, std::bad_alloc in the Python module.
+  std::atomic<bool> sinMemoria{false};
   ejecutarEnHilos(hilos, [&] {
     try {
-      for (std::size_t j = siguiente++; j < prefijos.size() && !seDebeParar(parada); j = siguiente++) {
+      for (std::size_t j = siguiente++; j < prefijos.size() && !seDebeParar(parada) && !sinMemoria; j = siguiente++) {
         std::uint8_t r[LADO_MAXIMO] = {prefijos[j].first, prefijos[j].second};
         extender(s, r, 2, &partes[j]);
       }
     } catch (const std::bad_alloc&) {
-      terminarSinMemoria(0);
+      sinMemoria = true;
     }
   });
+  if (sinMemoria) {
+    terminarSinMemoria(0);
+  }
   std::uint64_t total = 0;
   for (const auto& p : partes) {
     total += p.size();

@@ -22,11 +22,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "filaDeRegla/csv.h"
@@ -40,6 +45,7 @@
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
+#include "nucleo/parada.h"
 
 namespace py = pybind11;
 using namespace atractores;
@@ -122,6 +128,85 @@ TrabajoDeRegla leerTrabajo(const std::string& reticula, std::uint32_t tamano, co
   return {leida, tamano, 1, diagrama ? Motor::diagrama : Motor::automatico};
 }
 
+// What each thread that a call starts takes of the address space beyond
+// its share of the work: its stack (the census counts it) and the arena that
+// the C library's allocator reserves for a thread that allocates (64 MiB on
+// a 64-bit system), which an address-space limit counts in full.
+constexpr std::uint64_t BYTES_DE_ARENA_POR_HILO = std::uint64_t{64} << 20;
+constexpr std::uint64_t BYTES_DE_PILA_POR_HILO = std::uint64_t{8} << 20;
+
+// How often a call that runs the core looks at the interpreter's signals.
+constexpr auto INTERVALO_DE_SEÑALES = std::chrono::milliseconds(50);
+
+// Runs calculo() without the interpreter's lock on a thread of its own,
+// under a stop request and a MemoriaRecuperable (so that memory that runs
+// out there, or on any thread the core starts, comes back as std::bad_alloc
+// instead of ending the interpreter), while this thread looks at the
+// interpreter's signals every INTERVALO_DE_SEÑALES: a signal whose handler
+// raises (Ctrl-C's KeyboardInterrupt) makes the stop request, which the
+// census loops look at, and once the core's threads have all ended the
+// exception is raised here. What calculo() throws is rethrown here (a
+// std::bad_alloc as MemoryError). With no thread to be had, calculo() runs
+// here, without the look at the signals.
+template <typename F>
+void ejecutarInterrumpible(const F& calculo) {
+  SolicitudDeParada parada;
+  std::mutex cerrojo;
+  std::condition_variable terminado;
+  bool hecho = false;
+  std::exception_ptr falla;
+  auto correr = [&] {
+    try {
+      const EnSolicitudDeParada en(&parada);
+      const MemoriaRecuperable recuperable;
+      calculo();
+    } catch (...) {
+      falla = std::current_exception();
+    }
+  };
+  bool interrumpido = false;
+  {
+    py::gil_scoped_release sinCerrojo;
+    std::thread hilo;
+    try {
+      hilo = std::thread([&] {
+        correr();
+        const std::lock_guard<std::mutex> guarda(cerrojo);
+        hecho = true;
+        terminado.notify_all();
+      });
+    } catch (const std::system_error&) {
+      correr();
+      hecho = true;
+    }
+    std::unique_lock<std::mutex> guarda(cerrojo);
+    while (!hecho) {
+      if (terminado.wait_for(guarda, INTERVALO_DE_SEÑALES, [&] { return hecho; }) || interrumpido) {
+        continue;
+      }
+      guarda.unlock();
+      {
+        py::gil_scoped_acquire conCerrojo;
+        if (PyErr_CheckSignals() != 0) {
+          interrumpido = true;
+          parada.pedida = true;
+        }
+      }
+      guarda.lock();
+    }
+    guarda.unlock();
+    if (hilo.joinable()) {
+      hilo.join();
+    }
+  }
+  if (interrumpido) {
+    throw py::error_already_set();
+  }
+  if (falla) {
+    std::rethrow_exception(falla);
+  }
+}
+
 // Raises MemoryError when `bytes` passes what the process may still take.
 void exigirMemoria(std::uint64_t bytes) {
   const std::uint64_t disponible = memoriaDisponible();
@@ -134,6 +219,12 @@ void exigirMemoria(std::uint64_t bytes) {
   }
 }
 
+// The address space of the threads of a call that computes on `hilos`
+// threads: those, and the call's own (ejecutarInterrumpible).
+std::uint64_t memoriaDeHilos(std::uint64_t hilos) {
+  return (hilos + 1) * BYTES_DE_ARENA_POR_HILO + BYTES_DE_PILA_POR_HILO;
+}
+
 // The job's estimated peak, checked against the memory left. `extraPorNodo`
 // adds what the caller keeps per node beyond the row's own arrays.
 void exigirMemoriaDeTrabajo(const TrabajoDeRegla& t, std::uint64_t extraPorNodo) {
@@ -143,8 +234,9 @@ void exigirMemoriaDeTrabajo(const TrabajoDeRegla& t, std::uint64_t extraPorNodo)
   // A census's memory does not depend on the rule; a diagram's is measured
   // on a small lattice in a millisecond or so, so the lock stays.
   const std::uint64_t bytes =
-      usaCenso(t, false) ? estimarMemoriaDeCensoDeTrabajo(t) : estimarTrabajos({t})[0].bytes;
-  exigirMemoria(bytes + extraPorNodo * nodosDeTrabajo(t));
+      usaCenso(t, false) ? estimarMemoriaDeCensoDeTrabajo(t) + (t.hilos - 1) * BYTES_DE_PILA_POR_HILO
+                         : estimarTrabajos({t})[0].bytes;
+  exigirMemoria(bytes + extraPorNodo * nodosDeTrabajo(t) + memoriaDeHilos(usaCenso(t, false) ? t.hilos : 1));
 }
 
 // An array of `n` entries that numpy owns from now on: `datos` is freed with
@@ -217,11 +309,10 @@ py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::
   FilaDeTabla fila{};
   std::string error;
   int resultado = FILA_CALCULADA;
-  {
-    py::gil_scoped_release sinCerrojo;
+  ejecutarInterrumpible([&] {
     std::lock_guard<std::mutex> guarda(t->cerrojo);
     resultado = calcularFila(t->diagramas, trabajo, false, &fila, &error);
-  }
+  });
   if (resultado == FILA_CON_ERROR_INTERNO) {
     throw std::runtime_error(error);
   }
@@ -332,15 +423,20 @@ std::vector<std::string> calcularTabla(const std::string& reticula, std::uint32_
   std::vector<std::string> lineas;
   std::string error;
   int resultado = FILA_CALCULADA;
+  std::vector<EstimacionDeTrabajo> estimaciones;
+  const std::uint32_t nucleos = nucleosDisponibles();
+  const std::uint32_t hilosEnTotal = hilos != 0 ? std::min(hilos, HILOS_MAXIMOS) : nucleos;
+  std::uint32_t trabajadores = 1;
   {
     py::gil_scoped_release sinCerrojo;
-    const std::vector<EstimacionDeTrabajo> estimaciones = estimarTrabajos(trabajos);
-    const std::uint32_t nucleos = nucleosDisponibles();
-    const std::uint32_t trabajadores =
-        elegirHilos(std::min(hilos, HILOS_MAXIMOS), estimaciones, nucleos, memoriaDisponible());
-    RepartoDeTrabajos* reparto =
-        iniciarReparto(trabajos, estimaciones, trabajadores, hilos != 0 ? std::min(hilos, HILOS_MAXIMOS) : nucleos,
-                       false);
+    estimaciones = estimarTrabajos(trabajos);
+    trabajadores = elegirHilos(std::min(hilos, HILOS_MAXIMOS), estimaciones, nucleos, memoriaDisponible());
+  }
+  // The largest job, as espacioDeReglas refuses it, and every thread the
+  // run may start: its workers and a census's own.
+  exigirMemoria(estimarMemoria(estimaciones, 1) + memoriaDeHilos(std::max(trabajadores, hilosEnTotal)));
+  ejecutarInterrumpible([&] {
+    RepartoDeTrabajos* reparto = iniciarReparto(trabajos, estimaciones, trabajadores, hilosEnTotal, false);
     AvanceDeReparto avance;
     do {
       esperarAvance(reparto, 250, &avance);
@@ -349,7 +445,7 @@ std::vector<std::string> calcularTabla(const std::string& reticula, std::uint32_
       }
     } while (!avance.terminado);
     resultado = terminarReparto(reparto, &error);
-  }
+  });
   if (resultado != FILA_CALCULADA) {
     throw std::runtime_error(error);
   }
@@ -365,8 +461,7 @@ py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, con
   std::uint64_t* periodos = nullptr;
   std::uint64_t* inicios = nullptr;
   std::uint32_t* cuencas = nullptr;
-  {
-    py::gil_scoped_release sinCerrojo;
+  ejecutarInterrumpible([&] {
     a = calcularArreglosDeDiagrama(trabajo);
     const std::uint64_t numeroDeAtractores = a.periodos.size();
     periodos = static_cast<std::uint64_t*>(reservarMemoria(numeroDeAtractores * sizeof(std::uint64_t)));
@@ -383,7 +478,7 @@ py::dict calcularDiagrama(const std::string& reticula, std::uint32_t tamano, con
       inicio += a.periodos[i];
     }
     asignarCuencasPorSucesores(a.numeroDeNodos, a.sucesores, cuencas);
-  }
+  });
   py::dict r;
   r["celdas"] = a.celdas;
   r["siguientes"] = entregarANumpy(a.sucesores, a.numeroDeNodos);

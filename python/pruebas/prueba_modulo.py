@@ -10,6 +10,7 @@ import os
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -483,6 +484,72 @@ print(atractores.censo(16, 110).atractores)
         r = subprocess.run([sys.executable, "-c", self.PROGRAMA, directorio], capture_output=True, timeout=300)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         self.assertEqual(r.stdout.decode(), "No hay memoria suficiente\n" * 3 + f"{atractores.censo(16, 110).atractores}\n")
+
+
+class MemoriaDeLosHilos(unittest.TestCase):
+    """Under an address-space limit, a census whose threads (their stacks and
+    the allocator's arenas) do not fit raises MemoryError before it starts;
+    the interpreter is never aborted by an exception that leaves a thread."""
+
+    PROGRAMA = """
+import resource, sys
+import atractores
+resource.setrlimit(resource.RLIMIT_AS, (int(sys.argv[1]), resource.RLIM_INFINITY))
+try:
+    print(eval(sys.argv[2]))
+except MemoryError as error:
+    print("MemoryError", str(error).split(":")[0])
+print(atractores.censo(12, 110).atractores)
+"""
+
+    def test_memory_error_y_no_un_aborto(self):
+        for limite, llamada in ((1_000_000_000, "atractores.censo(30, 30)"),
+                                (3_000_000_000, "atractores.censo(30, 30, hilos=1024)"),
+                                (1_000_000_000, "atractores.censo_tabla(26, clases=True)")):
+            with self.subTest(llamada=llamada):
+                r = subprocess.run([sys.executable, "-c", self.PROGRAMA, str(limite), llamada], capture_output=True,
+                                   timeout=300, text=True)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertEqual(r.stdout, f"MemoryError No hay memoria suficiente\n{atractores.censo(12, 110).atractores}\n")
+                self.assertNotIn("terminate", r.stderr)
+
+
+class CtrlCDuranteUnaLlamada(unittest.TestCase):
+    """SIGINT while a long census runs raises KeyboardInterrupt before the
+    call ends (the census looks at the stop request), with no thread of the
+    call left (the process has the threads it had before) and the
+    interpreter able to go on."""
+
+    PROGRAMA = """
+import os, sys
+import atractores
+def hilos():
+    return len(os.listdir("/proc/self/task"))
+# Calls of seconds on every core (many more on fewer); not through eval(),
+# which in Python 3.11 marks a KeyboardInterrupt that passes it as unhandled.
+llamadas = {"censo": lambda: atractores.censo(32, 30),
+            "censo_tabla": lambda: atractores.censo_tabla(27, clases=True)}
+antes = hilos()
+print("empieza", flush=True)
+try:
+    llamadas[sys.argv[1]]()
+    print("terminada")
+except KeyboardInterrupt:
+    print("interrumpida", antes == hilos())
+print(atractores.censo(12, 110).atractores)
+"""
+
+    def test_keyboard_interrupt_sin_hilos_que_queden(self):
+        for llamada in ("censo", "censo_tabla"):
+            with self.subTest(llamada=llamada):
+                p = subprocess.Popen([sys.executable, "-c", self.PROGRAMA, llamada], stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+                self.assertEqual(p.stdout.readline(), "empieza\n")
+                time.sleep(0.3)  # into the call
+                p.send_signal(signal.SIGINT)
+                salida, errores = p.communicate(timeout=300)
+                self.assertEqual(p.returncode, 0, errores)
+                self.assertEqual(salida, f"interrumpida True\n{atractores.censo(12, 110).atractores}\n")
 
 
 class SinElCerrojoDelInterprete(unittest.TestCase):
