@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1350,6 +1351,58 @@ TEST_F(ProgramaResumen, NingunTextoSaleDelDibujo) {
   }
   cairo_destroy(cr);
   cairo_surface_destroy(superficie);
+}
+
+// Measured from the SVG (every dot's centre and radius): no dot covers
+// another by more than a fifth of its radius, for rules 30, 54 and 110 at
+// n = 12 and 14, whole and folded, at 17 cm on the default page where the
+// field fits one, else on one page as tall as it needs.
+TEST_F(ProgramaResumen, NingunPuntoTapadoEnElSvg) {
+  DirectorioTemporal directorio;
+  for (const char* n : {"12", "14"}) {
+    ASSERT_EQ(ejecutar(RUTA_DE_ATRACTORES_ECA, {n}, directorio.ruta()).estado, 0);
+  }
+  const std::regex circulo(R"x(^<circle cx="([0-9.]+)" cy="([0-9.]+)" r="([0-9.]+)"/>)x"),
+      grupo(R"x(^<g class="(\w+)")x");
+  std::uint64_t medidos = 0;
+  for (const char* regla : {"30", "54", "110"}) {
+    for (const char* n : {"12", "14"}) {
+      for (const bool comprimir : {false, true}) {
+        std::vector<std::string> pedido{std::string("resultados/n") + n + "/r" + regla, "--totales", "--svg", "x.svg"};
+        if (comprimir) {
+          pedido.push_back("--comprimir");
+        }
+        if (ejecutar(programa, pedido, directorio.ruta()).estado != 0) {
+          pedido.insert(pedido.end(), {"--alto", "270cm"});
+          ASSERT_EQ(ejecutar(programa, pedido, directorio.ruta()).estado, 0) << pedido[0];
+        }
+        std::istringstream lineas(pruebas::leerBytes(directorio.ruta() / "x.svg"));
+        std::string linea, clase;
+        std::vector<std::array<double, 3>> puntos;
+        std::smatch m;
+        while (std::getline(lineas, linea)) {
+          if (std::regex_search(linea, m, grupo)) {
+            clase = m[1];
+          } else if ((clase == "c" || clase == "t" || clase == "j") && std::regex_search(linea, m, circulo)) {
+            puntos.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
+          }
+        }
+        std::sort(puntos.begin(), puntos.end());
+        std::uint64_t tapados = 0;
+        for (std::size_t i = 0; i < puntos.size(); ++i) {
+          // The SVG's coordinates have a tenth of a point: that much is rounding.
+          for (std::size_t j = i + 1; j < puntos.size() && puntos[j][0] - puntos[i][0] < 2 * puntos[i][2] + 0.2; ++j) {
+            const double d = std::hypot(puntos[i][0] - puntos[j][0], puntos[i][1] - puntos[j][1]);
+            tapados += puntos[i][2] + puntos[j][2] - d > 0.2 * std::min(puntos[i][2], puntos[j][2]) + 0.1;
+          }
+        }
+        EXPECT_EQ(tapados, 0u) << pedido[0] << (comprimir ? " comprimido" : "");
+        medidos += puntos.size();
+        fs::remove(directorio.ruta() / "x.svg");
+      }
+    }
+  }
+  EXPECT_GT(medidos, 10000u);
 }
 
 // A folded field is judged by what it draws: rule 110 at n = 18 folds into
