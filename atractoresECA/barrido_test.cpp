@@ -94,14 +94,8 @@ TEST(BarridoDeReglas, SinMemoriaParaTodosTerminaConMenos) {
     pruebas::DirectorioTemporal directorio;
     return barrerEnUnHijo(directorio.ruta(), bytes, 1, 1) == referencia;
   };
-  rlim_t faltan = 8 * MiB;
-  rlim_t sobran = 4096 * MiB;
-  ASSERT_FALSE(bastan(faltan));
-  ASSERT_TRUE(bastan(sobran));
-  while (sobran - faltan > 4 * MiB) {
-    const rlim_t medio = (faltan + sobran) / 2;
-    (bastan(medio) ? sobran : faltan) = medio;
-  }
+  const rlim_t sobran = pruebas::menorLimiteDeMemoriaQueBasta(bastan);
+  ASSERT_NE(sobran, 0u);
   pruebas::DirectorioTemporal directorio;
   const auto conCuatro = barrerEnUnHijo(directorio.ruta(), sobran + 32 * MiB, 4, 6);
   EXPECT_EQ(conCuatro.first, 0);

@@ -355,14 +355,8 @@ TEST(ProgramaECA, BajoElMenorLimiteDeMemoriaDeUnNucleoLoMismoQueEnUno) {
     const auto resultado = ejecutar(programa, {n}, directorio.ruta(), limites);
     return resultado.estado == 0 && resultado.salida == referencia.salida;
   };
-  rlim_t faltan = 8 * MiB;
-  rlim_t sobran = 4096 * MiB;
-  ASSERT_FALSE(bastan(faltan));
-  ASSERT_TRUE(bastan(sobran));
-  while (sobran - faltan > 4 * MiB) {
-    const rlim_t medio = (faltan + sobran) / 2;
-    (bastan(medio) ? sobran : faltan) = medio;
-  }
+  const rlim_t sobran = pruebas::menorLimiteDeMemoriaQueBasta(bastan);
+  ASSERT_NE(sobran, 0u);
   for (const unsigned nucleos : {2u, pruebas::nucleosDelProceso()}) {
     DirectorioTemporal directorio;
     pruebas::Limites limites;

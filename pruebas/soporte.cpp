@@ -57,6 +57,20 @@ DirectorioTemporal::~DirectorioTemporal() {
 
 unsigned nucleosDelProceso() { return atractores::nucleosDisponibles(); }
 
+rlim_t menorLimiteDeMemoriaQueBasta(const std::function<bool(rlim_t)>& basta) {
+  constexpr rlim_t MiB = rlim_t{1} << 20;
+  rlim_t faltan = 8 * MiB;
+  rlim_t sobran = 4096 * MiB;
+  if (basta(faltan) || !basta(sobran)) {
+    return 0;
+  }
+  while (sobran - faltan > 4 * MiB) {
+    const rlim_t medio = (faltan + sobran) / 2;
+    (basta(medio) ? sobran : faltan) = medio;
+  }
+  return sobran;
+}
+
 namespace {
 
 // Forks a child with `salida` as its standard output (and `error`, when not

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -61,6 +62,12 @@ struct Limites {
 
 // The cores of the test process's affinity mask.
 unsigned nucleosDelProceso();
+
+// The least address-space limit, to 4 MiB, between 8 MiB (which must not
+// do) and 4 GiB (which must), for which `basta` says a run does: found by
+// halving, `basta` being true from some limit up. 0 when the ends do not
+// hold as said (the caller's test fails on it).
+rlim_t menorLimiteDeMemoriaQueBasta(const std::function<bool(rlim_t)>& basta);
 
 struct Resultado {
   int estado = -1;      // exit status, or -1 when the child did not exit normally
