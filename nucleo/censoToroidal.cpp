@@ -115,15 +115,16 @@ inline int compararImagen(const std::uint8_t* q, std::uint32_t inicio, bool adel
   return 0;
 }
 
-// The stabiliser's size of the node with rows `r` when it is the least of
-// its class, else 0. Every symmetry is one (transposed or not, column map,
-// first row, direction of the rows).
-std::uint32_t contarSiEsMinimo(const Simetrias& s, const std::uint8_t* r) {
+// Calls f(q) with the rows q of the node with rows `r` under each of the 4L
+// maps of the square that fix the row order (transposed or not, then one of
+// the 2L column maps); the 2L row orders of each q make its 8 L^2 images.
+// Stops when f returns false, and returns whether it ran to the end.
+template <typename F>
+bool recorrerMapasDeColumnas(const Simetrias& s, const std::uint8_t* r, const F& f) {
   const std::uint32_t lado = s.lado;
   acotarLado(lado);
   std::uint8_t t[LADO_MAXIMO];
   trasponer(s, r, t);
-  std::uint32_t fijos = 0;
   for (int m = 0; m < 2; ++m) {
     const std::uint8_t* base = m == 0 ? r : t;
     for (std::uint32_t g = 0; g < 2 * lado; ++g) {
@@ -131,63 +132,70 @@ std::uint32_t contarSiEsMinimo(const Simetrias& s, const std::uint8_t* r) {
       for (std::uint32_t i = 0; i < lado; ++i) {
         q[i] = s.columnas[g][base[i]];
       }
-      for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
-        if (q[inicio] < r[0]) {
-          return 0;
-        }
-        if (q[inicio] > r[0]) {
-          continue;
-        }
-        for (const bool adelante : {true, false}) {
-          const int c = compararImagen(q, inicio, adelante, r, lado);
-          if (c < 0) {
-            return 0;
-          }
-          fijos += c == 0 ? 1 : 0;
-        }
+      if (!f(q)) {
+        return false;
       }
     }
   }
-  return fijos;
+  return true;
+}
+
+// The stabiliser's size of the node with rows `r` when it is the least of
+// its class, else 0. Every symmetry is one (transposed or not, column map,
+// first row, direction of the rows).
+std::uint32_t contarSiEsMinimo(const Simetrias& s, const std::uint8_t* r) {
+  const std::uint32_t lado = s.lado;
+  std::uint32_t fijos = 0;
+  const bool minimo = recorrerMapasDeColumnas(s, r, [&](const std::uint8_t* q) {
+    for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
+      if (q[inicio] < r[0]) {
+        return false;
+      }
+      if (q[inicio] > r[0]) {
+        continue;
+      }
+      for (const bool adelante : {true, false}) {
+        const int c = compararImagen(q, inicio, adelante, r, lado);
+        if (c < 0) {
+          return false;
+        }
+        fijos += c == 0 ? 1 : 0;
+      }
+    }
+    return true;
+  });
+  return minimo ? fijos : 0;
 }
 
 std::uint64_t canonizar(const Simetrias& s, std::uint64_t x, std::uint32_t* estabilizador) {
   const std::uint32_t lado = s.lado;
   acotarLado(lado);
   std::uint8_t r[LADO_MAXIMO];
-  std::uint8_t t[LADO_MAXIMO];
   separarFilas(x, lado, r);
-  trasponer(s, r, t);
   std::uint8_t menor[LADO_MAXIMO];
   std::copy(r, r + lado, menor);
   std::uint32_t fijos = 0;
-  for (int m = 0; m < 2; ++m) {
-    const std::uint8_t* base = m == 0 ? r : t;
-    for (std::uint32_t g = 0; g < 2 * lado; ++g) {
-      std::uint8_t q[LADO_MAXIMO];
-      for (std::uint32_t i = 0; i < lado; ++i) {
-        q[i] = s.columnas[g][base[i]];
+  recorrerMapasDeColumnas(s, r, [&](const std::uint8_t* q) {
+    for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
+      if (q[inicio] > menor[0]) {
+        continue;
       }
-      for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
-        if (q[inicio] > menor[0]) {
-          continue;
-        }
-        for (const bool adelante : {true, false}) {
-          const int c = compararImagen(q, inicio, adelante, menor, lado);
-          if (c < 0) {
-            std::uint32_t k = inicio;
-            for (std::uint32_t i = 0; i < lado; ++i) {
-              menor[i] = q[k];
-              k = adelante ? posteriorEnElLado(k, lado) : anteriorEnElLado(k, lado);
-            }
-            fijos = 1;
-          } else if (c == 0) {
-            ++fijos;
+      for (const bool adelante : {true, false}) {
+        const int c = compararImagen(q, inicio, adelante, menor, lado);
+        if (c < 0) {
+          std::uint32_t k = inicio;
+          for (std::uint32_t i = 0; i < lado; ++i) {
+            menor[i] = q[k];
+            k = adelante ? posteriorEnElLado(k, lado) : anteriorEnElLado(k, lado);
           }
+          fijos = 1;
+        } else if (c == 0) {
+          ++fijos;
         }
       }
     }
-  }
+    return true;
+  });
   if (estabilizador != nullptr) {
     *estabilizador = fijos;
   }
@@ -385,32 +393,24 @@ void recorrerImagenes(const Simetrias& s, std::uint64_t x, const F& f) {
   const std::uint32_t lado = s.lado;
   acotarLado(lado);
   std::uint8_t r[LADO_MAXIMO];
-  std::uint8_t t[LADO_MAXIMO];
   separarFilas(x, lado, r);
-  trasponer(s, r, t);
-  for (int m = 0; m < 2; ++m) {
-    const std::uint8_t* base = m == 0 ? r : t;
-    for (std::uint32_t g = 0; g < 2 * lado; ++g) {
-      std::uint8_t q[LADO_MAXIMO];
+  recorrerMapasDeColumnas(s, r, [&](const std::uint8_t* q) {
+    for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
+      std::uint64_t adelante = 0;
+      std::uint64_t atras = 0;
+      std::uint32_t k = inicio;
+      std::uint32_t j = inicio;
       for (std::uint32_t i = 0; i < lado; ++i) {
-        q[i] = s.columnas[g][base[i]];
+        adelante = (adelante << lado) | q[k];
+        atras = (atras << lado) | q[j];
+        k = posteriorEnElLado(k, lado);
+        j = anteriorEnElLado(j, lado);
       }
-      for (std::uint32_t inicio = 0; inicio < lado; ++inicio) {
-        std::uint64_t adelante = 0;
-        std::uint64_t atras = 0;
-        std::uint32_t k = inicio;
-        std::uint32_t j = inicio;
-        for (std::uint32_t i = 0; i < lado; ++i) {
-          adelante = (adelante << lado) | q[k];
-          atras = (atras << lado) | q[j];
-          k = posteriorEnElLado(k, lado);
-          j = anteriorEnElLado(j, lado);
-        }
-        f(adelante);
-        f(atras);
-      }
+      f(adelante);
+      f(atras);
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace
