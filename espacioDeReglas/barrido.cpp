@@ -65,6 +65,9 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
     }
     for (FilaDeTabla& fila : avance.filas) {
       std::fputs(escribirFilaDeConsola(anchos, fila).c_str(), consola);
+      if (o.archivoDeCuencas.empty()) {
+        std::vector<ClaseDeAtractores>().swap(fila.clases);  // only the classes' CSV needs them kept
+      }
       enOrden.push_back(std::move(fila));
     }
     std::fflush(consola);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -197,12 +198,14 @@ std::string resolverDestino(const std::string& destino) {
   return realpath(destino.c_str(), resuelta) != nullptr ? std::string(resuelta) : destino;
 }
 
-// Writes `texto` whole to a new file made exclusively beside `destino`,
-// with the mode of the regular file there (or a new file's), and renames it
-// over `destino`. With `abierto`, the stream of the renamed file is left
-// there for appending; otherwise the file is closed. Returns 1, or 0 with
-// nothing left behind.
-int escribirYRenombrar(const std::string& destino, const std::string& texto, std::FILE** abierto) {
+// Writes what `escribir` writes to the descriptor (true when all of it was
+// written) to a new file made exclusively beside `destino`, with the mode of
+// the regular file there (or a new file's), and renames it over `destino`.
+// With `abierto`, the stream of the renamed file is left there for
+// appending; otherwise the file is closed. Returns 1, or 0 with nothing left
+// behind.
+int escribirPorPartesYRenombrar(const std::string& destino, const std::function<bool(int)>& escribir,
+                                std::FILE** abierto) {
   const std::size_t barra = destino.rfind('/');
   const std::string directorio = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
   const std::string nombre = barra == std::string::npos ? destino : destino.substr(barra + 1);
@@ -221,7 +224,7 @@ int escribirYRenombrar(const std::string& destino, const std::string& texto, std
     modo = 0666 & ~mascara;
   }
   fchmod(descriptor, modo);  // the bytes matter; a mode that cannot be set does not
-  bool bien = escribirCompleto(descriptor, texto.data(), texto.size(), EN_LA_POSICION_ACTUAL) == texto.size();
+  bool bien = escribir(descriptor);
   std::FILE* archivo = bien && abierto != nullptr ? fdopen(descriptor, "a") : nullptr;
   if (archivo == nullptr) {
     bien = close(descriptor) == 0 && bien && abierto == nullptr;
@@ -238,6 +241,16 @@ int escribirYRenombrar(const std::string& destino, const std::string& texto, std
     *abierto = archivo;
   }
   return 1;
+}
+
+// `texto` whole, as escribirPorPartesYRenombrar.
+int escribirYRenombrar(const std::string& destino, const std::string& texto, std::FILE** abierto) {
+  return escribirPorPartesYRenombrar(
+      destino,
+      [&](int descriptor) {
+        return escribirCompleto(descriptor, texto.data(), texto.size(), EN_LA_POSICION_ACTUAL) == texto.size();
+      },
+      abierto);
 }
 
 bool seguro(char c) {
@@ -524,17 +537,30 @@ int BorradoresDeTabla::terminar(const std::vector<FilaDeTabla>& filas, std::stri
     if (b->destino.empty()) {
       continue;
     }
-    std::string texto = b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
-    for (const FilaDeTabla& f : filas) {
-      texto += b == &tabla_ ? escribirFilaCsv(f) : escribirFilasDeCuencasCsv(f);
-    }
+    // The rows go out a piece at a time: the classes of 262,144 rules of the
+    // 5 x 5 torus are some 700 MB of text.
+    const auto escribir = [&](int descriptor) {
+      std::string texto = b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
+      for (std::size_t j = 0; j <= filas.size(); ++j) {
+        if (j == filas.size() || texto.size() >= (std::size_t{1} << 20)) {
+          if (escribirCompleto(descriptor, texto.data(), texto.size(), EN_LA_POSICION_ACTUAL) != texto.size()) {
+            return false;
+          }
+          texto.clear();
+        }
+        if (j < filas.size()) {
+          texto += b == &tabla_ ? escribirFilaCsv(filas[j]) : escribirFilasDeCuencasCsv(filas[j]);
+        }
+      }
+      return true;
+    };
     bool escrito = false;
     if (b->enSuLugar) {
-      escrito = std::fputs(texto.c_str(), b->archivo) >= 0;
+      escrito = std::fflush(b->archivo) == 0 && escribir(fileno(b->archivo));
       escrito = std::fclose(b->archivo) == 0 && escrito;
     } else {
       escrito = b->escrito && std::fclose(b->archivo) == 0 &&
-                escribirYRenombrar(resolverDestino(b->destino), texto, nullptr) == 1;
+                escribirPorPartesYRenombrar(resolverDestino(b->destino), escribir, nullptr) == 1;
       if (escrito) {
         unlink(b->borrador.c_str());
       }
