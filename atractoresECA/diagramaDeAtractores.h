@@ -80,8 +80,10 @@ int crearArchivosEn(const DiagramaDeAtractores* d, const char* directorio, std::
 // Returns 1, or 0 when the file cannot be opened or holds no count.
 int leerArchivos(const DiagramaDeAtractores* d);
 
+// ---- For diagnosis and for the tests only: the program calls nothing below.
+
 // Prints the whole diagram: every node with successor and level, then the
-// attractors. For diagnosis; the program does not call it.
+// attractors.
 void imprimirInformacion(const DiagramaDeAtractores* d);
 
 }  // namespace atractores::eca

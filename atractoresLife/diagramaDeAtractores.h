@@ -122,8 +122,10 @@ int crearArchivos(const DiagramaDeAtractoresBidimensional* d);
 // no count.
 int leerArchivos(const DiagramaDeAtractoresBidimensional* d);
 
+// ---- For diagnosis and for the tests only: the program calls nothing below.
+
 // Prints the whole diagram: every node with successor and level, then the
-// attractors. For diagnosis; the program does not call it.
+// attractors.
 void imprimirInformacion(const DiagramaDeAtractoresBidimensional* d);
 
 }  // namespace atractores::life
