@@ -92,7 +92,8 @@ void vaciarMemoriaDeCifras(MemoriaDeCifras* m) {
   *m = MemoriaDeCifras{};
 }
 
-void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila) {
+void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila,
+                    bool representantes) {
   const std::uint64_t numeroDeNodos = d.numeroDeNodos;
   if (m->capacidad < numeroDeNodos) {
     vaciarMemoriaDeCifras(m);
@@ -159,6 +160,10 @@ void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, Memor
   // A translation maps the attractor holding node x onto the one holding the
   // translate of x; the orbits are the trees of a forest joined along these
   // maps, counted by their roots.
+  std::vector<Etiqueta> cuencaPorAtractor;
+  if (representantes) {
+    cuencaPorAtractor = porAtractor;
+  }
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
     porAtractor[i] = static_cast<Etiqueta>(i);
   }
@@ -176,6 +181,29 @@ void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, Memor
   for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
     fila->orbitas += porAtractor[i] == i ? 1 : 0;
   }
+  fila->representantes.clear();
+  if (!representantes) {
+    return;
+  }
+  // One record per root, in the roots' order; then each attractor's least
+  // node and its count go to its root's record.
+  std::vector<Etiqueta> registro(numeroDeAtractores, 0);
+  for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
+    if (porAtractor[i] == i) {
+      registro[i] = static_cast<Etiqueta>(fila->representantes.size());
+      fila->representantes.push_back(
+          {~std::uint64_t{0}, longitudes[i], cuencaPorAtractor[i], 0, nivelPorAtractor[i]});
+    }
+  }
+  primero = 0;
+  for (std::uint64_t i = 0; i < numeroDeAtractores; ++i) {
+    const std::uint64_t* nodos = d.nodosEnAtractores->elementos + primero;
+    primero += longitudes[i];
+    RepresentanteDeAtractores& r = fila->representantes[registro[buscarRaiz(porAtractor.data(), static_cast<Etiqueta>(i))]];
+    r.nodo = std::min(r.nodo, *std::min_element(nodos, nodos + longitudes[i]));
+    r.orbita += 1;
+  }
+  ordenarRepresentantes(&fila->representantes);
 }
 
 std::uint64_t contarOrbitasDirectamente(const ArregloDinamicoDeArreglosDinamicosDeEnteros* atractores,

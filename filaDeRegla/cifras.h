@@ -53,6 +53,10 @@ struct FilaDeTabla {
   // The attractors by period and basin size, periods ascending, then
   // basins: the rows of the basin CSV.
   std::vector<ClaseDeAtractores> clases;
+  // Each class of attractors under the lattice's translations with its
+  // representative, by period, basin and node (the CSV of --atractores-csv),
+  // when asked for (TrabajoDeRegla::representantes); else empty.
+  std::vector<RepresentanteDeAtractores> representantes;
 };
 
 // "1:2 3:4": the attractors of each period, periods ascending.
@@ -89,15 +93,20 @@ void vaciarMemoriaDeCifras(MemoriaDeCifras* m);
 
 // Fills the figures of `fila` (everything but the names, the class and the
 // time) from a finished diagram, with the work arrays of `m`, grown if they
-// are short. Ends the program like reservarMemoria when memory is not there.
-void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila);
+// are short. With `representantes`, also fila->representantes: the orbits'
+// classes the union-find joins, each with its least node (one pass over the
+// attractors' nodes). Ends the program like reservarMemoria when memory is
+// not there.
+void calcularCifras(const DiagramaParaCifras& d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila,
+                    bool representantes = false);
 
 // The same from any record with the six fields of a diagram in memory.
 template <DiagramaEnMemoria D>
-void calcularCifrasDeDiagrama(const D* d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila) {
+void calcularCifrasDeDiagrama(const D* d, const Simetria& simetria, MemoriaDeCifras* m, FilaDeTabla* fila,
+                              bool representantes = false) {
   calcularCifras(
       {d->numeroDeNodos, d->idDeNodosSiguientes, d->niveles, d->atractores, d->nodosEnAtractores, d->numeroDeNiveles},
-      simetria, m, fila);
+      simetria, m, fila, representantes);
 }
 
 // The orbits counted the long way, for checking: every attractor as its

@@ -73,4 +73,16 @@ std::string escribirFilasDeCuencasCsv(const FilaDeTabla& fila) {
   return filas;
 }
 
+std::string escribirEncabezadoDeAtractoresCsv() { return "n,regla,nodo,periodo,cuenca,orbita,nivel_maximo\n"; }
+
+std::string escribirFilasDeAtractoresCsv(const FilaDeTabla& fila) {
+  std::string filas;
+  const std::string inicio = std::to_string(fila.tamano) + "," + fila.regla + ",";
+  for (const RepresentanteDeAtractores& r : fila.representantes) {
+    filas += inicio + std::to_string(r.nodo) + "," + std::to_string(r.periodo) + "," + std::to_string(r.cuenca) +
+             "," + std::to_string(r.orbita) + "," + std::to_string(r.nivelMaximo) + "\n";
+  }
+  return filas;
+}
+
 }  // namespace atractores

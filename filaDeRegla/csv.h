@@ -53,4 +53,20 @@ std::string escribirFilaCsv(const FilaDeTabla& fila);
 std::string escribirEncabezadoDeCuencasCsv();
 std::string escribirFilasDeCuencasCsv(const FilaDeTabla& fila);
 
+// The CSV of the attractors' classes under the lattice's translations
+// (rotation on the ring): one line per size, rule and class, from the row's
+// representatives (periods ascending, then basins, then nodes):
+//   n, regla        the size and the rule, as in the table
+//   nodo            the least node of all the class's attractors, in decimal
+//                   (cell i is bit i), a node of one of them
+//   periodo         the period of each attractor
+//   cuenca          nodes of the basin of each one
+//   orbita          how many attractors the class holds: its rotations (or
+//                   translations) that are distinct attractors
+//   nivel_maximo    the highest level of each one's tree
+// The lines of a row add up, in `orbita`, to its attractors, and there are
+// as many as its `orbitas`. Plain ASCII, no quotes.
+std::string escribirEncabezadoDeAtractoresCsv();
+std::string escribirFilasDeAtractoresCsv(const FilaDeTabla& fila);
+
 }  // namespace atractores

@@ -95,6 +95,7 @@ void llenarFilaDelCenso(CensoDeRegla* censo, std::uint64_t nodos, FilaDeTabla* f
   fila->fraccionDeCuencaMayor = static_cast<double>(censo->cuencaMayor) / static_cast<double>(nodos);
   fila->gradoDeEntradaMaximo = censo->gradoDeEntradaMaximo;
   fila->clases = std::move(censo->clases);
+  fila->representantes = std::move(censo->representantes);
   fila->espectro = componerEspectro(fila->clases);
 }
 
@@ -135,10 +136,16 @@ std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo) {
 }
 
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
+  const Reticula reticula = reticulaDeTrabajo(trabajo);
   if (trabajo.motor == Motor::automatico) {
-    return !archivos || trabajo.tamano > tamanoMaximoDelDiagrama(reticulaDeTrabajo(trabajo));
+    return !(archivos || (trabajo.representantes && reticula == Reticula::toro)) ||
+           trabajo.tamano > tamanoMaximoDelDiagrama(reticula);
   }
   return trabajo.motor == Motor::censo;
+}
+
+bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos) {
+  return !usaCenso(trabajo, archivos) || reticulaDeTrabajo(trabajo) == Reticula::anillo;
 }
 
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
@@ -150,8 +157,15 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
   fila->regla = nombreDeRegla(trabajo.regla);
   fila->clase = nombreDeRegla(claseDeLaRegla(trabajo.regla));
   fila->tamanoDeClase = tamanoDeClaseDeLaRegla(trabajo.regla);
+  if (trabajo.representantes && !daRepresentantes(trabajo, archivos)) {
+    *error = "L = " + std::to_string(trabajo.tamano) + enIdioma(", regla ", ", rule ") + fila->regla +
+             enIdioma(": el censo del toro no da los representantes de los atractores.",
+                      ": the torus's census does not give the attractors' representatives.");
+    return FILA_CON_ERROR_INTERNO;
+  }
   if (usaCenso(trabajo, archivos)) {
     CensoDeRegla censo;
+    censo.conRepresentantes = trabajo.representantes;
     if (censarRegla(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error) != 1) {
       *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
                enIdioma(", regla ", ", rule ") +
@@ -159,6 +173,13 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
       return FILA_CON_ERROR_INTERNO;
     }
     llenarFilaDelCenso(&censo, nodosDeTrabajo(trabajo), fila);
+    if (trabajo.representantes && fila->representantes.empty()) {
+      *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
+               enIdioma(", regla ", ", rule ") + fila->regla +
+               enIdioma(": el censo no dio los representantes de los atractores.",
+                        ": the census gave no representatives of the attractors.");
+      return FILA_CON_ERROR_INTERNO;
+    }
   } else {
     std::visit(
         [&](auto regla) {
@@ -176,7 +197,7 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
                            ? FILA_CALCULADA
                            : FILA_SIN_ARCHIVOS;
           }
-          calcularCifrasDeDiagrama(d, Simetria{reticula, trabajo.tamano}, &t->memoria, fila);
+          calcularCifrasDeDiagrama(d, Simetria{reticula, trabajo.tamano}, &t->memoria, fila, trabajo.representantes);
           reiniciarDiagrama(d);
         },
         trabajo.regla);

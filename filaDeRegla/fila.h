@@ -46,6 +46,12 @@ struct TrabajoDeRegla {
   std::uint32_t tamano;     // n, or L
   std::uint32_t hilos = 1;  // threads inside the rule (the census only)
   Motor motor = Motor::automatico;
+  // Also each class of attractors with its representative
+  // (FilaDeTabla::representantes): the diagram's on both lattices, the
+  // ring's census; the torus's census does not give them (its classes of
+  // nodes are under rotations and reflections too, not the translations
+  // alone), so on the torus `automatico` takes the diagram up to its sizes.
+  bool representantes = false;
 };
 
 // The job's lattice and its nodes, 2^cells.
@@ -61,13 +67,18 @@ std::vector<TrabajoDeRegla> listarTrabajos(std::uint32_t tamanoMinimo, std::uint
 // Whether the census computes the job's row (else the diagram does).
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos);
 
+// Whether the job's engine gives the representatives it asks for: false
+// only for the torus's census.
+bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos);
+
 // Peak bytes of a job's census, torus or ring, which do not depend on the
 // rule. Cannot fail.
 std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo);
 
 // The row of one job, FilaDeTabla with its classes of attractors, computed
 // by the job's engine (the diagram on the worker's record, or the census
-// with trabajo.hilos threads). With `archivos` the rule's four files are
+// with trabajo.hilos threads), with the representatives when the job asks
+// for them (a job whose engine cannot give them fails as an internal error). With `archivos` the rule's four files are
 // written first. Returns FILA_CALCULADA; FILA_SIN_ARCHIVOS, the row complete,
 // with `*error` set when a result file cannot be created or written whole;
 // or FILA_CON_ERROR_INTERNO, with no row and `*error` set, when one of the

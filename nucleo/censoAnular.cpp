@@ -10,6 +10,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "libAtractores/memoria.h"
@@ -93,6 +94,7 @@ struct Reparto {
   std::atomic<std::uint32_t> hilos{1};  // changed under cerrojo, when fewer threads could be started
   const SolicitudDeParada* parada = solicitudDeParadaDelHilo();  // the caller's, read as the census starts
   std::atomic<bool> sinMemoria{false};  // memory ran out on a thread: the census stops, the caller throws
+  bool representantes = false;  // keep a representative per cycle
 };
 
 // Whether the threads are to stop: the caller asked, or memory ran out.
@@ -107,6 +109,7 @@ struct Hallazgos {
   std::uint64_t orbitas = 0;
   std::uint64_t peso = 0;
   std::uint64_t gradoDeEntradaMaximo = 0;
+  std::vector<RepresentanteDeAtractores> representantes;
   std::string error;  // the first failed check
 };
 
@@ -145,7 +148,7 @@ void vaciarMarcasDiferidas(Hilo* h) {
   }
 }
 
-void anotarCiclo(Hilo* h, const CicloDeOrbitas& c) {
+void anotarCiclo(Hilo* h, const CicloDeOrbitas& c, std::uint64_t menor) {
   ClaseDeAtractores clase{};
   std::string error;
   if (levantarCiclo(c, &clase, &error) != 1) {
@@ -167,6 +170,9 @@ void anotarCiclo(Hilo* h, const CicloDeOrbitas& c) {
   suma.jardinesDelEden += clase.jardinesDelEden;
   h->hallazgos.orbitas += 1;
   h->hallazgos.peso += c.peso;
+  if (h->reparto->representantes) {
+    h->hallazgos.representantes.push_back({menor, clase.periodo, clase.cuenca, clase.atractores, clase.nivelMaximo});
+  }
 }
 
 // Counts node u, at `profundidad`, and pushes its frame when it has
@@ -304,6 +310,7 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
   vaciarMarcasDiferidas(h);
   Ciclo* c = t.ciclo;
   CicloDeOrbitas terminado{};
+  const std::uint64_t menor = *std::min_element(c->nodos.begin(), c->nodos.end());
   if (c == &h->propio) {
     terminado = {c->nodos.size(), c->tamanoDeOrbita, c->giro, h->peso, h->jardinesDelEden, h->nivelMaximo};
   } else {
@@ -320,7 +327,7 @@ void ejecutarTarea(Hilo* h, Tarea* tarea) {
                  c->nivelMaximo.load()};
     delete c;
   }
-  anotarCiclo(h, terminado);
+  anotarCiclo(h, terminado, menor);
 }
 
 // Takes a task from the queue without waiting.
@@ -485,6 +492,13 @@ int levantarCiclo(const CicloDeOrbitas& c, ClaseDeAtractores* clase, std::string
   return 1;
 }
 
+void ordenarRepresentantes(std::vector<RepresentanteDeAtractores>* representantes) {
+  std::sort(representantes->begin(), representantes->end(),
+            [](const RepresentanteDeAtractores& a, const RepresentanteDeAtractores& b) {
+              return std::tie(a.periodo, a.cuenca, a.nodo) < std::tie(b.periodo, b.cuenca, b.nodo);
+            });
+}
+
 int comprobarPesoTotal(std::uint64_t peso, std::uint32_t longitud, std::string* error) {
   const std::uint64_t nodos = std::uint64_t{1} << longitud;
   if (peso != nodos) {
@@ -534,6 +548,7 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   Reparto reparto;
   reparto.trozos = std::uint64_t{1} << bitsDeTrozo(n);
   reparto.hilos = std::max<std::uint32_t>(hilos, 1);
+  reparto.representantes = censo->conRepresentantes;
   std::vector<Hilo> trabajadores(reparto.hilos.load());
   for (Hilo& h : trabajadores) {
     h.anillo = &anillo;
@@ -566,8 +581,11 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   std::map<std::pair<std::uint64_t, std::uint64_t>, ClaseDeAtractores> clases;
   std::uint64_t peso = 0;
   *censo = CensoDeRegla{};
+  censo->conRepresentantes = reparto.representantes;
   censo->longitud = n;
   for (const Hilo& h : trabajadores) {
+    censo->representantes.insert(censo->representantes.end(), h.hallazgos.representantes.begin(),
+                                 h.hallazgos.representantes.end());
     if (!h.hallazgos.error.empty()) {
       *error = h.hallazgos.error;
       return 0;
@@ -587,6 +605,7 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   if (comprobarPesoTotal(peso, n, error) != 1) {
     return 0;
   }
+  ordenarRepresentantes(&censo->representantes);
   for (const auto& [clave, clase] : clases) {
     censo->clases.push_back(clase);
     censo->atractores += clase.atractores;

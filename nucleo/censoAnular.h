@@ -65,8 +65,23 @@ struct ClaseDeAtractores {
   std::uint64_t jardinesDelEden;  // garden-of-Eden states in their basins, all together
 };
 
+// One class of attractors under the lattice's translations (rotation on the
+// ring): attractors that are images of one another, named by the least node
+// on any of them.
+struct RepresentanteDeAtractores {
+  std::uint64_t nodo;         // the least node of all the class's attractors
+  std::uint64_t periodo;      // the period of each one
+  std::uint64_t cuenca;       // nodes of the basin of each one
+  std::uint64_t orbita;       // how many attractors the class holds
+  std::uint64_t nivelMaximo;  // the highest level of each one's tree
+};
+
 // The figures of one rule on one ring.
 struct CensoDeRegla {
+  // Asked for by the caller before the census: the classes' representatives
+  // too (one record per cycle of orbits, which can be as many as the orbits,
+  // 2^n / n for the identity rule 204).
+  bool conRepresentantes = false;
   std::uint32_t longitud = 0;  // n
   std::uint64_t atractores = 0;
   std::uint64_t orbitas = 0;  // attractors up to rotation: the cycles of orbits
@@ -76,7 +91,14 @@ struct CensoDeRegla {
   std::uint64_t cuencaMayor = 0;
   std::uint64_t gradoDeEntradaMaximo = 0;
   std::vector<ClaseDeAtractores> clases;  // periods ascending, then basins ascending
+  // With conRepresentantes: one per cycle of orbits, by period, basin and
+  // node ascending; else empty.
+  std::vector<RepresentanteDeAtractores> representantes;
 };
+
+// Sorts representatives by period, basin and node, ascending: the order of
+// the CSV of --atractores-csv, whatever engine found them.
+void ordenarRepresentantes(std::vector<RepresentanteDeAtractores>* representantes);
 
 // Memory the census of a ring of n cells takes, in bytes, with `hilos`
 // threads: the reached marks in full (what the kernel may have to give), the
@@ -84,7 +106,9 @@ struct CensoDeRegla {
 std::uint64_t estimarMemoriaDeCenso(std::uint32_t longitud, std::uint32_t hilos);
 
 // The census of rule `numeroDeRegla` (0 to 255) on a ring of `longitud`
-// cells (3 to LONGITUD_MAXIMA_DEL_CENSO) with `hilos` threads (at least 1).
+// cells (3 to LONGITUD_MAXIMA_DEL_CENSO) with `hilos` threads (at least 1),
+// with the representatives when censo->conRepresentantes is set (the least
+// node of a cycle of orbits is the least of its canonical nodes, at hand).
 // Returns 1 with `*censo` filled, or 0 with `*error` set to one line (no
 // newline) when a check fails, or to MOTIVO_DE_PARADA when the caller's stop
 // request (nucleo/parada.h) is made: the figures are then not to be used. Ends the
