@@ -35,11 +35,12 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::printf("n %u regla %u hilos %u: %llu atractores, %llu órbitas, %llu en atractores, %llu jardines, nivel %llu, "
-              "cuenca mayor %llu, grado %llu, %zu clases; %.3f s, %ld MiB\n",
+              "cuenca mayor %llu, grado %llu, %zu clases, periodo mayor %llu; %.3f s, %ld MiB\n",
               n, regla, hilos, static_cast<unsigned long long>(c.atractores),
               static_cast<unsigned long long>(c.orbitas), static_cast<unsigned long long>(c.nodosEnAtractores),
               static_cast<unsigned long long>(c.jardinesDelEden), static_cast<unsigned long long>(c.nivelMaximo),
               static_cast<unsigned long long>(c.cuencaMayor), static_cast<unsigned long long>(c.gradoDeEntradaMaximo),
-              c.clases.size(), medicion::segundosDesde(inicio), medicion::picoDeMemoriaEnMiB());
+              c.clases.size(), static_cast<unsigned long long>(c.clases.empty() ? 0 : c.clases.back().periodo),
+              medicion::segundosDesde(inicio), medicion::picoDeMemoriaEnMiB());
   return 0;
 }

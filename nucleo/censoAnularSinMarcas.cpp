@@ -36,7 +36,6 @@ using namespace anular;
 // How many nodes a search visits between two looks at its budget and at
 // whether another thread wants part of it.
 constexpr std::uint32_t VISITAS_ENTRE_MIRADAS = 1024;
-constexpr std::uint64_t PIEZAS_INICIALES = 4096;
 
 std::uint64_t sumarSaturando(std::uint64_t a, std::uint64_t b) {
   std::uint64_t s = 0;
@@ -721,9 +720,9 @@ int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegl
   return 1;
 }
 
-std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud) {
+std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud, std::uint64_t cuantas) {
   const std::uint64_t trozos = std::uint64_t{1} << bitsDeTrozo(longitud);
-  const std::uint64_t piezas = std::min(trozos, PIEZAS_INICIALES);
+  const std::uint64_t piezas = std::clamp<std::uint64_t>(cuantas, 1, trozos);
   std::vector<PiezaDeCenso> lista(piezas);
   for (std::uint64_t i = 0; i < piezas; ++i) {
     lista[i].trozo = trozos * i / piezas;

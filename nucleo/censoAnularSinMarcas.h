@@ -106,9 +106,11 @@ void sumarParcial(ParcialDeCenso* a, const ParcialDeCenso& b);
 // parts of one cycle that disagree, or weights that are not 2^n).
 int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegla* censo, std::string* error);
 
-// The pieces a rule's census starts from, the same for a ring size on every
-// machine and at every run (ranges of slices, at most 4,096). Cannot fail.
-std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud);
+// The pieces a rule's census starts from: `cuantas` ranges of slices (fewer
+// when the ring has fewer slices), the same for a ring size and a number on
+// every machine and at every run. Cannot fail.
+inline constexpr std::uint64_t PIEZAS_INICIALES = 4096;
+std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud, std::uint64_t cuantas = PIEZAS_INICIALES);
 
 // The rule's compiled successor and predecessor tables, which every piece
 // reads. Ends the program like reservarMemoria when memory is not there.

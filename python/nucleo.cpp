@@ -46,6 +46,8 @@
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
 #include "nucleo/parada.h"
+#include "nucleo/censoAnularSinMarcas.h"
+#include "nucleo/reglaElemental.h"
 
 namespace py = pybind11;
 using namespace atractores;
@@ -550,6 +552,82 @@ py::dict leerDirectorio(const std::string& directorio) {
   return d;
 }
 
+// One ring rule's census without marks in pieces, for a cluster that
+// spreads one rule over its workers (atractores.distribuido): the pieces and
+// the partial sums as the texts of nucleo/censoAnularSinMarcas.h.
+void exigirAnilloSinMarcas(std::uint32_t regla, std::uint32_t tamano) {
+  if (regla > 255 || tamano < LONGITUD_MINIMA_DE_AUTOMATA || tamano > LONGITUD_MAXIMA_SIN_MARCAS) {
+    throw py::value_error("Regla " + std::to_string(regla) + " a n = " + std::to_string(tamano) +
+                          ": el censo sin marcas toma reglas de 0 a 255 y anillos de " +
+                          std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + " a " +
+                          std::to_string(LONGITUD_MAXIMA_SIN_MARCAS) + " celdas.");
+  }
+}
+
+std::vector<std::string> listarPiezasDeCenso(std::uint32_t tamano, std::uint64_t cuantas) {
+  exigirAnilloSinMarcas(0, tamano);
+  std::vector<std::string> textos;
+  for (const PiezaDeCenso& p : listarPiezasIniciales(tamano, cuantas)) {
+    textos.push_back(escribirPieza(p));
+  }
+  return textos;
+}
+
+// The rule's tables of the last piece this thread ran, kept for the next
+// piece of the same rule and ring (a worker runs many in a row).
+struct ReglaGuardada {
+  std::uint32_t regla = 0;
+  std::uint32_t tamano = 0;
+  ReglaDeCenso* tablas = nullptr;
+  ~ReglaGuardada() { liberarReglaDeCenso(tablas); }
+};
+
+py::tuple ejecutarPiezaDeRegla(std::uint32_t regla, std::uint32_t tamano, const std::string& texto,
+                               std::uint64_t pasos) {
+  exigirAnilloSinMarcas(regla, tamano);
+  PiezaDeCenso pieza;
+  if (leerPieza(texto, &pieza) != 1) {
+    throw py::value_error("No es una pieza del censo: " + texto.substr(0, 80));
+  }
+  exigirMemoria(estimarMemoriaSinMarcas(tamano, 1));
+  ParcialDeCenso parcial;
+  std::vector<PiezaDeCenso> siguientes;
+  std::string error;
+  int hecho = 0;
+  {
+    py::gil_scoped_release sinCerrojo;
+    thread_local ReglaGuardada guardada;
+    if (guardada.tablas == nullptr || guardada.regla != regla || guardada.tamano != tamano) {
+      liberarReglaDeCenso(guardada.tablas);
+      guardada.tablas = nullptr;
+      guardada.tablas = nuevaReglaDeCenso(regla, tamano);
+      guardada.regla = regla;
+      guardada.tamano = tamano;
+    }
+    hecho = ejecutarPiezaDeCenso(guardada.tablas, pieza, pasos, &parcial, &siguientes, &error);
+  }
+  if (hecho != 1) {
+    throw std::runtime_error(error);
+  }
+  std::vector<std::string> textos;
+  for (const PiezaDeCenso& s : siguientes) {
+    textos.push_back(escribirPieza(s));
+  }
+  return py::make_tuple(escribirParcial(parcial), textos);
+}
+
+std::string sumarParcialesDeCenso(const std::vector<std::string>& textos) {
+  ParcialDeCenso total;
+  for (const std::string& texto : textos) {
+    ParcialDeCenso p;
+    if (leerParcial(texto, &p) != 1) {
+      throw py::value_error("No son sumas del censo: " + texto.substr(0, 80));
+    }
+    sumarParcial(&total, p);
+  }
+  return escribirParcial(total);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_nucleo, m) {
@@ -600,4 +678,11 @@ PYBIND11_MODULE(_nucleo, m) {
   m.def("mensajes_en_ingles", &mensajesEnIngles, "Whether the messages are in English.");
   // Spanish unless the environment asks for English (ATRACTORES_IDIOMA=en).
   establecerMensajesEnIngles(leerIdiomaDelEntorno());
+  m.def("piezas_de_censo", &listarPiezasDeCenso, py::arg("tamano"), py::arg("cuantas"),
+        "The starting pieces of a ring rule's census without marks, as texts.");
+  m.def("ejecutar_pieza", &ejecutarPiezaDeRegla, py::arg("regla"), py::arg("tamano"), py::arg("pieza"),
+        py::arg("pasos"), "One piece run for up to `pasos` steps: (its sums, the pieces it handed on), as texts.");
+  m.def("sumar_parciales", &sumarParcialesDeCenso, py::arg("parciales"), "The sums of pieces added up, as text.");
+  m.def("memoria_de_pieza", [](std::uint32_t tamano) { return estimarMemoriaSinMarcas(tamano, 1); },
+        py::arg("tamano"), "Peak bytes of one piece of a ring rule's census without marks.");
 }
