@@ -76,14 +76,22 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
     std::string mensaje;
   } casos[] = {
       {{}, "Falta el tamaño N del anillo (--help muestra el uso)."},
-      {{"2"}, "Tamaño no válido: 2 (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"41"}, "Tamaño no válido: 41 (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"abc"}, "Tamaño no válido: abc (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"8-"}, "Tamaño no válido: 8- (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"16-8"}, "Tamaño no válido: 16-8 (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"3-41"}, "Tamaño no válido: 3-41 (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"+5"}, "Tamaño no válido: +5 (se acepta de 3 a 40, o un intervalo como 8-16)."},
-      {{"4294967299"}, "Tamaño no válido: 4294967299 (se acepta de 3 a 40, o un intervalo como 8-16)."},
+      {{"2"}, "Tamaño no válido: 2 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"49"}, "Tamaño no válido: 49 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"abc"}, "Tamaño no válido: abc (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"8-"}, "Tamaño no válido: 8- (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"16-8"}, "Tamaño no válido: 16-8 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"3-49"}, "Tamaño no válido: 3-49 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"+5"}, "Tamaño no válido: +5 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
+      {{"4294967299"}, "Tamaño no válido: 4294967299 (se acepta de 3 a 48, o un intervalo como 8-16"
+       "; más allá, una sola regla llevaría miles de horas de CPU)."},
       {{"-3"}, "Opción desconocida: -3 (--help muestra el uso)."},
       {{"5", "6"}, "Sobra el argumento 6: el tamaño N del anillo ya es 5."},
       {{"5", "--reglas"}, "Falta el valor de la opción --reglas."},
@@ -108,7 +116,16 @@ TEST(ProgramaEspacio, OpcionesRechazadasConUnaLineaSinEscribirNada) {
        "--motor diagrama llega hasta n = 24 (el diagrama en memoria); el tamaño 25 pasa de ahí."},
       {{"5", "--motor", "censo", "--archivos"},
        "El censo no escribe archivos de resultados: --archivos va con --motor diagrama."},
-      {{"5", "--motor", "rapido"}, "Valor no válido de la opción --motor: rapido (se acepta diagrama o censo)."},
+      {{"5", "--motor", "rapido"},
+       "Valor no válido de la opción --motor: rapido (se acepta diagrama, censo, marcas o sinmarcas)."},
+      {{"38-41", "--motor", "marcas"},
+       "--motor marcas llega hasta n = 40 (una marca por nodo, 2^n / 8 bytes); el tamaño 38-41 pasa de ahí: --motor "
+       "sinmarcas."},
+      {{"5", "--motor", "sinmarcas", "--archivos"},
+       "El censo no escribe archivos de resultados: --archivos va con --motor diagrama."},
+      {{"--toro", "4", "--motor", "marcas"}, "--motor marcas es un censo del anillo; en el toro, --motor censo o diagrama."},
+      {{"--toro", "4", "--motor", "sinmarcas"},
+       "--motor sinmarcas es un censo del anillo; en el toro, --motor censo o diagrama."},
       {{"--toro", "6", "--archivos"}, "--archivos llega hasta L = 5 (el diagrama en memoria); el lado 6 pasa de ahí."},
       {{"--toro", "4-6", "--motor", "diagrama"},
        "--motor diagrama llega hasta L = 5 (el diagrama en memoria); el lado 4-6 pasa de ahí."},
@@ -351,15 +368,15 @@ TEST(ProgramaEspacio, CuencasEnCsvIgualesALaTabla) {
 
 // A ring whose census this machine has not the memory for is refused before
 // anything is written, with the estimate and the machine's memory in one
-// line (n = 40: 128 GiB of marks and its tables; skipped on a machine that
-// has them).
+// line (n = 40 with the marks: 128 GiB of marks and its tables; skipped on a
+// machine that has them; without them the census takes a few MiB).
 TEST(ProgramaEspacio, UnTamanoSinMemoriaSeRechazaAntes) {
   const std::uint64_t memoria = atractores::memoriaFisica();
   if (memoria == 0 || memoria >= atractores::estimarMemoriaDeCenso(40, 1)) {
     GTEST_SKIP() << "this machine has the memory of a census of 40 cells";
   }
   pruebas::DirectorioTemporal directorio;
-  const Corrida c = correr({"40", "--reglas", "30", "--csv", "t.csv"}, directorio.ruta());
+  const Corrida c = correr({"40", "--reglas", "30", "--csv", "t.csv", "--motor", "marcas"}, directorio.ruta());
   EXPECT_EQ(c.estado, 1);
   EXPECT_EQ(c.salida, "");
   EXPECT_EQ(c.errores.rfind("No hay memoria para este cálculo: necesita unos 128.", 0), 0u) << c.errores;

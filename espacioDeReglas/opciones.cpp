@@ -4,6 +4,7 @@
 #include "libAtractores/opciones.h"
 
 #include "nucleo/censoAnular.h"
+#include "nucleo/censoAnularSinMarcas.h"
 
 namespace atractores::espacio {
 
@@ -36,8 +37,8 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
   return {"espacioDeReglas",
           "N",
           enIdioma("el tamaño N del anillo", "the size N of the ring"),
-          enIdioma("células del anillo, de 3 a 40, o un intervalo como 8-16",
-                   "cells of the ring, from 3 to 40, or a range such as 8-16"),
+          enIdioma("células del anillo, de 3 a 48, o un intervalo como 8-16",
+                   "cells of the ring, from 3 to 48, or a range such as 8-16"),
           {"N", "--toro L"},
           enIdioma("Una fila por tamaño y regla: clase, atractores, órbitas bajo rotación, espectro de períodos,\n"
                    "nodos en atractores, estados del Jardín del Edén, nivel máximo, cuenca mayor, grado de entrada\n"
@@ -94,9 +95,14 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
                                     "memory passes half the physical memory; from n = 25, K threads in each rule")),
               soloEnLasFormas(opcionTexto("--motor", "M", &t->motor,
                                           enIdioma("diagrama (cada nodo en memoria) o censo (sin memoria por nodo); por\n"
-                                                   "omisión el censo, y el diagrama con --archivos",
+                                                   "omisión el censo, y el diagrama con --archivos. En el anillo el censo\n"
+                                                   "lleva una marca por nodo (marcas, hasta n = 40) o ninguna (sinmarcas);\n"
+                                                   "censo toma las marcas hasta n = 32 si caben en la mitad de la memoria",
                                                    "diagrama (every node in memory) or censo (no memory per node); the\n"
-                                                   "census by default, and the diagram with --archivos")),
+                                                   "census by default, and the diagram with --archivos. On the ring the\n"
+                                                   "census keeps one mark per node (marcas, up to n = 40) or none\n"
+                                                   "(sinmarcas); censo takes the marks up to n = 32 if they fit in half\n"
+                                                   "the memory")),
                               ANILLO | TORO),
               soloEnLasFormas(opcionTexto("--idioma", "es|en", &t->idioma,
                                           enIdioma("los mensajes, la ayuda y la tabla en español (por omisión, o\n"
@@ -126,13 +132,20 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   const char* reglas = t.reglas;
   const char* reglasTotalisticas = t.reglasTotalisticas;
   if (t.motor != nullptr) {
-    if (std::string(t.motor) == "censo") {
+    const std::string motor = t.motor;
+    if (motor == "censo") {
       o->motor = Motor::censo;
-    } else if (std::string(t.motor) == "diagrama") {
+    } else if (motor == "diagrama") {
       o->motor = Motor::diagrama;
+    } else if (motor == "marcas") {
+      o->motor = Motor::marcas;
+    } else if (motor == "sinmarcas") {
+      o->motor = Motor::sinMarcas;
     } else {
       *error = std::string(enIdioma("Valor no válido de la opción --motor: ", "Invalid value of the option --motor: ")) +
-               t.motor + enIdioma(" (se acepta diagrama o censo).", " (diagrama or censo is accepted).");
+               t.motor +
+               enIdioma(" (se acepta diagrama, censo, marcas o sinmarcas).",
+                        " (diagrama, censo, marcas or sinmarcas is accepted).");
       return 0;
     }
   }
@@ -141,7 +154,7 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
              t.idioma + enIdioma(" (se acepta es o en).", " (es or en is accepted).");
     return 0;
   }
-  if (o->motor == Motor::censo && t.archivos) {
+  if (o->motor != Motor::diagrama && o->motor != Motor::automatico && t.archivos) {
     *error = enIdioma("El censo no escribe archivos de resultados: --archivos va con --motor diagrama.",
                       "The census writes no result files: --archivos goes with --motor diagrama.");
     return 0;
@@ -160,6 +173,12 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
     }
     if (reglasTotalisticas == nullptr) {
       reglasTotalisticas = reglas;
+    }
+    if (o->motor == Motor::marcas || o->motor == Motor::sinMarcas) {
+      *error = std::string("--motor ") + t.motor +
+               enIdioma(" es un censo del anillo; en el toro, --motor censo o diagrama.",
+                        " is a census of the ring; on the torus, --motor censo or diagrama.");
+      return 0;
     }
     if (!leerTamanos(toro, LADO_MINIMO_DEL_TORO, LADO_MAXIMO_DEL_TORO, o)) {
       *error = std::string(enIdioma("Lado del toro no válido: ", "Invalid side of the torus: ")) + toro +
@@ -192,11 +211,20 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
       *error = faltaElPosicional(linea);
       return 0;
     }
-    if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_DEL_CENSO, o)) {
+    if (!leerTamanos(tamano, LONGITUD_MINIMA_DE_AUTOMATA, LONGITUD_MAXIMA_SIN_MARCAS, o)) {
       *error = std::string(enIdioma("Tamaño no válido: ", "Invalid size: ")) + tamano + enIdioma(" (se acepta de ", " (accepted: ") +
                std::to_string(LONGITUD_MINIMA_DE_AUTOMATA) + enIdioma(" a ", " to ") +
+               std::to_string(LONGITUD_MAXIMA_SIN_MARCAS) +
+               enIdioma(", o un intervalo como 8-16; más allá, una sola regla llevaría miles de horas de CPU).",
+                        ", or a range such as 8-16; beyond, one rule alone would take thousands of CPU hours).");
+      return 0;
+    }
+    if (o->tamanoMaximo > LONGITUD_MAXIMA_DEL_CENSO && o->motor == Motor::marcas) {
+      *error = enIdioma("--motor marcas llega hasta n = ", "--motor marcas goes up to n = ") +
                std::to_string(LONGITUD_MAXIMA_DEL_CENSO) +
-               enIdioma(", o un intervalo como 8-16).", ", or a range such as 8-16).");
+               enIdioma(" (una marca por nodo, 2^n / 8 bytes); el tamaño ",
+                        " (one mark per node, 2^n / 8 bytes); the size ") +
+               tamano + enIdioma(" pasa de ahí: --motor sinmarcas.", " is past it: --motor sinmarcas.");
       return 0;
     }
     // The result files and the diagram stop at the diagrams' sizes.

@@ -250,9 +250,11 @@ TEST(Cifras, IgualesConElDiagramaYConElCenso) {
   for (std::uint32_t n = 3; n <= ANILLO_MAYOR_DEL_CENSO; ++n) {
     for (std::uint32_t r = 0; r < NUMERO_DE_REGLAS_ELEMENTALES; ++r) {
       const FilaDeTabla diagrama = filaPorMotor(t, n, r, Motor::diagrama, 1);
-      const FilaDeTabla censo = filaPorMotor(t, n, r, Motor::censo, n % 2 == 0 ? 1 : 2);
-      EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << n << " regla " << r;
-      EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << n << " regla " << r;
+      for (const Motor motor : {Motor::censo, Motor::sinMarcas}) {
+        const FilaDeTabla censo = filaPorMotor(t, n, r, motor, n % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << n << " regla " << r;
+        EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << n << " regla " << r;
+      }
     }
   }
   const struct {
@@ -270,12 +272,35 @@ TEST(Cifras, IgualesConElDiagramaYConElCenso) {
   for (const auto& muestra : muestras) {
     for (const std::uint32_t r : muestra.reglas) {
       const FilaDeTabla diagrama = filaPorMotor(t, muestra.n, r, Motor::diagrama, 1);
-      const FilaDeTabla censo = filaPorMotor(t, muestra.n, r, Motor::censo, 4);
-      EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
-      EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+      for (const Motor motor : {Motor::censo, Motor::sinMarcas}) {
+        const FilaDeTabla censo = filaPorMotor(t, muestra.n, r, motor, 4);
+        EXPECT_EQ(cifrasDeFila(censo), cifrasDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+        EXPECT_EQ(clasesDeFila(censo), clasesDeFila(diagrama)) << "n " << muestra.n << " regla " << r;
+      }
     }
   }
   liberarTrabajador(t);
+}
+
+// Which census a ring row takes: the one named, else the marks up to 32
+// cells and none past that; the torus has one census.
+TEST(Cifras, EligeElCensoDelAnillo) {
+  const struct {
+    std::uint32_t n;
+    Motor motor;
+    bool sinMarcas;
+  } casos[] = {
+      {20, Motor::automatico, false}, {32, Motor::censo, false},   {33, Motor::censo, true},
+      {38, Motor::automatico, true},  {20, Motor::sinMarcas, true}, {40, Motor::marcas, false},
+      {12, Motor::diagrama, false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(usaCensoSinMarcas(TrabajoDeRegla{ReglaElemental{30}, c.n, 1, c.motor}), c.sinMarcas)
+        << "n " << c.n << " motor " << static_cast<int>(c.motor);
+  }
+  ReglaTotalistica vida{};
+  ASSERT_EQ(leerReglaTotalistica("B3/S23", &vida), 1);
+  EXPECT_FALSE(usaCensoSinMarcas(TrabajoDeRegla{vida, 6, 1, Motor::censo}));
 }
 
 // The same on the torus: the diagram against the census over the classes of

@@ -8,6 +8,8 @@
 #include "libAtractores/formatoDeResultados.h"
 #include "libAtractores/idioma.h"
 #include "libAtractores/memoria.h"
+#include "libAtractores/recursos.h"
+#include "nucleo/censoAnularSinMarcas.h"
 
 namespace atractores {
 
@@ -84,24 +86,29 @@ int escribirArchivos(const D* d, std::uint32_t tamano, const std::string& nombre
   return 0;
 }
 
-// The figures of the census in the row.
-void llenarFilaDelCenso(CensoDeRegla* censo, std::uint64_t nodos, FilaDeTabla* fila) {
+
+}  // namespace
+
+Reticula reticulaDeTrabajo(const TrabajoDeRegla& trabajo) { return reticulaDeRegla(trabajo.regla); }
+
+void llenarFilaDeCenso(const TrabajoDeRegla& trabajo, CensoDeRegla* censo, FilaDeTabla* fila) {
+  fila->tamano = trabajo.tamano;
+  fila->regla = nombreDeRegla(trabajo.regla);
+  fila->clase = nombreDeRegla(claseDeLaRegla(trabajo.regla));
+  fila->tamanoDeClase = tamanoDeClaseDeLaRegla(trabajo.regla);
   fila->atractores = censo->atractores;
   fila->orbitas = censo->orbitas;
   fila->nodosEnAtractores = censo->nodosEnAtractores;
   fila->jardinesDelEden = censo->jardinesDelEden;
   fila->nivelMaximo = censo->nivelMaximo;
   fila->cuencaMayor = censo->cuencaMayor;
-  fila->fraccionDeCuencaMayor = static_cast<double>(censo->cuencaMayor) / static_cast<double>(nodos);
+  fila->fraccionDeCuencaMayor =
+      static_cast<double>(censo->cuencaMayor) / static_cast<double>(nodosDeTrabajo(trabajo));
   fila->gradoDeEntradaMaximo = censo->gradoDeEntradaMaximo;
   fila->clases = std::move(censo->clases);
   fila->representantes = std::move(censo->representantes);
   fila->espectro = componerEspectro(fila->clases);
 }
-
-}  // namespace
-
-Reticula reticulaDeTrabajo(const TrabajoDeRegla& trabajo) { return reticulaDeRegla(trabajo.regla); }
 
 std::uint64_t nodosDeTrabajo(const TrabajoDeRegla& trabajo) {
   return std::uint64_t{1} << celdasDeReticula(reticulaDeTrabajo(trabajo), trabajo.tamano);
@@ -132,7 +139,27 @@ void liberarTrabajador(DiagramasDeTrabajador* t) {
 }
 
 std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo) {
-  return estimarMemoriaDeCensoDeReticula(reticulaDeTrabajo(trabajo), trabajo.tamano);
+  return usaCensoSinMarcas(trabajo) ? estimarMemoriaSinMarcas(trabajo.tamano, 1)
+                                    : estimarMemoriaDeCensoDeReticula(reticulaDeTrabajo(trabajo), trabajo.tamano);
+}
+
+bool usaCensoSinMarcas(const TrabajoDeRegla& trabajo) {
+  if (reticulaDeTrabajo(trabajo) != Reticula::anillo || trabajo.motor == Motor::marcas ||
+      trabajo.motor == Motor::diagrama) {
+    return false;
+  }
+  if (trabajo.motor == Motor::sinMarcas) {
+    return true;
+  }
+  // The representatives of the attractors come from the marks engine.
+  if (trabajo.representantes && trabajo.tamano <= LONGITUD_MAXIMA_DEL_CENSO) {
+    return false;
+  }
+  if (trabajo.tamano > ANILLO_MAYOR_CON_MARCAS) {
+    return true;
+  }
+  const std::uint64_t disponible = memoriaDisponible();
+  return disponible != 0 && estimarMemoriaDeCenso(trabajo.tamano, trabajo.hilos) > disponible / 2;
 }
 
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
@@ -141,7 +168,7 @@ bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
     return !(archivos || (trabajo.representantes && reticula == Reticula::toro)) ||
            trabajo.tamano > tamanoMaximoDelDiagrama(reticula);
   }
-  return trabajo.motor == Motor::censo;
+  return trabajo.motor != Motor::diagrama;
 }
 
 bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos) {
@@ -166,13 +193,17 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
   if (usaCenso(trabajo, archivos)) {
     CensoDeRegla censo;
     censo.conRepresentantes = trabajo.representantes;
-    if (censarRegla(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error) != 1) {
+    const int censado = usaCensoSinMarcas(trabajo)
+                            ? censarReglaElementalSinMarcas(std::get<ReglaElemental>(trabajo.regla).numero,
+                                                            trabajo.tamano, trabajo.hilos, &censo, error)
+                            : censarRegla(trabajo.regla, trabajo.tamano, trabajo.hilos, &censo, error);
+    if (censado != 1) {
       *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
                enIdioma(", regla ", ", rule ") +
                fila->regla + ": " + *error;
       return FILA_CON_ERROR_INTERNO;
     }
-    llenarFilaDelCenso(&censo, nodosDeTrabajo(trabajo), fila);
+    llenarFilaDeCenso(trabajo, &censo, fila);
     if (trabajo.representantes && fila->representantes.empty()) {
       *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
                enIdioma(", regla ", ", rule ") + fila->regla +

@@ -33,12 +33,22 @@ namespace atractores {
 
 // Which engine computes a row: the diagram in memory (every node's
 // successor and level, 28 bytes a node; the only one that writes result
-// files), or the census (no array per node: nucleo/censoAnular.h on the
-// ring, any size up to LONGITUD_MAXIMA_DEL_CENSO; nucleo/censoToroidal.h on
-// the torus, 36 bytes per class of nodes under its symmetries).
-// `automatico` takes the census, which is faster at every size on both
-// lattices (see docs/censo.md), unless the result files are asked for.
-enum class Motor { automatico, diagrama, censo };
+// files), or the census (no array per node: on the torus
+// nucleo/censoToroidal.h, 36 bytes per class of nodes under its
+// symmetries; on the ring one of two). `automatico` takes the census, which
+// is faster at every size on both lattices (see docs/censo.md), unless the
+// result files are asked for. On the ring, `marcas` is the census with one
+// mark per node (nucleo/censoAnular.h, 2^n / 8 bytes, n up to
+// LONGITUD_MAXIMA_DEL_CENSO) and `sinMarcas` the census without them
+// (nucleo/censoAnularSinMarcas.h, its tables only, n up to
+// LONGITUD_MAXIMA_SIN_MARCAS); `censo` and `automatico` take the marks up to
+// ANILLO_MAYOR_CON_MARCAS cells while they fit in half the memory this
+// process may use, and the census without marks past that: it takes
+// 1.15 to 1.3 times the marks' CPU over the 88 classes (2 times for rule 30
+// on one thread, the same on 12), and leaves every core a rule of its own
+// where the marks (1 GiB a rule at n = 33, 16 GiB at 37) would not.
+enum class Motor { automatico, diagrama, censo, marcas, sinMarcas };
+inline constexpr std::uint32_t ANILLO_MAYOR_CON_MARCAS = 32;
 
 // One job: a rule on the lattice of its kind at one size.
 struct TrabajoDeRegla {
@@ -71,6 +81,9 @@ bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos);
 // only for the torus's census.
 bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos);
 
+// Whether the job's census is the ring's without marks (see Motor).
+bool usaCensoSinMarcas(const TrabajoDeRegla& trabajo);
+
 // Peak bytes of a job's census, torus or ring, which do not depend on the
 // rule. Cannot fail.
 std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo);
@@ -86,6 +99,11 @@ std::uint64_t estimarMemoriaDeCensoDeTrabajo(const TrabajoDeRegla& trabajo);
 inline constexpr int FILA_CALCULADA = 1;
 inline constexpr int FILA_SIN_ARCHIVOS = 0;
 inline constexpr int FILA_CON_ERROR_INTERNO = 3;
+
+// The row of a job from its census (the figures, its name and class; the
+// seconds are the caller's): the classes are moved out of `*censo`. Cannot
+// fail.
+void llenarFilaDeCenso(const TrabajoDeRegla& trabajo, CensoDeRegla* censo, FilaDeTabla* fila);
 
 // A worker's diagrams, one per lattice, kept from job to job while the size
 // stays, and the figures' work arrays. nuevoTrabajador allocates nothing

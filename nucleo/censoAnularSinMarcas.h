@@ -53,11 +53,12 @@
 
 namespace atractores {
 
-// The largest ring of the mark-free census: nodes are 64-bit numbers, every
-// sum of the census is at most 2^n, and a half ring's predecessor table
-// (2^(n/2 + 2) windows, 32-bit offsets) takes 2 GiB at n = 54; past some 44
-// cells it is time, not memory, that ends a run (see estimarSegundosSinMarcas).
-inline constexpr std::uint32_t LONGITUD_MAXIMA_SIN_MARCAS = 54;
+// The largest ring of the mark-free census. Nodes are 64-bit numbers and
+// every sum of the census is at most 2^n, so the numbers hold far beyond;
+// the predecessor tables take some 1.2 GiB at n = 48. It is time that ends
+// here: the census's CPU grows some 2.2 times a cell (rule 30: about a
+// minute at n = 32, so some 3,000 hours at n = 48).
+inline constexpr std::uint32_t LONGITUD_MAXIMA_SIN_MARCAS = 48;
 
 // A piece of the census of one rule on one ring.
 struct PiezaDeCenso {

@@ -4,6 +4,7 @@
 
 #include "libAtractores/argumentos.h"
 
+#include "nucleo/censoAnularSinMarcas.h"
 #include "nucleo/censoToroidal.h"
 
 namespace atractores {
@@ -117,7 +118,7 @@ std::uint32_t tamanoMaximoDelDiagrama(Reticula reticula) {
 }
 
 std::uint32_t tamanoMaximoDelCenso(Reticula reticula) {
-  return reticula == Reticula::anillo ? LONGITUD_MAXIMA_DEL_CENSO : LADO_MAXIMO_DEL_CENSO;
+  return reticula == Reticula::anillo ? LONGITUD_MAXIMA_SIN_MARCAS : LADO_MAXIMO_DEL_CENSO;
 }
 
 std::string nombreDeRegla(const Regla& regla) {

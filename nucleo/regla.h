@@ -30,7 +30,7 @@ std::uint32_t celdasDeReticula(Reticula reticula, std::uint32_t tamano);
 
 // The smallest and largest size of a lattice that a diagram in memory takes
 // (the programs' sizes: n from 3 to 24, L from 3 to 5) and that the census
-// takes (n up to 40, L up to 6).
+// takes (n up to 48 without marks, L up to 6).
 std::uint32_t tamanoMinimoDeReticula(Reticula reticula);
 std::uint32_t tamanoMaximoDelDiagrama(Reticula reticula);
 std::uint32_t tamanoMaximoDelCenso(Reticula reticula);

@@ -616,6 +616,26 @@ py::tuple ejecutarPiezaDeRegla(std::uint32_t regla, std::uint32_t tamano, const 
   return py::make_tuple(escribirParcial(parcial), textos);
 }
 
+// The row of a ring rule from the sum of all its pieces (sumar_parciales),
+// its seconds those given: (its CSV line, the lines of its classes).
+py::tuple filaDePiezas(std::uint32_t tamano, std::uint32_t regla, const std::string& suma, double segundos) {
+  exigirAnilloSinMarcas(regla, tamano);
+  ParcialDeCenso total;
+  if (leerParcial(suma, &total) != 1) {
+    throw py::value_error("No son sumas del censo: " + suma.substr(0, 80));
+  }
+  CensoDeRegla censo;
+  std::string error;
+  if (cerrarCenso(tamano, total, &censo, &error) != 1) {
+    throw std::runtime_error(error);
+  }
+  FilaDeTabla fila{};
+  llenarFilaDeCenso(TrabajoDeRegla{ReglaElemental{regla}, tamano}, &censo, &fila);
+  fila.segundos = segundos;
+  const py::dict d = filaComoDiccionario(fila);
+  return py::make_tuple(d["csv"], d["cuencas_csv"]);
+}
+
 std::string sumarParcialesDeCenso(const std::vector<std::string>& textos) {
   ParcialDeCenso total;
   for (const std::string& texto : textos) {
@@ -683,6 +703,8 @@ PYBIND11_MODULE(_nucleo, m) {
   m.def("ejecutar_pieza", &ejecutarPiezaDeRegla, py::arg("regla"), py::arg("tamano"), py::arg("pieza"),
         py::arg("pasos"), "One piece run for up to `pasos` steps: (its sums, the pieces it handed on), as texts.");
   m.def("sumar_parciales", &sumarParcialesDeCenso, py::arg("parciales"), "The sums of pieces added up, as text.");
+  m.def("fila_de_piezas", &filaDePiezas, py::arg("tamano"), py::arg("regla"), py::arg("suma"), py::arg("segundos"),
+        "The row of a ring rule from the sum of all its pieces: (CSV line, lines of its classes).");
   m.def("memoria_de_pieza", [](std::uint32_t tamano) { return estimarMemoriaSinMarcas(tamano, 1); },
         py::arg("tamano"), "Peak bytes of one piece of a ring rule's census without marks.");
 }

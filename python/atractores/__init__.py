@@ -193,7 +193,7 @@ def _tamano(n):
 def censo(n, regla, *, toro=False, hilos=None):
     """The row of espacioDeReglas for one rule and size, as a FilaDeCenso,
     with its classes of attractors. The census engine computes it (n up to
-    40, L up to 6) with `hilos` threads (by default every core from n = 25
+    48, L up to 6) with `hilos` threads (by default every core from n = 25
     and L = 6, where espacioDeReglas runs a rule on all its threads; one
     below)."""
     n, hilos = _tamano(n), _hilos(hilos)

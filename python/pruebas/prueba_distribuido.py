@@ -245,17 +245,17 @@ class CensoEnUnCluster(unittest.TestCase):
     def test_3_una_tarea_mayor_que_la_memoria_declarada_se_rechaza(self):
         ruta = os.path.join(self.directorio, "grande.csv")
         r = subprocess.run(
-            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "34", "--reglas", "204", "--csv", ruta,
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, "--toro", "6", "--csv", ruta,
              "--espera", "0.5"],
             capture_output=True, timeout=ESPERA,
         )
         self.assertEqual(r.returncode, 1)
         lineas = r.stderr.decode().splitlines()
         self.assertEqual(len(lineas), 2, lineas)
-        self.assertRegex(lineas[0], r"^Ningún trabajador puede tomar la tarea de la regla 204 a n = 34: necesita unos "
+        self.assertRegex(lineas[0], r"^Ningún trabajador puede tomar la tarea de la regla B3/S23 a L = 6: necesita unos "
                                     r"\d+ bytes y (el único trabajador declara|ningún trabajador declara tanta memoria \(el que "
                                     r"más,) 536870912\)?; se esperan 0.5 s a que se una uno que pueda\.$")
-        self.assertIn("no se unió ningún trabajador que pueda tomar la tarea de la regla 204", lineas[1])
+        self.assertIn("no se unió ningún trabajador que pueda tomar la tarea de la regla B3/S23", lineas[1])
 
 
     def test_4_el_espacio_del_toro_en_bloques_reanudado(self):

@@ -284,8 +284,8 @@ class EntradasRechazadas(unittest.TestCase):
         (lambda: atractores.censo(12, -1), "regla = -1: las reglas elementales van de 0 a 255.", None),
         (lambda: atractores.censo(12, "30x"), "regla = '30x': en el anillo una regla es un número de 0 a 255.",
          ["12", "--reglas", "30x"]),
-        (lambda: atractores.censo(2, 30), "n = 2: el censo del anillo va de 3 a 40.", ["2", "--reglas", "30"]),
-        (lambda: atractores.censo(41, 30), "n = 41: el censo del anillo va de 3 a 40.", ["41", "--reglas", "30"]),
+        (lambda: atractores.censo(2, 30), "n = 2: el censo del anillo va de 3 a 48.", ["2", "--reglas", "30"]),
+        (lambda: atractores.censo(49, 30), "n = 49: el censo del anillo va de 3 a 48.", ["49", "--reglas", "30"]),
         (lambda: atractores.diagrama(25, 30), "n = 25: el diagrama en memoria del anillo va de 3 a 24.",
          ["25", "--reglas", "30", "--motor", "diagrama"]),
         (lambda: atractores.diagrama(3, "B9/S", toro=True),
@@ -303,7 +303,7 @@ class EntradasRechazadas(unittest.TestCase):
          ["12", "--reglas", "30,", "--clases"]),
         (lambda: atractores.censo_tabla("8-x"), "n = '8-x': se espera un tamaño o un intervalo como '8-16'.",
          ["8-x"]),
-        (lambda: atractores.censo_tabla((12, 41)), "n = 41: el censo del anillo va de 3 a 40.", ["12-41"]),
+        (lambda: atractores.censo_tabla((12, 49)), "n = 49: el censo del anillo va de 3 a 48.", ["12-49"]),
     ]
 
     # Values of a wrong type or out of the tools' ranges, refused as the
@@ -385,7 +385,7 @@ class OrdenDelClusterRechazada(Temporal):
         (["planificador.json", "12", "--hilos", "4", "--csv", "t.csv"], None),
         (["planificador.json", "12", "--csv", "t.csv", "--cuencas-csv"], "--cuencas-csv lleva un ARCHIVO, una sola vez."),
     ]
-    DE_ESPACIO = [["41"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"],
+    DE_ESPACIO = [["49"], ["12", "--reglas", "300"], ["12", "--desconocida"], ["--toro", "3", "--regla", "B9/S"],
                   ["--toro", "3", "--reglas", "30"], ["--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23"],
                   ["12", "--regla", "B3/S23"], ["12", "13"], ["8-x"]]
 
@@ -464,7 +464,7 @@ import numpy as np
 import atractores
 tamano = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGESIZE")
 resource.setrlimit(resource.RLIMIT_AS, (tamano + (400 << 20), resource.RLIM_INFINITY))
-for llamada in (lambda: atractores.censo(34, 204), lambda: atractores.diagrama(24, 30),
+for llamada in (lambda: atractores.censo(6, "B3/S23", toro=True), lambda: atractores.diagrama(24, 30),
                 lambda: atractores.leer_resultados(sys.argv[1])):
     try:
         llamada()
