@@ -212,7 +212,7 @@ TEST(ProgramaEspacio, EnInglesNingunaPalabraEnEspanol) {
       "--toro 3 --reglas B3/S23,B36/S23 --clases",
       "--help",
       "",
-      "41",
+      "49",
       "5 --reglas 256",
       "5 --reglas x",
       "--toro 7",
@@ -236,7 +236,8 @@ TEST(ProgramaEspacio, EnInglesNingunaPalabraEnEspanol) {
   };
   // Words that Spanish and English share, or that name a value.
   const std::set<std::string> comunes{"n", "N", "L", "K", "M", "x", "a", "no", "es", "en", "CSV", "GiB", "MiB", "B", "S",
-                                      "Life", "espacioDeReglas", "diagrama", "censo", "rapido", "todas", "dual"};
+                                      "Life", "espacioDeReglas", "diagrama", "censo", "marcas", "sinmarcas", "rapido", "todas",
+                                      "dual"};
   std::uint64_t comparadas = 0;
   for (const std::string& pedido : pedidos) {
     pruebas::DirectorioTemporal directorio;

@@ -55,8 +55,8 @@ namespace atractores {
 
 // The largest ring of the mark-free census. Nodes are 64-bit numbers and
 // every sum of the census is at most 2^n, so the numbers hold far beyond;
-// the predecessor tables take some 1.2 GiB at n = 48. It is time that ends
-// here: the census's CPU grows some 2.2 times a cell (rule 30: about a
+// the predecessor tables take 3.3 GiB at n = 48 (estimarMemoriaSinMarcas).
+// It is time that ends here: the census's CPU grows some 2.2 times a cell (rule 30: about a
 // minute at n = 32, so some 3,000 hours at n = 48).
 inline constexpr std::uint32_t LONGITUD_MAXIMA_SIN_MARCAS = 48;
 
