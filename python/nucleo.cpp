@@ -45,8 +45,8 @@
 #include "libAtractores/lineaDeFalla.h"
 #include "libAtractores/memoria.h"
 #include "libAtractores/recursos.h"
-#include "nucleo/parada.h"
 #include "nucleo/censoAnularSinMarcas.h"
+#include "nucleo/parada.h"
 #include "nucleo/reglaElemental.h"
 
 namespace py = pybind11;
