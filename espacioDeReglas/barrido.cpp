@@ -23,7 +23,11 @@ double segundosDesde(std::chrono::steady_clock::time_point inicio) {
 }  // namespace
 
 std::vector<TrabajoDeRegla> listarTrabajos(const OpcionesDeEspacio& o) {
-  return atractores::listarTrabajos(o.tamanoMinimo, o.tamanoMaximo, o.reglas, o.motor);
+  std::vector<TrabajoDeRegla> trabajos = atractores::listarTrabajos(o.tamanoMinimo, o.tamanoMaximo, o.reglas, o.motor);
+  for (TrabajoDeRegla& t : trabajos) {
+    t.representantes = !o.archivoDeAtractores.empty();
+  }
+  return trabajos;
 }
 
 int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla>& trabajos,
@@ -67,6 +71,9 @@ int ejecutarBarrido(const OpcionesDeEspacio& o, const std::vector<TrabajoDeRegla
       std::fputs(escribirFilaDeConsola(anchos, fila).c_str(), consola);
       if (o.archivoDeCuencas.empty()) {
         std::vector<ClaseDeAtractores>().swap(fila.clases);  // only the classes' CSV needs them kept
+      }
+      if (o.archivoDeAtractores.empty()) {
+        std::vector<RepresentanteDeAtractores>().swap(fila.representantes);
       }
       enOrden.push_back(std::move(fila));
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "filaDeRegla/csv.h"
@@ -111,6 +112,137 @@ bool leerClase(const std::string& linea, std::string* clave, ClaseDeAtractores* 
   *clave = c[0] + "," + c[1];
   *clase = {v[0], v[1], v[2], v[3], v[4]};
   return true;
+}
+
+// A line of the representatives' CSV: its key and the representative.
+bool leerRepresentante(const std::string& linea, std::string* clave, RepresentanteDeAtractores* r) {
+  const std::vector<std::string> c = partir(linea, ',');
+  std::uint64_t v[5] = {};
+  std::uint64_t n = 0;
+  if (c.size() != 7 || !esCuenta(c[0], &n) || !esNombre(c[1])) {
+    return false;
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!esCuenta(c[k + 2], &v[k])) {
+      return false;
+    }
+  }
+  *clave = c[0] + "," + c[1];
+  *r = {v[0], v[1], v[2], v[3], v[4]};
+  return true;
+}
+
+// What differs between the two drafts of blocks, the classes' and the
+// representatives': how a line reads, which lines must follow one another,
+// whether a block adds up to its row, and the words of the refusals.
+template <typename T>
+struct FormaDeBloque {
+  bool (*leer)(const std::string& linea, std::string* clave, T* valor);
+  bool (*antes)(const T& a, const T& b);      // a must come before b
+  bool (*cuadra)(const FilaDeTabla& f, const std::vector<T>& bloque);
+  const char* los;    // "las clases", "the classes"
+  const char* losEn;
+  const char* deQue;  // "clases", "classes"
+  const char* deQueEn;
+  const char* noCuadra;  // why a block does not add up
+  const char* noCuadraEn;
+};
+
+FormaDeBloque<ClaseDeAtractores> formaDeClases() {
+  return {leerClase,
+          [](const ClaseDeAtractores& a, const ClaseDeAtractores& b) {
+            return std::tie(a.periodo, a.cuenca) < std::tie(b.periodo, b.cuenca);
+          },
+          [](const FilaDeTabla& f, const std::vector<ClaseDeAtractores>& bloque) {
+            std::uint64_t atractores = 0;
+            for (const ClaseDeAtractores& c : bloque) {
+              atractores += c.atractores;
+            }
+            return atractores == f.atractores;
+          },
+          "las clases", "the classes", "clases", "classes",
+          " no suman los atractores de su fila", " do not add up to the attractors of their row"};
+}
+
+FormaDeBloque<RepresentanteDeAtractores> formaDeRepresentantes() {
+  return {leerRepresentante,
+          [](const RepresentanteDeAtractores& a, const RepresentanteDeAtractores& b) {
+            return std::tie(a.periodo, a.cuenca, a.nodo) < std::tie(b.periodo, b.cuenca, b.nodo);
+          },
+          [](const FilaDeTabla& f, const std::vector<RepresentanteDeAtractores>& bloque) {
+            std::uint64_t atractores = 0;
+            for (const RepresentanteDeAtractores& r : bloque) {
+              atractores += r.orbita;
+            }
+            return atractores == f.atractores && bloque.size() == f.orbitas;
+          },
+          "los representantes", "the representatives", "representantes", "representatives",
+          " no suman los atractores ni las órbitas de su fila",
+          " do not add up to the attractors and orbits of their row"};
+}
+
+std::string lineaRechazada(const std::string& ruta, std::size_t numero, const std::string& motivo);
+
+// The blocks of a draft of blocks: the lines of one key, each block closed
+// by "# " and its row, into `*bloques` by job (its row's line and the
+// block). A block without its row (the run stopped between the two) is
+// dropped. Returns 1, or 0 with `*error` naming the line refused.
+template <typename T>
+int leerBloques(const std::string& ruta, const std::vector<std::pair<std::size_t, std::string>>& lineas,
+                const std::map<std::string, std::size_t>& indices, const FormaDeBloque<T>& forma,
+                std::map<std::size_t, std::pair<std::string, std::vector<T>>>* bloques, std::string* error) {
+  const std::string los = enIdioma(forma.los, forma.losEn);
+  std::string clave;
+  std::vector<T> bloque;
+  std::size_t inicio = 0;
+  for (const auto& [numero, linea] : lineas) {
+    if (linea.rfind(MARCA, 0) == 0) {
+      FilaDeTabla f;
+      const std::string fila = linea.substr(2);
+      if (!leerFila(fila, &f) || bloque.empty() || std::to_string(f.tamano) + "," + f.regla != clave) {
+        *error = lineaRechazada(ruta, numero, std::string(enIdioma("no cierra el bloque de ", "it does not close the block of ")) +
+                                                  enIdioma(forma.deQue, forma.deQueEn) +
+                                                  enIdioma(" de su fila", " of its row"));
+        return 0;
+      }
+      const auto i = indices.find(clave);
+      if (i == indices.end()) {
+        *error = lineaRechazada(ruta, inicio, los + enIdioma(" de ", " of ") + clave +
+                                                  enIdioma(" no son de esta orden", " are not of this command"));
+        return 0;
+      }
+      if (!forma.cuadra(f, bloque)) {
+        *error = lineaRechazada(ruta, inicio, los + enIdioma(" de ", " of ") + clave + enIdioma(forma.noCuadra, forma.noCuadraEn));
+        return 0;
+      }
+      if (bloques->count(i->second) != 0) {
+        *error = lineaRechazada(ruta, inicio, los + enIdioma(" de ", " of ") + clave + enIdioma(" ya están antes", " are already before"));
+        return 0;
+      }
+      (*bloques)[i->second] = {fila, bloque};
+      bloque.clear();
+      clave.clear();
+      continue;
+    }
+    std::string suya;
+    T c{};
+    if (!forma.leer(linea, &suya, &c)) {
+      *error = lineaRechazada(ruta, numero, enIdioma("no es una fila entera de ", "not a whole row of ") + los +
+                                                enIdioma(" en su forma", " in its form"));
+      return 0;
+    }
+    if (bloque.empty()) {
+      clave = suya;
+      inicio = numero;
+    } else if (suya != clave || !forma.antes(bloque.back(), c)) {
+      *error = lineaRechazada(ruta, numero, los + enIdioma(" de ", " of ") + clave +
+                                                enIdioma(" se repiten, no van en orden o quedan sin su fila",
+                                                         " repeat, are out of order or are left without their row"));
+      return 0;
+    }
+    bloque.push_back(c);
+  }
+  return 1;
 }
 
 std::string claveDeTrabajo(const TrabajoDeRegla& t) {
@@ -301,9 +433,6 @@ std::string componerOrdenDeBorrador(int argc, const char* const* argv) {
 }
 
 int comprobarArchivosDistintos(const OpcionesDeEspacio& o, std::string* error) {
-  if (o.archivoCsv.empty() || o.archivoDeCuencas.empty()) {
-    return 1;
-  }
   // A path that is not there yet: its directory resolved, then its name.
   auto canonica = [](const std::string& ruta) {
     char resuelta[PATH_MAX];
@@ -315,21 +444,49 @@ int comprobarArchivosDistintos(const OpcionesDeEspacio& o, std::string* error) {
     const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
     return realpath(directorio.c_str(), resuelta) != nullptr ? std::string(resuelta) + "/" + nombre : ruta;
   };
-  struct stat a {};
-  struct stat b {};
-  const bool mismo = (stat(o.archivoCsv.c_str(), &a) == 0 && stat(o.archivoDeCuencas.c_str(), &b) == 0 &&
-                      a.st_dev == b.st_dev && a.st_ino == b.st_ino) ||
-                     canonica(o.archivoCsv) == canonica(o.archivoDeCuencas);
-  if (mismo) {
-    *error = "--csv " + o.archivoCsv + enIdioma(" y --cuencas-csv ", " and --cuencas-csv ") + o.archivoDeCuencas +
-             enIdioma(" son el mismo archivo: cada tabla necesita el suyo.", " are the same file: each table needs its own.");
-    return 0;
+  const std::pair<const char*, const std::string*> archivos[] = {
+      {"--csv", &o.archivoCsv}, {"--cuencas-csv", &o.archivoDeCuencas}, {"--atractores-csv", &o.archivoDeAtractores}};
+  for (std::size_t i = 0; i < std::size(archivos); ++i) {
+    for (std::size_t j = i + 1; j < std::size(archivos); ++j) {
+      const std::string& x = *archivos[i].second;
+      const std::string& y = *archivos[j].second;
+      if (x.empty() || y.empty()) {
+        continue;
+      }
+      struct stat a {};
+      struct stat b {};
+      const bool mismo = (stat(x.c_str(), &a) == 0 && stat(y.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                          a.st_ino == b.st_ino) ||
+                         canonica(x) == canonica(y);
+      if (mismo) {
+        *error = std::string(archivos[i].first) + " " + x + enIdioma(" y ", " and ") + archivos[j].first + " " + y +
+                 enIdioma(" son el mismo archivo: cada tabla necesita el suyo.",
+                          " are the same file: each table needs its own.");
+        return 0;
+      }
+    }
   }
   return 1;
 }
 
+std::string BorradoresDeTabla::encabezado(const Borrador* b) const {
+  return b == &tabla_     ? escribirEncabezadoCsv()
+         : b == &cuencas_ ? escribirEncabezadoDeCuencasCsv()
+                          : escribirEncabezadoDeAtractoresCsv();
+}
+
+std::string BorradoresDeTabla::lineasDeFila(const Borrador* b, const FilaDeTabla& fila) const {
+  return b == &tabla_     ? escribirFilaCsv(fila)
+         : b == &cuencas_ ? escribirFilasDeCuencasCsv(fila)
+                          : escribirFilasDeAtractoresCsv(fila);
+}
+
+std::string BorradoresDeTabla::lineasDeBorrador(const Borrador* b, const FilaDeTabla& fila) const {
+  return b == &tabla_ ? escribirFilaCsv(fila) : lineasDeFila(b, fila) + MARCA + escribirFilaCsv(fila);
+}
+
 BorradoresDeTabla::~BorradoresDeTabla() {
-  for (Borrador* b : {&tabla_, &cuencas_}) {
+  for (Borrador* b : {&tabla_, &cuencas_, &atractores_}) {
     if (b->archivo != nullptr) {
       std::fclose(b->archivo);
     }
@@ -341,7 +498,8 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
                              std::vector<char>* hecho, std::string* error) {
   tabla_.destino = o.archivoCsv;
   cuencas_.destino = o.archivoDeCuencas;
-  for (Borrador* b : {&tabla_, &cuencas_}) {
+  atractores_.destino = o.archivoDeAtractores;
+  for (Borrador* b : {&tabla_, &cuencas_, &atractores_}) {
     struct stat estado {};
     b->enSuLugar = !b->destino.empty() && stat(b->destino.c_str(), &estado) == 0 && !S_ISREG(estado.st_mode);
     if (!b->destino.empty() && !b->enSuLugar) {
@@ -357,6 +515,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
   // draft asked for.
   std::map<std::size_t, std::string> deLaTabla;  // job -> row
   std::map<std::size_t, std::pair<std::string, std::vector<ClaseDeAtractores>>> deLasClases;  // job -> row, classes
+  std::map<std::size_t, std::pair<std::string, std::vector<RepresentanteDeAtractores>>> deLosAtractores;
   std::map<std::size_t, std::size_t> lineaDeTabla;
   bool hayTabla = false;
   bool hayClases = false;
@@ -393,79 +552,48 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
                                error) != 1) {
         return 0;
       }
-      // Blocks of one key, each closed by "# " and its row.
-      std::string clave;
-      std::vector<ClaseDeAtractores> bloque;
-      std::size_t inicio = 0;
-      for (const auto& [numero, linea] : lineas) {
-        if (linea.rfind(MARCA, 0) == 0) {
-          FilaDeTabla f;
-          const std::string fila = linea.substr(2);
-          if (!leerFila(fila, &f) || bloque.empty() || std::to_string(f.tamano) + "," + f.regla != clave) {
-            *error = lineaRechazada(cuencas_.borrador, numero, enIdioma("no cierra el bloque de clases de su fila", "it does not close the block of classes of its row"));
-            return 0;
-          }
-          f.clases = bloque;
-          std::uint64_t atractores = 0;
-          for (const ClaseDeAtractores& c : bloque) {
-            atractores += c.atractores;
-          }
-          const auto i = indices.find(clave);
-          if (i == indices.end()) {
-            *error = lineaRechazada(cuencas_.borrador, inicio, enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" no son de esta orden", " are not of this command"));
-            return 0;
-          }
-          if (atractores != f.atractores || escribirFilasDeCuencasCsv(f).empty()) {
-            *error = lineaRechazada(cuencas_.borrador, inicio,
-                                    enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" no suman los atractores de su fila", " do not add up to the attractors of their row"));
-            return 0;
-          }
-          if (deLasClases.count(i->second) != 0) {
-            *error = lineaRechazada(cuencas_.borrador, inicio, enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" ya están antes", " are already before"));
-            return 0;
-          }
-          deLasClases[i->second] = {fila, bloque};
-          bloque.clear();
-          clave.clear();
-          continue;
-        }
-        std::string suya;
-        ClaseDeAtractores c{};
-        if (!leerClase(linea, &suya, &c)) {
-          *error = lineaRechazada(cuencas_.borrador, numero, enIdioma("no es una fila entera de las clases en su forma", "not a whole row of the classes in its form"));
-          return 0;
-        }
-        if (bloque.empty()) {
-          clave = suya;
-          inicio = numero;
-        } else if (suya != clave || c.periodo < bloque.back().periodo ||
-                   (c.periodo == bloque.back().periodo && c.cuenca <= bloque.back().cuenca)) {
-          *error = lineaRechazada(cuencas_.borrador, numero,
-                                  enIdioma("las clases de ", "the classes of ") + clave + enIdioma(" se repiten, no van en orden o quedan sin su fila", " repeat, are out of order or are left without their row"));
-          return 0;
-        }
-        bloque.push_back(c);
+      if (leerBloques(cuencas_.borrador, lineas, indices, formaDeClases(), &deLasClases, error) != 1) {
+        return 0;
       }
-      // A block without its row (the run stopped between the two) is dropped.
+    }
+    lineas.clear();
+    bool hayAtractores = false;
+    if (!atractores_.borrador.empty()) {
+      if (leerLineasDeBorrador(atractores_.borrador, orden, escribirEncabezadoDeAtractoresCsv(), &lineas,
+                               &hayAtractores, error) != 1 ||
+          leerBloques(atractores_.borrador, lineas, indices, formaDeRepresentantes(), &deLosAtractores, error) != 1) {
+        return 0;
+      }
     }
     // A job is done when each draft asked for holds it, alike.
     for (std::size_t j = 0; j < trabajos.size(); ++j) {
       const bool enTabla = deLaTabla.count(j) != 0;
       const bool enClases = deLasClases.count(j) != 0;
+      const bool enAtractores = deLosAtractores.count(j) != 0;
       if ((!tabla_.borrador.empty() && !enTabla) || (!cuencas_.borrador.empty() && !enClases) ||
-          (!enTabla && !enClases)) {
+          (!atractores_.borrador.empty() && !enAtractores) || (!enTabla && !enClases && !enAtractores)) {
         continue;
       }
-      const std::string& linea = enTabla ? deLaTabla[j] : deLasClases[j].first;
-      if (enTabla && enClases && linea != deLasClases[j].first) {
-        *error = lineaRechazada(tabla_.borrador, lineaDeTabla[j], enIdioma("la fila no es la de su bloque en ", "the row is not that of its block in ") +
-                                                                       cuencas_.borrador);
-        return 0;
+      const std::string& linea = enTabla ? deLaTabla[j] : enClases ? deLasClases[j].first : deLosAtractores[j].first;
+      for (const auto& [esta, suya, ruta] :
+           {std::tuple{enClases, enClases ? &deLasClases[j].first : nullptr, &cuencas_.borrador},
+            std::tuple{enAtractores, enAtractores ? &deLosAtractores[j].first : nullptr, &atractores_.borrador}}) {
+        if (esta && *suya != linea) {
+          *error = enTabla ? lineaRechazada(tabla_.borrador, lineaDeTabla[j],
+                                            enIdioma("la fila no es la de su bloque en ", "the row is not that of its block in ") + *ruta)
+                           : *ruta + enIdioma(": la fila de ", ": the row of ") + claveDeTrabajo(trabajos[j]) +
+                                 enIdioma(" no es la de su bloque en ", " is not that of its block in ") +
+                                 cuencas_.borrador + enIdioma("; no se sigue sobre el borrador.", "; the draft is not gone on with.");
+          return 0;
+        }
       }
       FilaDeTabla f;
       leerFila(linea, &f);
       if (enClases) {
         f.clases = deLasClases[j].second;
+      }
+      if (enAtractores) {
+        f.representantes = deLosAtractores[j].second;
       }
       (*filas)[j] = std::move(f);
       (*hecho)[j] = 1;
@@ -483,7 +611,7 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
     }
     return 0;
   };
-  for (Borrador* b : {&tabla_, &cuencas_}) {
+  for (Borrador* b : {&tabla_, &cuencas_, &atractores_}) {
     if (b->destino.empty()) {
       continue;
     }
@@ -500,11 +628,10 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
       continue;
     }
     std::string texto = ORDEN + orden + "\n";
-    texto += b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
+    texto += encabezado(b);
     for (std::size_t j = 0; j < trabajos.size(); ++j) {
       if ((*hecho)[j] != 0) {
-        texto += b == &tabla_ ? escribirFilaCsv((*filas)[j])
-                              : escribirFilasDeCuencasCsv((*filas)[j]) + MARCA + escribirFilaCsv((*filas)[j]);
+        texto += lineasDeBorrador(b, (*filas)[j]);
       }
     }
     if (escribirYRenombrar(b->borrador, texto, &b->archivo) != 1) {
@@ -516,12 +643,11 @@ int BorradoresDeTabla::abrir(const OpcionesDeEspacio& o, const std::string& orde
 }
 
 int BorradoresDeTabla::agregar(const FilaDeTabla& fila, std::string* error) {
-  for (Borrador* b : {&cuencas_, &tabla_}) {
+  for (Borrador* b : {&cuencas_, &atractores_, &tabla_}) {
     if (b->destino.empty() || b->enSuLugar || !b->escrito) {
       continue;
     }
-    const std::string texto =
-        b == &tabla_ ? escribirFilaCsv(fila) : escribirFilasDeCuencasCsv(fila) + MARCA + escribirFilaCsv(fila);
+    const std::string texto = lineasDeBorrador(b, fila);
     b->escrito = std::fputs(texto.c_str(), b->archivo) >= 0 && std::fflush(b->archivo) == 0;
     if (!b->escrito) {
       *error = enIdioma("No se pudo escribir entero el archivo CSV ", "Could not write the whole of the CSV file ") + b->destino + ".";
@@ -533,14 +659,14 @@ int BorradoresDeTabla::agregar(const FilaDeTabla& fila, std::string* error) {
 
 int BorradoresDeTabla::terminar(const std::vector<FilaDeTabla>& filas, std::string* error) {
   int resultado = 1;
-  for (Borrador* b : {&tabla_, &cuencas_}) {
+  for (Borrador* b : {&tabla_, &cuencas_, &atractores_}) {
     if (b->destino.empty()) {
       continue;
     }
     // The rows go out a piece at a time: the classes of 262,144 rules of the
     // 5 x 5 torus are some 700 MB of text.
     const auto escribir = [&](int descriptor) {
-      std::string texto = b == &tabla_ ? escribirEncabezadoCsv() : escribirEncabezadoDeCuencasCsv();
+      std::string texto = encabezado(b);
       for (std::size_t j = 0; j <= filas.size(); ++j) {
         if (j == filas.size() || texto.size() >= (std::size_t{1} << 20)) {
           if (escribirCompleto(descriptor, texto.data(), texto.size(), EN_LA_POSICION_ACTUAL) != texto.size()) {
@@ -549,7 +675,7 @@ int BorradoresDeTabla::terminar(const std::vector<FilaDeTabla>& filas, std::stri
           texto.clear();
         }
         if (j < filas.size()) {
-          texto += b == &tabla_ ? escribirFilaCsv(filas[j]) : escribirFilasDeCuencasCsv(filas[j]);
+          texto += lineasDeFila(b, filas[j]);
         }
       }
       return true;

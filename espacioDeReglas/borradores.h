@@ -1,4 +1,4 @@
-// The CSVs of espacioDeReglas (--csv, --cuencas-csv) written row by row to a
+// The CSVs of espacioDeReglas (--csv, --cuencas-csv, --atractores-csv) written row by row to a
 // draft beside each target, so that a run that is interrupted (Ctrl-C,
 // SIGTERM, a kill) or fails keeps every row it finished, and the same
 // command with --continuar computes only the rows missing.
@@ -12,8 +12,9 @@
 // Line 1 is "# " and the command's arguments (all but --continuar and
 // --hilos K, which do not change a row), each quoted as a shell would need.
 // Line 2 is the header of that CSV. Then one row per finished job in the
-// order the jobs finished (in the classes' draft, the block of a job's
-// classes, written before its row goes to the table's draft), each line
+// order the jobs finished (in the classes' and the representatives' drafts,
+// the block of a job's lines closed by "# " and its row, written before its
+// row goes to the table's draft), each line
 // flushed as it is written; a line counts only with its newline. When the
 // run ends with every row, each target is written whole in table order (to
 // a file made exclusively beside it, renamed over it) and the draft is
@@ -24,7 +25,8 @@
 // following a link or waiting on a FIFO, and refused in one line when it is
 // not a regular file, is another command's, or holds a row that is not a
 // whole row of this table in its form, a row twice, a block of classes split
-// or out of order, or classes that do not add up to their row's attractors.
+// or out of order, or classes that do not add up to their row's attractors
+// (representatives: to its attractors, one line per orbit).
 // A target that is not a regular file (a device, a FIFO with a reader) gets
 // no draft: it is written in place at the end, as before.
 #pragma once
@@ -47,9 +49,10 @@ std::string rutaDeBorrador(const std::string& destino);
 // (a control byte as \xHH).
 std::string componerOrdenDeBorrador(int argc, const char* const* argv);
 
-// Refuses, with one line in `*error`, --csv and --cuencas-csv naming one
-// file (by identity: the same device and inode, or the same path once the
-// directory's links and dots are resolved). Returns 1 when they are two.
+// Refuses, with one line in `*error`, two of --csv, --cuencas-csv and
+// --atractores-csv naming one file (by identity: the same device and inode,
+// or the same path once the directory's links and dots are resolved).
+// Returns 1 when they are all different.
 int comprobarArchivosDistintos(const OpcionesDeEspacio& o, std::string* error);
 
 // The drafts of one run's CSVs.
@@ -69,7 +72,9 @@ class BorradoresDeTabla {
             std::string* error);
 
   // Whether a CSV was asked for.
-  bool hayCsv() const { return !tabla_.destino.empty() || !cuencas_.destino.empty(); }
+  bool hayCsv() const {
+    return !tabla_.destino.empty() || !cuencas_.destino.empty() || !atractores_.destino.empty();
+  }
 
   // Appends a finished row (its classes first), flushed. Returns 1, or 0
   // with `*error` set when a draft could not be written.
@@ -90,6 +95,11 @@ class BorradoresDeTabla {
   };
   Borrador tabla_;
   Borrador cuencas_;
+  Borrador atractores_;
+  // A CSV's header, a row's lines in its target, and in its draft.
+  std::string encabezado(const Borrador* b) const;
+  std::string lineasDeFila(const Borrador* b, const FilaDeTabla& fila) const;
+  std::string lineasDeBorrador(const Borrador* b, const FilaDeTabla& fila) const;
 };
 
 }  // namespace atractores::espacio

@@ -848,7 +848,7 @@ TEST(ProgramaEspacio, ContinuarTomaLosBorradoresDeSuOrdenYRechazaLosDemas) {
   EXPECT_EQ(lineas(pruebas::leerBytes(d / "t.csv")).size(), 3u);
 }
 
-// --csv and --cuencas-csv naming one file, by any path (a dot, a link, a
+// Two of --csv, --cuencas-csv and --atractores-csv naming one file, by any path (a dot, a link, a
 // hard link, a file not there yet), refused in one line with nothing
 // written; a memory cap below a job's estimate refused at once.
 TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) {
@@ -858,14 +858,19 @@ TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) 
   fs::create_hard_link(d / "x.csv", d / "duro.csv");
   fs::create_symlink("x.csv", d / "enlace.csv");
   fs::create_directory(d / "sub");
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"x.csv", "./x.csv"}, {"x.csv", "duro.csv"}, {"enlace.csv", "x.csv"}, {"nuevo.csv", "sub/../nuevo.csv"},
-      {(d / "x.csv").string(), "x.csv"}};
-  for (const auto& [csv, cuencas] : casos) {
-    const Corrida c = correr({"8", "--csv", csv, "--cuencas-csv", cuencas}, d);
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> casos = {
+      {"--csv", "x.csv", "--cuencas-csv", "./x.csv"},
+      {"--csv", "x.csv", "--cuencas-csv", "duro.csv"},
+      {"--csv", "enlace.csv", "--cuencas-csv", "x.csv"},
+      {"--csv", "nuevo.csv", "--cuencas-csv", "sub/../nuevo.csv"},
+      {"--csv", (d / "x.csv").string(), "--cuencas-csv", "x.csv"},
+      {"--csv", "x.csv", "--atractores-csv", "enlace.csv"},
+      {"--cuencas-csv", "nuevo.csv", "--atractores-csv", "sub/../nuevo.csv"}};
+  for (const auto& [una, csv, otra, cuencas] : casos) {
+    const Corrida c = correr({"8", una, csv, otra, cuencas}, d);
     EXPECT_EQ(c.estado, 1) << csv << " " << cuencas;
     EXPECT_EQ(c.salida, "");
-    EXPECT_EQ(c.errores, "--csv " + csv + " y --cuencas-csv " + cuencas +
+    EXPECT_EQ(c.errores, una + " " + csv + " y " + otra + " " + cuencas +
                              " son el mismo archivo: cada tabla necesita el suyo.\n");
   }
   EXPECT_EQ(pruebas::leerBytes(d / "x.csv"), "previo\n");
@@ -884,6 +889,105 @@ TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) 
   EXPECT_FALSE(fs::exists(d / "m.csv"));
   EXPECT_FALSE(fs::exists(d / "m.csv.parcial"));
 #endif
+}
+
+// The representatives' CSV: the same lines from the diagram and the census
+// for every rule at n = 8 to 12 (the figures themselves are checked against
+// the diagram's definitions in filaDeRegla), one line per orbit of each row;
+// on the torus from the diagram, and refused in one line where only the
+// census runs.
+TEST(ProgramaEspacio, AtractoresEnCsvIgualesPorAmbosMotores) {
+  pruebas::DirectorioTemporal directorio;
+  const fs::path d = directorio.ruta();
+  ASSERT_EQ(correr({"8-12", "--motor", "diagrama", "--csv", "t.csv", "--atractores-csv", "ad.csv"}, d).estado, 0);
+  ASSERT_EQ(correr({"8-12", "--motor", "censo", "--atractores-csv", "ac.csv", "--hilos", "3"}, d).estado, 0);
+  const std::string diagrama = pruebas::leerBytes(d / "ad.csv");
+  EXPECT_EQ(pruebas::leerBytes(d / "ac.csv"), diagrama);
+  const std::vector<std::string> representantes = lineas(diagrama);
+  ASSERT_FALSE(representantes.empty());
+  EXPECT_EQ(representantes[0], "n,regla,nodo,periodo,cuenca,orbita,nivel_maximo");
+  std::map<std::string, std::uint64_t> porFila;  // "n,regla" -> lines
+  for (std::size_t i = 1; i < representantes.size(); ++i) {
+    porFila[representantes[i].substr(0, representantes[i].find(',', representantes[i].find(',') + 1))] += 1;
+  }
+  const std::vector<std::string> tabla = lineas(pruebas::leerBytes(d / "t.csv"));
+  ASSERT_EQ(tabla.size(), 1 + 5 * 256u);
+  for (std::size_t i = 1; i < tabla.size(); ++i) {
+    std::vector<std::string> campos;
+    std::stringstream flujo(tabla[i]);
+    for (std::string c; std::getline(flujo, c, ',');) {
+      campos.push_back(c);
+    }
+    EXPECT_EQ(porFila[campos[0] + "," + campos[1]], std::stoull(campos[5])) << tabla[i];
+  }
+  ASSERT_EQ(correr({"--toro", "3-4", "--atractores-csv", "toro.csv"}, d).estado, 0);
+  EXPECT_EQ(lineas(pruebas::leerBytes(d / "toro.csv")).front(), "n,regla,nodo,periodo,cuenca,orbita,nivel_maximo");
+  for (const std::vector<std::string>& orden :
+       {std::vector<std::string>{"--toro", "6", "--atractores-csv", "no.csv"},
+        std::vector<std::string>{"--toro", "4", "--motor", "censo", "--atractores-csv", "no.csv"}}) {
+    const Corrida c = correr(orden, d);
+    EXPECT_EQ(c.estado, 1);
+    EXPECT_EQ(c.errores,
+              "--atractores-csv en el toro sale del diagrama en memoria, hasta L = 5: el censo del toro no da los "
+              "representantes.\n");
+    EXPECT_FALSE(fs::exists(d / "no.csv"));
+  }
+}
+
+// The representatives' draft: a job's block closed by its row is kept by
+// --continuar, a block left open is computed again, and a block that does
+// not add up, is out of order or is not whole is refused in one line.
+TEST(ProgramaEspacio, ContinuarConElBorradorDeLosAtractores) {
+  pruebas::DirectorioTemporal directorio;
+  const fs::path d = directorio.ruta();
+  ASSERT_EQ(correr({"8", "--reglas", "30,110", "--csv", "ref.csv", "--atractores-csv", "refa.csv"}, d).estado, 0);
+  const std::vector<std::string> filas = lineas(pruebas::leerBytes(d / "ref.csv"));
+  const std::vector<std::string> todos = lineas(pruebas::leerBytes(d / "refa.csv"));
+  std::vector<std::string> de30, de110;
+  for (std::size_t i = 1; i < todos.size(); ++i) {
+    (todos[i].rfind("8,30,", 0) == 0 ? de30 : de110).push_back(todos[i]);
+  }
+  ASSERT_GE(de110.size(), 2u);
+  const std::string orden = "# espacioDeReglas 8 --reglas 30,110 --atractores-csv a.csv";
+  auto borrador = [&](const std::vector<std::string>& bloque110, const std::vector<std::string>& abiertas) {
+    std::string t = orden + "\n" + todos[0] + "\n";
+    for (const std::string& l : bloque110) {
+      t += l + "\n";
+    }
+    t += "# " + filas[2] + "\n";
+    for (const std::string& l : abiertas) {
+      t += l + "\n";
+    }
+    return t;
+  };
+  std::ofstream(d / "a.csv.parcial") << borrador(de110, de30);
+  const Corrida c = correr({"8", "--reglas", "30,110", "--atractores-csv", "a.csv", "--continuar"}, d);
+  ASSERT_EQ(c.estado, 0) << c.errores;
+  EXPECT_EQ(pruebas::leerBytes(d / "a.csv"), pruebas::leerBytes(d / "refa.csv"));
+  EXPECT_FALSE(fs::exists(d / "a.csv.parcial"));
+
+  const std::vector<std::string> corto(de110.begin() + 1, de110.end());
+  const std::vector<std::string> desordenado = {de110[1], de110[0]};
+  const std::vector<std::string> partido = {de110[0].substr(0, de110[0].rfind(','))};
+  const struct {
+    std::vector<std::string> bloque;
+    std::string linea;
+  } casos[] = {
+      {corto, "a.csv.parcial, línea 3: los representantes de 8,110 no suman los atractores ni las órbitas de su fila; "
+              "no se sigue sobre el borrador."},
+      {desordenado, "a.csv.parcial, línea 4: los representantes de 8,110 se repiten, no van en orden o quedan sin su "
+                    "fila; no se sigue sobre el borrador."},
+      {partido, "a.csv.parcial, línea 3: no es una fila entera de los representantes en su forma; no se sigue sobre "
+                "el borrador."},
+  };
+  for (const auto& caso : casos) {
+    fs::remove(d / "a.csv");
+    std::ofstream(d / "a.csv.parcial", std::ios::trunc) << borrador(caso.bloque, {});
+    const Corrida r = correr({"8", "--reglas", "30,110", "--atractores-csv", "a.csv", "--continuar"}, d);
+    EXPECT_EQ(r.estado, 1) << caso.linea;
+    EXPECT_EQ(r.errores, caso.linea + "\n");
+    EXPECT_FALSE(fs::exists(d / "a.csv"));
+  }
 }
 
 // The guide's pandas snippet loads the CSV of n = 12 and finds its 256

@@ -22,6 +22,7 @@ struct TextosDeOpciones {
   const char* reglasTotalisticas = nullptr;
   const char* csv = nullptr;
   const char* cuencas = nullptr;
+  const char* atractores = nullptr;
   const char* motor = nullptr;
   const char* idioma = nullptr;
   std::uint64_t hilos = 0;
@@ -76,13 +77,20 @@ LineaDeOrdenes describirLineaDeOrdenes(TextosDeOpciones* t) {
                                    "atractores: período, cuenca, atractores, nivel máximo y Jardín del Edén",
                                    "also writes into FILE, as CSV, one row per size, rule and class of\n"
                                    "attractors: period, basin, attractors, highest level and garden of Eden")),
+              opcionTexto("--atractores-csv", enIdioma("ARCHIVO", "FILE"), &t->atractores,
+                          enIdioma("también escribe en ARCHIVO, en CSV, una fila por tamaño, regla y clase de\n"
+                                   "atractores bajo rotación (traslación en el toro): su nodo menor, período,\n"
+                                   "cuenca, atractores de la clase y nivel máximo (en el toro, L hasta 5)",
+                                   "also writes into FILE, as CSV, one row per size, rule and class of\n"
+                                   "attractors under rotation (translation on the torus): its least node, period,\n"
+                                   "basin, attractors of the class and highest level (on the torus, L up to 5)")),
               opcionMarca("--continuar", &t->continuar,
                           enIdioma("sigue una corrida interrumpida de la misma orden: toma las filas que\n"
-                                   "quedaron en los borradores ARCHIVO.parcial de --csv y --cuencas-csv y calcula\n"
-                                   "solo las que faltan",
+                                   "quedaron en los borradores ARCHIVO.parcial de --csv, --cuencas-csv y\n"
+                                   "--atractores-csv y calcula solo las que faltan",
                                    "goes on with an interrupted run of the same command: takes the rows left\n"
-                                   "in the drafts FILE.parcial of --csv and --cuencas-csv and computes only the\n"
-                                   "missing ones")),
+                                   "in the drafts FILE.parcial of --csv, --cuencas-csv and --atractores-csv\n"
+                                   "and computes only the missing ones")),
               opcionMarca("--archivos", &t->archivos,
                           enIdioma("también escribe los cuatro archivos de resultados de cada regla en\n"
                                    "resultados/n<N>/r<regla>/ (a n = 24, 512 MiB por regla; N hasta 24)",
@@ -194,6 +202,13 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
                enIdioma(" pasa de ahí.", " is past it.");
       return 0;
     }
+    if (t.atractores != nullptr && (o->tamanoMaximo > LONGITUD_DE_LADO_MAXIMA || o->motor == Motor::censo)) {
+      *error = std::string(enIdioma("--atractores-csv en el toro sale del diagrama en memoria, hasta L = ",
+                                    "--atractores-csv on the torus comes from the diagram in memory, up to L = ")) +
+               std::to_string(LONGITUD_DE_LADO_MAXIMA) +
+               enIdioma(": el censo del toro no da los representantes.", ": the torus's census gives no representatives.");
+      return 0;
+    }
     if (leerListaDeReglas(Reticula::toro, reglasTotalisticas != nullptr ? reglasTotalisticas : "B3/S23", &o->reglas) != 1) {
       *error = std::string(enIdioma("Lista de reglas no válida: ", "Invalid list of rules: ")) + reglasTotalisticas +
                enIdioma(" (reglas B/S separadas por comas, como B3/S23,B36/S23, o todas; cifras de 0 a 8 sin repetir).",
@@ -247,6 +262,9 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
   }
   if (t.cuencas != nullptr) {
     o->archivoDeCuencas = t.cuencas;
+  }
+  if (t.atractores != nullptr) {
+    o->archivoDeAtractores = t.atractores;
   }
   o->hilos = static_cast<std::uint32_t>(t.hilos);
   o->clases = t.clases;

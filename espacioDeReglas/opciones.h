@@ -1,16 +1,18 @@
 // The command line of espacioDeReglas.
 //
-//   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO] [--archivos]
-//                     [--hilos K] [--motor diagrama|censo]
+//   espacioDeReglas N [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
+//                     [--atractores-csv ARCHIVO] [--archivos] [--hilos K] [--motor diagrama|censo]
 //   espacioDeReglas --toro L [--reglas LISTA] [--clases] [--csv ARCHIVO] [--cuencas-csv ARCHIVO]
-//                     [--archivos] [--hilos K] [--motor diagrama|censo]
+//                     [--atractores-csv ARCHIVO] [--archivos] [--hilos K] [--motor diagrama|censo]
 //
 // N is a ring size from 3 to LONGITUD_MAXIMA_DEL_CENSO or a range "8-16"
 // (--archivos only up to 24, the diagrams' sizes); L a torus side from 3 to
 // 6 or a range (--archivos only up to 5). On the ring LISTA holds rule
 // numbers and ranges ("30,45,90-110") from 0 to 255, all 256 by default; on
 // the torus Life-like rules, B3/S23 by default, and --regla is taken there
-// as another name of --reglas.
+// as another name of --reglas. --atractores-csv on the torus takes the
+// diagram, so L up to 5 and not --motor censo (the torus's census gives no
+// representatives).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ struct OpcionesDeEspacio {
   bool clases = false;                               // one rule per class, its smallest
   std::string archivoCsv;                            // empty: no CSV
   std::string archivoDeCuencas;                      // empty: no CSV of the classes of attractors
+  std::string archivoDeAtractores;                   // empty: no CSV of the attractors' representatives
   bool archivos = false;                             // also the four result files per rule
   std::uint32_t hilos = 0;                           // 0: chosen from the cores and the memory
   Motor motor = Motor::automatico;                   // --motor: every row by that engine (filaDeRegla/fila.h)
