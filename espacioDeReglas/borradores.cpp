@@ -338,24 +338,13 @@ std::string resolverDestino(const std::string& destino) {
 // behind.
 int escribirPorPartesYRenombrar(const std::string& destino, const std::function<bool(int)>& escribir,
                                 std::FILE** abierto) {
-  const std::size_t barra = destino.rfind('/');
-  const std::string directorio = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
-  const std::string nombre = barra == std::string::npos ? destino : destino.substr(barra + 1);
-  std::string plantilla = directorio + "." + nombre + ".XXXXXX";
-  const int descriptor = mkstemp(plantilla.data());
+  struct stat anterior {};
+  const bool regular = lstat(destino.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode);
+  std::string plantilla;
+  const int descriptor = crearTemporalJunto(destino, regular ? &anterior : nullptr, &plantilla);
   if (descriptor < 0) {
     return 0;
   }
-  struct stat anterior {};
-  mode_t modo = 0;
-  if (lstat(destino.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode)) {
-    modo = anterior.st_mode & 07777;
-  } else {
-    const mode_t mascara = umask(0);
-    umask(mascara);
-    modo = 0666 & ~mascara;
-  }
-  fchmod(descriptor, modo);  // the bytes matter; a mode that cannot be set does not
   bool bien = escribir(descriptor);
   std::FILE* archivo = bien && abierto != nullptr ? fdopen(descriptor, "a") : nullptr;
   if (archivo == nullptr) {

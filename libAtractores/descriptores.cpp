@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 namespace atractores {
 
@@ -76,6 +78,28 @@ std::int64_t leerCompleto(int descriptor, void* datos, std::size_t cuantos, std:
                                               : pread(descriptor, bytes + desde, n, static_cast<off_t>(donde));
       });
   return fallo ? -1 : static_cast<std::int64_t>(hechos);
+}
+
+int crearTemporalJunto(const std::string& destino, const struct stat* anterior, std::string* temporal) {
+  const std::size_t barra = destino.rfind('/');
+  const std::string directorio = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
+  const std::string nombre = barra == std::string::npos ? destino : destino.substr(barra + 1);
+  std::string plantilla = directorio + "." + nombre + ".XXXXXX";
+  const int descriptor = mkstemp(plantilla.data());
+  if (descriptor < 0) {
+    return -1;
+  }
+  mode_t modo = 0;
+  if (anterior != nullptr) {
+    modo = anterior->st_mode & 07777;
+  } else {
+    const mode_t mascara = umask(0);
+    umask(mascara);
+    modo = 0666 & ~mascara;
+  }
+  fchmod(descriptor, modo);  // the bytes matter; a mode that cannot be set does not
+  *temporal = std::move(plantilla);
+  return descriptor;
 }
 
 }  // namespace atractores

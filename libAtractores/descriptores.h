@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace atractores {
 
@@ -28,6 +29,13 @@ int abrirSinEsperar(const char* ruta, int modo, struct stat* estado);
 // abrirSinEsperar, keeping the file only when it is a regular file: a FIFO,
 // a directory or a device in its place gives -1, with nothing open.
 int abrirArchivoRegular(const char* ruta, int modo, struct stat* estado);
+
+// A new file made exclusively (mkstemp) beside `destino`, named
+// ".<name>.XXXXXX" in its directory, with the permission bits of `anterior`
+// (the regular file at `destino`) or, when it is nullptr, those of a new
+// file under the umask. Returns its descriptor with its path in
+// `*temporal`, or -1 with nothing made.
+int crearTemporalJunto(const std::string& destino, const struct stat* anterior, std::string* temporal);
 
 // Writes the `cuantos` bytes at `datos`, at offset `posicion` of the file or
 // from the descriptor's offset (EN_LA_POSICION_ACTUAL). Returns how many

@@ -52,30 +52,6 @@ std::string calcularDestino(const char* ruta) {
   return destino;
 }
 
-// A new temporary file beside `destino`, with the mode that `destino` has
-// (or that a new file gets). Returns its descriptor, or -1.
-int crearTemporal(const std::string& destino, const struct stat* anterior, std::string* temporal) {
-  const std::size_t barra = destino.rfind('/');
-  const std::string directorio = barra == std::string::npos ? "" : destino.substr(0, barra + 1);
-  const std::string nombre = barra == std::string::npos ? destino : destino.substr(barra + 1);
-  std::string plantilla = directorio + "." + nombre + ".XXXXXX";
-  const int descriptor = mkstemp(plantilla.data());
-  if (descriptor < 0) {
-    return -1;
-  }
-  mode_t modo = 0;
-  if (anterior != nullptr) {
-    modo = anterior->st_mode & 07777;
-  } else {
-    const mode_t mascara = umask(0);
-    umask(mascara);
-    modo = 0666 & ~mascara;
-  }
-  fchmod(descriptor, modo);  // the bytes matter; a mode that cannot be set does not
-  *temporal = std::move(plantilla);
-  return descriptor;
-}
-
 }  // namespace
 
 void protegerArchivoDeEntrada(const char* ruta) {
@@ -98,7 +74,7 @@ ArchivoDeSalida abrirArchivoDeSalida(const char* ruta) {
   }
   if (!existe || S_ISREG(datos.st_mode)) {
     a.destino = calcularDestino(ruta);
-    a.descriptor = crearTemporal(a.destino, existe ? &datos : nullptr, &a.temporal);
+    a.descriptor = crearTemporalJunto(a.destino, existe ? &datos : nullptr, &a.temporal);
     a.enSuLugar = a.descriptor < 0;
   }
   if (a.enSuLugar) {

@@ -138,6 +138,21 @@ def matar_grupo(proceso, senal):
         pass
 
 
+def arrancar_cluster(clase, trabajadores, **opciones):
+    """A test class's cluster in its temporary directory, which goes if the
+    cluster does not start."""
+    try:
+        clase.cluster = Cluster(clase.directorio, trabajadores, **opciones)
+    except BaseException:
+        clase.temporal.cleanup()
+        raise
+
+
+def cerrar_cluster(clase):
+    clase.cluster.cerrar()
+    clase.temporal.cleanup()
+
+
 class CensoEnUnCluster(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -149,16 +164,11 @@ class CensoEnUnCluster(unittest.TestCase):
                        capture_output=True, timeout=ESPERA)
         cls.esperadas = [sin_segundos(linea) for linea in lineas_completas(referencia)]
         cls.clases_esperadas = lineas_completas(clases)
-        try:
-            cls.cluster = Cluster(cls.directorio, 2)
-        except BaseException:
-            cls.temporal.cleanup()
-            raise
+        arrancar_cluster(cls, 2)
 
     @classmethod
     def tearDownClass(cls):
-        cls.cluster.cerrar()
-        cls.temporal.cleanup()
+        cerrar_cluster(cls)
 
     def orden(self, ruta, *argumentos, stderr=None):
         return subprocess.Popen(
@@ -435,16 +445,11 @@ class TrabajadoresQueNoPuedenTomarLasTareas(unittest.TestCase):
     def setUpClass(cls):
         cls.temporal = tempfile.TemporaryDirectory(prefix="atractores-pool-")
         cls.directorio = cls.temporal.name
-        try:
-            cls.cluster = Cluster(cls.directorio, 1, memoria=1000)
-        except BaseException:
-            cls.temporal.cleanup()
-            raise
+        arrancar_cluster(cls, 1, memoria=1000)
 
     @classmethod
     def tearDownClass(cls):
-        cls.cluster.cerrar()
-        cls.temporal.cleanup()
+        cerrar_cluster(cls)
 
     def orden(self, ruta, espera, *argumentos):
         return subprocess.Popen(
