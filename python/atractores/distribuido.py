@@ -42,6 +42,18 @@ the one of its --cuencas-csv.
   default), the run ends with status 1, keeping the rows done. A worker of one thread keeps its diagrams from task to task
   (the next task of the size it holds costs no allocation); one of several
   frees them after each task.
+- A ring rule whose cost is a large share of the whole (more than one of
+  the cluster's threads would get of it), or every ring rule with
+  --partir, is split into pieces of the census without marks
+  (nucleo/censoAnularSinMarcas.h): ranges of its canonical nodes, a few per
+  thread of the cluster, then parts of in-trees. Each piece is a task that
+  stops after K steps (--pasos, 2^26 by default: some seconds) and returns
+  its exact partial sums and the pieces that hold the rest of its work,
+  which are submitted in turn; the rule's row is made from the sum of all
+  its pieces once none is left: the same row as one machine's (its seconds,
+  the wall time from its first piece to its last). A worker killed mid-task
+  loses only that task, which the scheduler runs again; each piece declares
+  the memory of the census without marks.
 - Progress on standard error when it is a terminal.
 """
 import json
@@ -69,6 +81,8 @@ USO = (
     "repetida, calcula solo las que faltan.\n"
     "--espera: los segundos que esperan las tareas que ningún trabajador puede tomar a que se una uno que\n"
     "pueda (por defecto, 60); pasados, la orden termina con estado 1.\n"
+    "Una regla del anillo que es gran parte del coste (o todas, con --partir) se parte en piezas del censo\n"
+    "sin marcas, una tarea cada una, de K pasos como mucho (--pasos, 67108864 por defecto).\n"
 )
 
 
@@ -158,6 +172,31 @@ def agrupar_en_bloques(trabajos, pendientes):
         else:
             bloques.append([j])
     return bloques
+
+
+PASOS_POR_TAREA = 1 << 26
+# The starting pieces of a rule split: this many per thread of the cluster.
+PIEZAS_POR_HILO = 8
+# Rings from this size up may be split (smaller ones take a second or less).
+ANILLO_PARTIBLE = 20
+
+
+def ejecutar_pieza(regla, tamano, pieza, pasos):
+    """The task of a rule split into pieces: one piece run on the worker for
+    up to `pasos` steps: (its sums, the pieces that hold the rest of its
+    work), as text."""
+    return _nucleo.ejecutar_pieza(int(regla), tamano, pieza, pasos)
+
+
+def elegir_partidas(trabajos, pendientes, hilos, partir):
+    """The jobs of `pendientes` to split into pieces: the ring rules from
+    ANILLO_PARTIBLE cells up whose estimated cost passes the share of one of
+    the cluster's `hilos` threads of all that is pending (a rule that would
+    otherwise run alone at the end), or all of them with `partir`."""
+    total = sum(trabajos[j]["costo"] for j in pendientes)
+    return {j for j in pendientes
+            if trabajos[j]["reticula"] == "anillo" and trabajos[j]["tamano"] >= ANILLO_PARTIBLE
+            and (partir or trabajos[j]["costo"] * max(hilos, 1) > total)}
 
 
 def planificar(argumentos):
@@ -439,7 +478,7 @@ class Vigilante:
 
 
 def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progreso=False, avisos=sys.stderr,
-                      plan=None, espera=ESPERA_POR_DEFECTO):
+                      plan=None, espera=ESPERA_POR_DEFECTO, partir=False, pasos=PASOS_POR_TAREA):
     """Runs the census of espacioDeReglas's `argumentos` on the cluster of
     `cliente` into the CSV at `ruta_csv` (and the classes of attractors into
     `ruta_cuencas` when given), resuming from the rows already there. `plan`
@@ -450,7 +489,7 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
 
     # The task by its module's name, so that the workers import it (run as
     # `python3 -m`, this file is __main__, which they cannot import).
-    from atractores.distribuido import calcular_bloque, calcular_fila
+    from atractores.distribuido import calcular_bloque, calcular_fila, ejecutar_pieza
 
     destino_csv, destino_cuencas = resolver_destinos(ruta_csv, ruta_cuencas)
     trabajos, reparto = plan or planificar(argumentos)
@@ -493,11 +532,34 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
             "se reparten sin contar su memoria.",
             file=avisos,
         )
+    hilos = sum(w.get("nthreads", 1) for w in trabajadores) or 1
+    partidas = elegir_partidas(trabajos, pendientes, hilos, partir)
+    for j in partidas:
+        trabajos[j]["bytes"] = _nucleo.memoria_de_pieza(trabajos[j]["tamano"])
     if tareas:
         vigilante.revisar(tareas, trabajadores)
 
     futuros = []
-    bloques = agrupar_en_bloques(trabajos, pendientes)
+    indice_de_futuro = {}
+    sumas, vivas, inicio_de = {}, {}, {}
+    piezas_enviadas = 0
+
+    def enviar_pieza(j, pieza):
+        nonlocal piezas_enviadas
+        piezas_enviadas += 1
+        t = trabajos[j]
+        futuro = cliente.submit(ejecutar_pieza, t["regla"], t["tamano"], pieza, pasos,
+                                key=f"pieza-{t['tamano']}-{t['regla']}-{piezas_enviadas}", priority=len(pendientes),
+                                resources={RECURSO: t["bytes"]} if vigilante.con_recurso else None, retries=1,
+                                pure=False)
+        indice_de_futuro[futuro.key] = ("pieza", j)
+        return futuro
+
+    for j in [j for j in pendientes if j in partidas]:
+        piezas = _nucleo.piezas_de_censo(trabajos[j]["tamano"], PIEZAS_POR_HILO * hilos)
+        sumas[j], vivas[j], inicio_de[j] = [], len(piezas), time.monotonic()
+        futuros.extend(enviar_pieza(j, pieza) for pieza in piezas)
+    bloques = agrupar_en_bloques(trabajos, [j for j in pendientes if j not in partidas])
     for posicion, bloque in enumerate(bloques):
         t = trabajos[bloque[0]]
         uno = len(bloque) == 1
@@ -514,7 +576,25 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
                 pure=False,
             )
         )
-    indice_de_futuro = {f.key: bloque for f, bloque in zip(futuros, bloques)}
+    indice_de_futuro.update({f.key: bloque for f, bloque in zip(futuros[len(indice_de_futuro):], bloques)})
+    def recoger_pieza(j, resultado):
+        """A piece's sums kept and the pieces it handed on submitted; once the
+        rule has none left, its row (CSV line, classes), else None."""
+        parcial, siguientes = resultado
+        sumas[j].append(parcial)
+        if len(sumas[j]) >= 256:
+            sumas[j] = [_nucleo.sumar_parciales(sumas[j])]
+        vivas[j] += len(siguientes) - 1
+        for pieza in siguientes:
+            llegadas.add(enviar_pieza(j, pieza))
+        if vivas[j] > 0:
+            return None
+        try:
+            return _nucleo.fila_de_piezas(trabajos[j]["tamano"], int(trabajos[j]["regla"]),
+                                          _nucleo.sumar_parciales(sumas.pop(j)), time.monotonic() - inicio_de[j])
+        except (RuntimeError, ValueError) as error:
+            return (type(error), error, None)
+
     nodos_totales = sum(trabajos[j]["nodos"] for j in pendientes)
     nodos_hechos = 0
     inicio = time.monotonic()
@@ -535,7 +615,14 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
                 time.sleep(0.05)
                 continue
             for futuro, resultado in listos:
-                bloque = indice_de_futuro[futuro.key]
+                bloque = indice_de_futuro.pop(futuro.key)
+                if isinstance(bloque, tuple):  # a piece of a rule split
+                    bloque = [bloque[1]]
+                    if _falla_de_tarea(resultado) is None:
+                        futuro.release()
+                        resultado = recoger_pieza(bloque[0], resultado)
+                        if resultado is None:
+                            continue
                 error = _falla_de_tarea(resultado)
                 if error is not None:  # raised on the worker (a worker without atractores, an internal error)
                     raise ErrorDeCenso(
@@ -581,7 +668,8 @@ def _falla_de_tarea(resultado):
 
 def leer_linea_de_ordenes(argv):
     """(scheduler, espacioDeReglas's arguments, CSV path, classes' CSV path
-    or None, seconds of --espera) from the command line, or ErrorDeCenso
+    or None, seconds of --espera, --partir, the steps of --pasos) from the
+    command line, or ErrorDeCenso
     with the line that rejects it."""
     if not argv or argv[0].startswith("-"):
         raise ErrorDeCenso("Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file.")
@@ -612,7 +700,17 @@ def leer_linea_de_ordenes(argv):
             raise ErrorDeCenso("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.")
         espera = float(texto)
         del resto[posicion : posicion + 2]
-    return planificador, resto, ruta_csv, ruta_cuencas, espera
+    partir = "--partir" in resto
+    resto = [a for a in resto if a != "--partir"]
+    pasos = PASOS_POR_TAREA
+    if "--pasos" in resto:
+        posicion = resto.index("--pasos")
+        texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
+        if resto.count("--pasos") != 1 or not re.fullmatch(r"[1-9]\d*", texto):
+            raise ErrorDeCenso("--pasos lleva un número de pasos de 1 en adelante, una sola vez.")
+        pasos = int(texto)
+        del resto[posicion : posicion + 2]
+    return planificador, resto, ruta_csv, ruta_cuencas, espera, partir, pasos
 
 
 def _es_direccion(texto):
@@ -672,7 +770,7 @@ def main(argv=None):
             return 1
         os.execv(orden[0], orden)
     try:
-        planificador, argumentos, ruta_csv, ruta_cuencas, espera = leer_linea_de_ordenes(argv)
+        planificador, argumentos, ruta_csv, ruta_cuencas, espera, partir, pasos = leer_linea_de_ordenes(argv)
         plan = planificar(argumentos)  # rejects a bad command line before connecting
         resolver_destinos(ruta_csv, ruta_cuencas)
     except (ErrorDeCenso, ValueError) as error:
@@ -694,7 +792,8 @@ def main(argv=None):
     try:
         with cliente:
             calculadas = censo_distribuido(cliente, argumentos, ruta_csv, ruta_cuencas=ruta_cuencas,
-                                           progreso=sys.stderr.isatty(), plan=plan, espera=espera)
+                                           progreso=sys.stderr.isatty(), plan=plan, espera=espera, partir=partir,
+                                           pasos=pasos)
     except (ErrorDeCenso, ValueError, OSError) as error:
         print(error, file=sys.stderr)
         return 1

@@ -252,6 +252,25 @@ class CensoEnUnCluster(unittest.TestCase):
         for linea in hechas:
             self.assertIn(linea, finales)
 
+    def test_4_una_regla_partida_en_piezas_da_su_fila(self):
+        # Rules split into pieces of a few thousand steps (hundreds of tasks
+        # each, parts of in-trees among them): the rows and classes of
+        # espacioDeReglas, but for the seconds.
+        argumentos = ["20", "--reglas", "0,30,106,204"]
+        ruta = os.path.join(self.directorio, "partida.csv")
+        referencia = os.path.join(self.directorio, "partida-referencia.csv")
+        subprocess.run([ESPACIO, *argumentos, "--csv", referencia, "--cuencas-csv", referencia + ".clases"],
+                       check=True, capture_output=True, timeout=ESPERA)
+        r = subprocess.run(
+            [sys.executable, "-m", "atractores.distribuido", self.cluster.archivo, *argumentos, "--partir", "--pasos",
+             "3000", "--csv", ruta, "--cuencas-csv", ruta + ".clases"],
+            capture_output=True, timeout=300,
+        )
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        self.assertEqual([sin_segundos(l) for l in lineas_completas(ruta)],
+                         [sin_segundos(l) for l in lineas_completas(referencia)])
+        self.assertEqual(lineas_completas(ruta + ".clases"), lineas_completas(referencia + ".clases"))
+
     def test_3_una_tarea_mayor_que_la_memoria_declarada_se_rechaza(self):
         ruta = os.path.join(self.directorio, "grande.csv")
         r = subprocess.run(
