@@ -272,7 +272,11 @@ std::string lineaCsv(const FilaDeTabla& f) {
 // classes of attractors as (period, basin, attractors, highest level,
 // garden-of-Eden states) in the row's order, and "csv", the row's line of
 // the CSV without its newline, and "cuencas_csv", the lines of its classes
-// in the CSV of --cuencas-csv, without the last newline.
+// in the CSV of --cuencas-csv, without the last newline; "representantes",
+// the classes of attractors under the lattice's translations as (least
+// node, period, basin, attractors of the class, highest level), and
+// "atractores_csv", their lines in the CSV of --atractores-csv (both empty
+// unless the job asked for them).
 py::dict filaComoDiccionario(const FilaDeTabla& f) {
   py::dict d;
   d["n"] = f.tamano;
@@ -300,13 +304,30 @@ py::dict filaComoDiccionario(const FilaDeTabla& f) {
     deClases.pop_back();
   }
   d["cuencas_csv"] = deClases;
+  py::list representantes;
+  for (const RepresentanteDeAtractores& r : f.representantes) {
+    representantes.append(py::make_tuple(r.nodo, r.periodo, r.cuenca, r.orbita, r.nivelMaximo));
+  }
+  d["representantes"] = py::tuple(representantes);
+  std::string deAtractores = escribirFilasDeAtractoresCsv(f);
+  if (!deAtractores.empty()) {
+    deAtractores.pop_back();
+  }
+  d["atractores_csv"] = deAtractores;
   return d;
 }
 
 py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::uint32_t tamano,
-                               const py::handle& regla, std::uint32_t hilos) {
+                               const py::handle& regla, std::uint32_t hilos, bool representantes) {
   TrabajoDeRegla trabajo = leerTrabajo(reticula, tamano, regla, false);
   trabajo.hilos = std::max<std::uint32_t>(1, std::min(hilos, HILOS_MAXIMOS));
+  trabajo.representantes = representantes;
+  if (representantes && !daRepresentantes(trabajo, false)) {
+    throw py::value_error("n = " + std::to_string(tamano) +
+                          enIdioma(": los representantes salen en el toro del diagrama en memoria, hasta L = ",
+                                   ": on the torus the representatives come from the diagram in memory, up to L = ") +
+                          std::to_string(tamanoMaximoDelDiagrama(Reticula::toro)) + ".");
+  }
   exigirMemoriaDeTrabajo(trabajo, 0);
   FilaDeTabla fila{};
   std::string error;
@@ -656,9 +677,9 @@ PYBIND11_MODULE(_nucleo, m) {
   py::class_<Trabajador>(m, "Trabajador", "A worker's diagrams, kept from row to row (one thread at a time).")
       .def(py::init<>())
       .def("calcular_fila", &calcularFilaDeTrabajo, py::arg("reticula"), py::arg("tamano"), py::arg("regla"),
-           py::arg("hilos") = 1,
+           py::arg("hilos") = 1, py::arg("representantes") = false,
            "The row of one lattice ('anillo' or 'toro'), size and rule (a number or a B/S text), as a dict; "
-           "`hilos` threads inside the rule.");
+           "`hilos` threads inside the rule; with `representantes`, the classes of attractors with theirs.");
   m.def("nucleos_disponibles", &nucleosDisponibles, "The cores of this process's affinity mask.");
   m.attr("ANILLO_DE_HILOS_INTERNOS") = ANILLO_DE_HILOS_INTERNOS;
   m.attr("LADO_DE_HILOS_INTERNOS") = LONGITUD_DE_LADO_MAXIMA + 1;
@@ -679,6 +700,11 @@ PYBIND11_MODULE(_nucleo, m) {
   });
   m.def("encabezado_cuencas_csv", [] {
     std::string linea = escribirEncabezadoDeCuencasCsv();
+    linea.pop_back();
+    return linea;
+  });
+  m.def("encabezado_atractores_csv", [] {
+    std::string linea = escribirEncabezadoDeAtractoresCsv();
     linea.pop_back();
     return linea;
   });

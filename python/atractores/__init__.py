@@ -4,6 +4,7 @@
     fila = atractores.censo(20, 110)              # the row of espacioDeReglas 20 --reglas 110
     d = atractores.diagrama(16, 110)              # the whole diagram as numpy arrays
     r = atractores.leer_resultados("resultados/n16/r110")   # the four files, checked
+    a = atractores.representantes(32, 110)       # espacioDeReglas 32 --reglas 110 --atractores-csv
     t = atractores.censo_tabla(12, clases=True)  # espacioDeReglas's CSV as a DataFrame
 
 Every call takes the size first, as the tools' command lines do, then the
@@ -43,7 +44,7 @@ except ImportError as error:
     raise ImportError(linea) from None
 
 __all__ = ["FilaDeCenso", "Diagrama", "censo", "diagrama", "leer_resultados", "censo_tabla", "clases_de_atractores",
-           "idioma", "COLUMNAS", "COLUMNAS_DE_CLASES"]
+           "representantes", "idioma", "COLUMNAS", "COLUMNAS_DE_CLASES", "COLUMNAS_DE_REPRESENTANTES"]
 
 
 def idioma(nombre=None):
@@ -64,6 +65,9 @@ def _texto(es, en):
 # attractors in its --cuencas-csv after n and the rule.
 COLUMNAS = tuple(_nucleo.encabezado_csv().split(","))
 COLUMNAS_DE_CLASES = ("periodo", "cuenca", "atractores", "nivel_maximo", "jardin_eden")
+# Those of a class of attractors under rotation (translation on the torus)
+# in its --atractores-csv after n and the rule.
+COLUMNAS_DE_REPRESENTANTES = tuple(_nucleo.encabezado_atractores_csv().split(",")[2:])
 
 
 @dataclasses.dataclass(frozen=True)
@@ -89,6 +93,13 @@ class FilaDeCenso:
     clases: tuple
     csv: str  # the row's line of the CSV, without newline
     cuencas_csv: str  # the lines of its classes in the CSV of --cuencas-csv, without the last newline
+    # With censo(..., representantes=True): the classes of attractors under
+    # rotation (translation on the torus), periods ascending, then basins,
+    # then nodes: (nodo, periodo, cuenca, orbita, nivel_maximo) as in
+    # COLUMNAS_DE_REPRESENTANTES, and their lines in the CSV of
+    # --atractores-csv; else empty.
+    representantes: tuple = ()
+    atractores_csv: str = ""
 
     def periodos(self):
         """The spectrum as a dict {period: attractors}."""
@@ -100,6 +111,15 @@ class FilaDeCenso:
         import pandas as pd
 
         return pd.DataFrame(list(self.clases), columns=COLUMNAS_DE_CLASES, dtype="int64")
+
+    def tabla_de_representantes(self):
+        """The representatives as a pandas DataFrame, the columns of
+        espacioDeReglas's --atractores-csv but n and the rule; nodo is
+        uint64 (a node value), the others int64."""
+        import pandas as pd
+
+        tabla = pd.DataFrame(list(self.representantes), columns=COLUMNAS_DE_REPRESENTANTES, dtype="int64")
+        return tabla.astype({"nodo": "uint64"})
 
 
 @dataclasses.dataclass(frozen=True)
@@ -190,17 +210,22 @@ def _tamano(n):
     return n
 
 
-def censo(n, regla, *, toro=False, hilos=None):
+def censo(n, regla, *, toro=False, hilos=None, representantes=False):
     """The row of espacioDeReglas for one rule and size, as a FilaDeCenso,
     with its classes of attractors. The census engine computes it (n up to
     48, L up to 6) with `hilos` threads (by default every core from n = 25
     and L = 6, where espacioDeReglas runs a rule on all its threads; one
-    below)."""
+    below). With `representantes`, also each class of attractors under
+    rotation with its least node, as --atractores-csv (on the torus from
+    the diagram, L up to 5)."""
     n, hilos = _tamano(n), _hilos(hilos)
     if hilos is None:
         solo = n >= (_nucleo.LADO_DE_HILOS_INTERNOS if toro else _nucleo.ANILLO_DE_HILOS_INTERNOS)
         hilos = _nucleo.nucleos_disponibles() if solo else 1
-    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, regla, hilos)
+    if not isinstance(representantes, bool):
+        raise TypeError(f"representantes = {representantes!r}: " + _texto("se espera True o False.",
+                                                                         "True or False is expected."))
+    fila = _nucleo.Trabajador().calcular_fila(_reticula(toro), n, regla, hilos, representantes)
     if not toro:
         fila["regla"], fila["clase"] = int(fila["regla"]), int(fila["clase"])
     return FilaDeCenso(**fila)
@@ -217,6 +242,16 @@ def clases_de_atractores(n, regla, *, toro=False, hilos=None):
     period whose basins have one size) as a pandas DataFrame: periodo,
     cuenca, atractores, nivel_maximo, jardin_eden; from censo()."""
     return censo(n, regla, toro=toro, hilos=hilos).tabla_de_clases()
+
+
+def representantes(n, regla, *, toro=False, hilos=None):
+    """The classes of attractors of one rule and size under rotation
+    (translation on the torus), each with its representative, as a pandas
+    DataFrame: nodo (the least node of all the class's attractors, cell i is
+    bit i), periodo, cuenca (each attractor's basin), orbita (the attractors
+    the class holds), nivel_maximo; the lines of espacioDeReglas's
+    --atractores-csv but n and the rule; from censo(..., representantes=True)."""
+    return censo(n, regla, toro=toro, hilos=hilos, representantes=True).tabla_de_representantes()
 
 
 def leer_resultados(directorio):

@@ -240,6 +240,85 @@ def clases_directas(siguientes):
     return sorted((p, c, a, m, e) for (p, c), (a, m, e) in grupos.items())
 
 
+def representantes_directos(d, toro, lado):
+    """The (nodo, periodo, cuenca, orbita, nivel_maximo) of each class of
+    attractors of a diagram, from its arrays: each attractor's node set, its
+    class the least of its translates' sets (bits moved by hand), its basin
+    the nodes whose attractor index is its own."""
+    celdas = d.celdas
+    mascara = (1 << celdas) - 1
+
+    def translados(x):
+        if not toro:
+            return [((x >> k) | (x << (celdas - k))) & mascara for k in range(celdas)]
+        filas = [(x >> (lado * f)) & ((1 << lado) - 1) for f in range(lado)]
+        todos = []
+        for a in range(lado):
+            for b in range(lado):
+                y = 0
+                for f in range(lado):
+                    fila = filas[(f + a) % lado]
+                    fila = ((fila >> b) | (fila << (lado - b))) & ((1 << lado) - 1)
+                    y |= fila << (lado * f)
+                todos.append(y)
+        return todos
+
+    cuencas = d.tamanos_de_cuenca()
+    niveles = np.zeros(len(d.periodos), dtype=np.int64)
+    np.maximum.at(niveles, d.cuencas.astype(np.int64), d.niveles.astype(np.int64))
+    grupos = {}
+    for i in range(len(d.periodos)):
+        nodos = [int(x) for x in d.atractor(i)]
+        conjuntos = zip(*(translados(x) for x in nodos))
+        nombre = min(tuple(sorted(c)) for c in conjuntos)
+        grupos.setdefault(nombre, []).append((min(nodos), int(d.periodos[i]), int(cuencas[i]), int(niveles[i])))
+    filas = []
+    for miembros in grupos.values():
+        periodos = {(p, c, v) for _, p, c, v in miembros}
+        assert len(periodos) == 1, miembros
+        p, c, v = periodos.pop()
+        filas.append((min(m[0] for m in miembros), p, c, len(miembros), v))
+    return sorted(filas, key=lambda f: (f[1], f[2], f[0]))
+
+
+class Representantes(Temporal):
+    """Each class of attractors with its representative: the census's (the
+    diagram's on the torus) against the classes found from the diagram's
+    arrays by hand, on every rule of a small ring and a few torus rules, and
+    the lines against espacioDeReglas's --atractores-csv."""
+
+    def test_todas_las_reglas_a_n_9_y_el_toro(self):
+        for regla in range(256):
+            fila = atractores.censo(9, regla, representantes=True)
+            directos = representantes_directos(atractores.diagrama(9, regla), False, 9)
+            self.assertEqual(list(fila.representantes), directos, regla)
+        for regla in ("B3/S23", "B36/S23", "B2/S"):
+            fila = atractores.censo(3, regla, toro=True, representantes=True)
+            directos = representantes_directos(atractores.diagrama(3, regla, toro=True), True, 3)
+            self.assertEqual(list(fila.representantes), directos, regla)
+        self.assertEqual(atractores.censo(9, 110).representantes, ())
+
+    def test_lineas_de_espacio_de_reglas(self):
+        r = correr(ESPACIO, 20, "--reglas", "30,110", "--atractores-csv", "a.csv", cwd=self.directorio)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.directorio, "a.csv"), encoding="ascii") as archivo:
+            lineas = archivo.read().splitlines()
+        self.assertEqual(lineas[0], "n,regla," + ",".join(atractores.COLUMNAS_DE_REPRESENTANTES))
+        propias = [atractores.censo(20, regla, representantes=True).atractores_csv for regla in (30, 110)]
+        self.assertEqual(lineas[1:], "\n".join(propias).splitlines())
+
+    @unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) no hay tabla")
+    def test_tabla(self):
+        tabla = atractores.representantes(12, 54)
+        self.assertEqual(list(tabla.columns), list(atractores.COLUMNAS_DE_REPRESENTANTES))
+        self.assertEqual(str(tabla.nodo.dtype), "uint64")
+        fila = atractores.censo(12, 54)
+        self.assertEqual(len(tabla), fila.orbitas)
+        self.assertEqual(int(tabla.orbita.sum()), fila.atractores)
+        with self.assertRaises(ValueError):
+            atractores.representantes(6, "B3/S23", toro=True)
+
+
 @unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) no hay tabla de clases")
 class ClasesDeAtractores(unittest.TestCase):
     """The attractor classes of every rule of a small ring (and of a few
