@@ -607,14 +607,18 @@ int censarReglaElemental(std::uint32_t numeroDeRegla, std::uint32_t longitud, st
   }
   ordenarRepresentantes(&censo->representantes);
   for (const auto& [clave, clase] : clases) {
-    censo->clases.push_back(clase);
-    censo->atractores += clase.atractores;
-    censo->nodosEnAtractores += clase.periodo * clase.atractores;
-    censo->jardinesDelEden += clase.jardinesDelEden;
-    censo->nivelMaximo = std::max(censo->nivelMaximo, clase.nivelMaximo);
-    censo->cuencaMayor = std::max(censo->cuencaMayor, clase.cuenca);
+    agregarClaseAlCenso(clase, censo);
   }
   return 1;
+}
+
+void agregarClaseAlCenso(const ClaseDeAtractores& clase, CensoDeRegla* censo) {
+  censo->clases.push_back(clase);
+  censo->atractores += clase.atractores;
+  censo->nodosEnAtractores += clase.periodo * clase.atractores;
+  censo->jardinesDelEden += clase.jardinesDelEden;
+  censo->nivelMaximo = std::max(censo->nivelMaximo, clase.nivelMaximo);
+  censo->cuencaMayor = std::max(censo->cuencaMayor, clase.cuenca);
 }
 
 }  // namespace atractores

@@ -138,6 +138,10 @@ struct CicloDeOrbitas {
 // `*clase` filled, or 0 with `*error` set when a division is not exact.
 int levantarCiclo(const CicloDeOrbitas& ciclo, ClaseDeAtractores* clase, std::string* error);
 
+// Appends `clase` (after the classes already there, in their order) to
+// `*censo` and adds it to the rule's figures. Cannot fail.
+void agregarClaseAlCenso(const ClaseDeAtractores& clase, CensoDeRegla* censo);
+
 // Returns 1 when the weights of all in-trees, `peso`, are 2^n, or 0 with
 // `*error` set.
 int comprobarPesoTotal(std::uint64_t peso, std::uint32_t longitud, std::string* error);

@@ -710,12 +710,7 @@ int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegl
   censo->orbitas = total.orbitas;
   censo->gradoDeEntradaMaximo = total.gradoDeEntradaMaximo;
   for (const ClaseDeAtractores& clase : levantado.clases) {
-    censo->clases.push_back(clase);
-    censo->atractores += clase.atractores;
-    censo->nodosEnAtractores += clase.periodo * clase.atractores;
-    censo->jardinesDelEden += clase.jardinesDelEden;
-    censo->nivelMaximo = std::max(censo->nivelMaximo, clase.nivelMaximo);
-    censo->cuencaMayor = std::max(censo->cuencaMayor, clase.cuenca);
+    agregarClaseAlCenso(clase, censo);
   }
   return 1;
 }
