@@ -932,6 +932,16 @@ TEST(ProgramaEspacio, AtractoresEnCsvIgualesPorAmbosMotores) {
               "representantes.\n");
     EXPECT_FALSE(fs::exists(d / "no.csv"));
   }
+  for (const std::vector<std::string>& orden :
+       {std::vector<std::string>{"41", "--reglas", "110", "--atractores-csv", "no.csv"},
+        std::vector<std::string>{"12", "--motor", "sinmarcas", "--atractores-csv", "no.csv"}}) {
+    const Corrida c = correr(orden, d);
+    EXPECT_EQ(c.estado, 1);
+    EXPECT_EQ(c.errores,
+              "--atractores-csv sale del diagrama o del censo con marcas, hasta n = 40: el censo sin marcas no da los "
+              "representantes.\n");
+    EXPECT_FALSE(fs::exists(d / "no.csv"));
+  }
 }
 
 // The representatives' draft: a job's block closed by its row is kept by

@@ -172,7 +172,8 @@ bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
 }
 
 bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos) {
-  return !usaCenso(trabajo, archivos) || reticulaDeTrabajo(trabajo) == Reticula::anillo;
+  return !usaCenso(trabajo, archivos) ||
+         (reticulaDeTrabajo(trabajo) == Reticula::anillo && !usaCensoSinMarcas(trabajo));
 }
 
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,
@@ -185,9 +186,10 @@ int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool a
   fila->clase = nombreDeRegla(claseDeLaRegla(trabajo.regla));
   fila->tamanoDeClase = tamanoDeClaseDeLaRegla(trabajo.regla);
   if (trabajo.representantes && !daRepresentantes(trabajo, archivos)) {
-    *error = "L = " + std::to_string(trabajo.tamano) + enIdioma(", regla ", ", rule ") + fila->regla +
-             enIdioma(": el censo del toro no da los representantes de los atractores.",
-                      ": the torus's census does not give the attractors' representatives.");
+    *error = (reticula == Reticula::anillo ? "n = " : "L = ") + std::to_string(trabajo.tamano) +
+             enIdioma(", regla ", ", rule ") + fila->regla +
+             enIdioma(": este censo no da los representantes de los atractores.",
+                      ": this census does not give the attractors' representatives.");
     return FILA_CON_ERROR_INTERNO;
   }
   if (usaCenso(trabajo, archivos)) {

@@ -174,8 +174,9 @@ TEST(Representantes, DelCensoIgualesALosDelDiagrama) {
   liberarTrabajador(t);
 }
 
-// Without the representatives asked for, a row holds none; on the torus the
-// census cannot give them, and the job says so instead of a row without them.
+// Without the representatives asked for, a row holds none; the torus's
+// census and the ring's without marks cannot give them, and the job says so
+// instead of a row without them.
 TEST(Representantes, SoloCuandoSePidenYElMotorLosDa) {
   DiagramasDeTrabajador* t = nuevoTrabajador();
   FilaDeTabla fila{};
@@ -196,6 +197,15 @@ TEST(Representantes, SoloCuandoSePidenYElMotorLosDa) {
   EXPECT_FALSE(usaCenso(toro, false));
   toro.tamano = 6;
   EXPECT_FALSE(daRepresentantes(toro, false));
+  // The ring's census without marks keeps no cycle's node either.
+  TrabajoDeRegla anillo{ReglaElemental{110}, 12, 1, Motor::sinMarcas};
+  anillo.representantes = true;
+  EXPECT_FALSE(daRepresentantes(anillo, false));
+  EXPECT_EQ(calcularFila(t, anillo, false, &fila, &error), FILA_CON_ERROR_INTERNO);
+  anillo.motor = Motor::automatico;
+  EXPECT_TRUE(daRepresentantes(anillo, false));
+  anillo.tamano = 41;
+  EXPECT_FALSE(daRepresentantes(anillo, false));
   liberarTrabajador(t);
 }
 

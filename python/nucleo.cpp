@@ -323,10 +323,15 @@ py::dict calcularFilaDeTrabajo(Trabajador* t, const std::string& reticula, std::
   trabajo.hilos = std::max<std::uint32_t>(1, std::min(hilos, HILOS_MAXIMOS));
   trabajo.representantes = representantes;
   if (representantes && !daRepresentantes(trabajo, false)) {
-    throw py::value_error("n = " + std::to_string(tamano) +
-                          enIdioma(": los representantes salen en el toro del diagrama en memoria, hasta L = ",
-                                   ": on the torus the representatives come from the diagram in memory, up to L = ") +
-                          std::to_string(tamanoMaximoDelDiagrama(Reticula::toro)) + ".");
+    throw py::value_error(
+        "n = " + std::to_string(tamano) +
+        (reticula == "toro"
+             ? enIdioma(": los representantes salen en el toro del diagrama en memoria, hasta L = ",
+                        ": on the torus the representatives come from the diagram in memory, up to L = ") +
+                   std::to_string(tamanoMaximoDelDiagrama(Reticula::toro)) + "."
+             : enIdioma(": los representantes salen del censo con marcas, hasta n = ",
+                        ": the representatives come from the census with marks, up to n = ") +
+                   std::to_string(LONGITUD_MAXIMA_DEL_CENSO) + "."));
   }
   exigirMemoriaDeTrabajo(trabajo, 0);
   FilaDeTabla fila{};

@@ -315,8 +315,9 @@ class Representantes(Temporal):
         fila = atractores.censo(12, 54)
         self.assertEqual(len(tabla), fila.orbitas)
         self.assertEqual(int(tabla.orbita.sum()), fila.atractores)
-        with self.assertRaises(ValueError):
-            atractores.representantes(6, "B3/S23", toro=True)
+        for n, regla, toro in ((6, "B3/S23", True), (41, 110, False)):
+            with self.assertRaises(ValueError):
+                atractores.representantes(n, regla, toro=toro)
 
 
 @unittest.skipUnless(HAY_PANDAS, "sin pandas (python3-pandas) no hay tabla de clases")
