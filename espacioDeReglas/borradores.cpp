@@ -96,10 +96,10 @@ bool leerFila(const std::string& linea, FilaDeTabla* f) {
   return escribirFilaCsv(*f) == linea + "\n";
 }
 
-// A line of the classes' CSV: its key (n and the rule) and the class.
-bool leerClase(const std::string& linea, std::string* clave, ClaseDeAtractores* clase) {
+// A line of n, the rule and five counts (the classes' and the
+// representatives' CSVs): its key (n and the rule) and the counts.
+bool leerLineaDeCinco(const std::string& linea, std::string* clave, std::uint64_t v[5]) {
   const std::vector<std::string> c = partir(linea, ',');
-  std::uint64_t v[5] = {};
   std::uint64_t n = 0;
   if (c.size() != 7 || !esCuenta(c[0], &n) || !esNombre(c[1])) {
     return false;
@@ -110,24 +110,25 @@ bool leerClase(const std::string& linea, std::string* clave, ClaseDeAtractores* 
     }
   }
   *clave = c[0] + "," + c[1];
+  return true;
+}
+
+// A line of the classes' CSV: its key and the class.
+bool leerClase(const std::string& linea, std::string* clave, ClaseDeAtractores* clase) {
+  std::uint64_t v[5] = {};
+  if (!leerLineaDeCinco(linea, clave, v)) {
+    return false;
+  }
   *clase = {v[0], v[1], v[2], v[3], v[4]};
   return true;
 }
 
 // A line of the representatives' CSV: its key and the representative.
 bool leerRepresentante(const std::string& linea, std::string* clave, RepresentanteDeAtractores* r) {
-  const std::vector<std::string> c = partir(linea, ',');
   std::uint64_t v[5] = {};
-  std::uint64_t n = 0;
-  if (c.size() != 7 || !esCuenta(c[0], &n) || !esNombre(c[1])) {
+  if (!leerLineaDeCinco(linea, clave, v)) {
     return false;
   }
-  for (std::size_t k = 0; k < 5; ++k) {
-    if (!esCuenta(c[k + 2], &v[k])) {
-      return false;
-    }
-  }
-  *clave = c[0] + "," + c[1];
   *r = {v[0], v[1], v[2], v[3], v[4]};
   return true;
 }

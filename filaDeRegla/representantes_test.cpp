@@ -23,7 +23,9 @@ using namespace atractores;
 #ifdef ATRACTORES_PRUEBAS_CON_SANITIZADORES
 constexpr std::uint32_t ANILLO_MAYOR_DE_LA_DEFINICION = 9;
 constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 10;
+constexpr std::uint32_t TORO_MAYOR_DE_LA_DEFINICION = 3;
 #else
+constexpr std::uint32_t TORO_MAYOR_DE_LA_DEFINICION = 4;
 constexpr std::uint32_t ANILLO_MAYOR_DE_LA_DEFINICION = 12;
 constexpr std::uint32_t ANILLO_MAYOR_DEL_CENSO = 14;
 #endif
@@ -146,7 +148,7 @@ TEST(Representantes, DelDiagramaIgualesALaDefinicion) {
     }
   }
   for (const char* texto : {"B3/S23", "B36/S23", "B2/S", "B1/S1", "B/S012345678", "B3678/S34678"}) {
-    for (std::uint32_t lado = 3; lado <= 4; ++lado) {
+    for (std::uint32_t lado = 3; lado <= TORO_MAYOR_DE_LA_DEFINICION; ++lado) {
       ReglaTotalistica regla{};
       ASSERT_EQ(leerReglaTotalistica(texto, &regla), 1);
       const TrabajoDeRegla trabajo{regla, lado, 1, Motor::automatico};
