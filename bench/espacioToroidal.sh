@@ -14,7 +14,7 @@
 # Usage: bash bench/espacioToroidal.sh [options]
 #   --rapido            L = 4 only, and the sample at L = 5
 #   --referencia BIN    the espacioDeReglas to compare the rows with (none: no comparison)
-#   --directorio DIR    build directory (default build-bench at the top)
+#   --directorio DIR    build directory of its own, configured without the tests (default build-bench)
 #   --jobs N            parallel build jobs (default nproc)
 set -uo pipefail
 
