@@ -65,7 +65,15 @@ import tempfile
 import threading
 import time
 
+import atractores
 from atractores import _nucleo
+
+
+def _t(es, en):
+    """`en` when the messages are in English (--idioma en, or
+    ATRACTORES_IDIOMA=en), else `es`."""
+    return en if _nucleo.mensajes_en_ingles() else es
+
 
 RECURSO = "memoria"
 ESPERA_POR_DEFECTO = 60  # seconds that tasks no worker can take wait for one that can
@@ -83,6 +91,23 @@ USO = (
     "pueda (por defecto, 60); pasados, la orden termina con estado 1.\n"
     "Una regla del anillo que es gran parte del coste (o todas, con --partir) se parte en piezas del censo\n"
     "sin marcas, una tarea cada una, de K pasos como mucho (--pasos, 67108864 por defecto).\n"
+    "--idioma es|en: la lengua de los mensajes (ATRACTORES_IDIOMA=en también pide el inglés).\n"
+)
+USAGE = (
+    "Usage: python3 -m atractores.distribuido PLANIFICADOR N [--reglas LISTA] [--clases] --csv ARCHIVO\n"
+    "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
+    "       python3 -m atractores.distribuido PLANIFICADOR --toro L [--reglas B3/S23,...] [--clases] --csv ARCHIVO\n"
+    "         [--cuencas-csv CLASES] [--espera SEGUNDOS]\n"
+    "\n"
+    "The table of espacioDeReglas computed on a Dask cluster, one task per size and rule.\n"
+    "PLANIFICADOR: the scheduler's address (tcp://host:8786) or its --scheduler-file.\n"
+    "Rows are appended to ARCHIVO as they arrive (their attractor classes, to CLASES); the same command,\n"
+    "repeated, computes only the missing ones.\n"
+    "--espera: the seconds that tasks no worker can take wait for a worker that can take them to join (60 by\n"
+    "default); after them, the command ends with status 1.\n"
+    "A ring rule that is a large share of the cost (or every one, with --partir) is split into pieces of the\n"
+    "census without marks, one task each, of at most K steps (--pasos, 67108864 by default).\n"
+    "--idioma es|en: the language of the messages (ATRACTORES_IDIOMA=en also asks for English).\n"
 )
 
 
@@ -91,6 +116,12 @@ USO_DEL_TRABAJADOR = (
     "\n"
     "--trabajador: arranca un trabajador de Dask (dask-worker) unido a PLANIFICADOR, con la memoria que este\n"
     "proceso puede usar como --memory-limit y el 80 % de ella como el recurso memoria que declaran las tareas.\n"
+)
+USAGE_OF_THE_WORKER = (
+    "       python3 -m atractores.distribuido --trabajador PLANIFICADOR [dask-worker options]\n"
+    "\n"
+    "--trabajador: starts a Dask worker (dask-worker) joined to PLANIFICADOR, with the memory this process\n"
+    "may use as its --memory-limit and 80 % of it as the resource memoria that the tasks declare.\n"
 )
 PARTE_DE_MEMORIA_PARA_TAREAS = 0.8  # dask pauses a worker at 80 % of its memory limit
 
@@ -101,10 +132,12 @@ def orden_del_trabajador(argv, disponible):
     the resource memoria 80 % of them, followed by the rest of argv (other
     dask-worker options), or ErrorDeCenso."""
     if not argv or argv[0].startswith("-"):
-        raise ErrorDeCenso("Falta el PLANIFICADOR del trabajador: su dirección o su --scheduler-file.")
+        raise ErrorDeCenso(_t("Falta el PLANIFICADOR del trabajador: su dirección o su --scheduler-file.",
+                              "The worker's PLANIFICADOR is missing: its address or its --scheduler-file."))
     for propia in ("--memory-limit", "--resources", "--scheduler-file"):
         if any(a == propia or a.startswith(propia + "=") for a in argv[1:]):
-            raise ErrorDeCenso(f"La opción {propia} la pone --trabajador: la memoria es la de este proceso.")
+            raise ErrorDeCenso(_t(f"La opción {propia} la pone --trabajador: la memoria es la de este proceso.",
+                                  f"The option {propia} is set by --trabajador: the memory is that of this process."))
     direccion = "://" in argv[0] or (re.fullmatch(r"[\w.\-\[\]:]+:\d+", argv[0]) and not os.path.exists(argv[0]))
     # a scheduler file need not exist yet: dask-worker waits for it
     planificador = [argv[0]] if direccion else ["--scheduler-file", argv[0]]
@@ -213,24 +246,29 @@ def planificar(argumentos):
             clases = True
         elif argumento in valores:
             if not resto or valores[argumento] is not None:
-                raise ErrorDeCenso(f"{argumento} lleva un valor, una sola vez.")
+                raise ErrorDeCenso(_t(f"{argumento} lleva un valor, una sola vez.", f"{argumento} takes a value, once."))
             valores[argumento] = resto.pop(0)
         elif argumento.startswith("-"):
-            raise ErrorDeCenso(f"Opción desconocida: {argumento} (el clúster toma N o --toro L, --reglas o --regla, "
-                               "--clases, --csv y --cuencas-csv).")
+            raise ErrorDeCenso(_t(f"Opción desconocida: {argumento} (el clúster toma N o --toro L, --reglas o --regla, "
+                                  "--clases, --csv y --cuencas-csv).",
+                                  f"Unknown option: {argumento} (the cluster takes N or --toro L, --reglas or --regla, "
+                                  "--clases, --csv and --cuencas-csv)."))
         elif tamano is None:
             tamano = argumento
         else:
-            raise ErrorDeCenso(f"Sobra el argumento {argumento}.")
+            raise ErrorDeCenso(_t(f"Sobra el argumento {argumento}.", f"Extra argument {argumento}."))
     toro = valores["--toro"] is not None
     if toro and tamano is not None:
-        raise ErrorDeCenso(f"Sobra el argumento {tamano}: con --toro el tamaño es el lado L.")
+        raise ErrorDeCenso(_t(f"Sobra el argumento {tamano}: con --toro el tamaño es el lado L.",
+                              f"Extra argument {tamano}: with --toro the size is the side L."))
     if not toro and valores["--regla"] is not None:
-        raise ErrorDeCenso("--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.")
+        raise ErrorDeCenso(_t("--regla es para el toro (--toro L); en el anillo las reglas se dan con --reglas.",
+                              "--regla is for the torus (--toro L); on the ring rules are given with --reglas."))
     if valores["--reglas"] is not None and valores["--regla"] is not None:
-        raise ErrorDeCenso("--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.")
+        raise ErrorDeCenso(_t("--reglas y --regla dan lo mismo en el toro: se da una sola de las dos.",
+                              "--reglas and --regla mean the same on the torus: give only one of them."))
     if not toro and tamano is None:
-        raise ErrorDeCenso("Falta N, el tamaño del anillo (o --toro L).")
+        raise ErrorDeCenso(_t("Falta N, el tamaño del anillo (o --toro L).", "N, the size of the ring, is missing (or --toro L)."))
     minimo, maximo = _nucleo.leer_tamanos(valores["--toro"] if toro else tamano)
     reglas = valores["--reglas"] if valores["--reglas"] is not None else valores["--regla"]
     return _nucleo.planificar("toro" if toro else "anillo", minimo, maximo, reglas, clases)
@@ -244,7 +282,8 @@ def clave_de_trabajo(trabajo):
 def nombre_de_trabajo(trabajo):
     """The job in words: "la regla 110 a n = 28"."""
     lado = "L" if trabajo["reticula"] == "toro" else "n"
-    return f"la regla {trabajo['regla']} a {lado} = {trabajo['tamano']}"
+    return _t(f"la regla {trabajo['regla']} a {lado} = {trabajo['tamano']}",
+              f"rule {trabajo['regla']} at {lado} = {trabajo['tamano']}")
 
 
 # What each column of the two CSVs must hold for a row to be taken back: a
@@ -267,16 +306,18 @@ def leer_texto(ruta):
     except FileNotFoundError:
         return None
     except OSError as error:
-        raise ErrorDeCenso(f"No se pudo leer {ruta}: {error.strerror}.") from None
+        raise ErrorDeCenso(_t(f"No se pudo leer {ruta}: {error.strerror}.", f"Could not read {ruta}: {error.strerror}.")) from None
     if not stat.S_ISREG(os.fstat(descriptor).st_mode):
         os.close(descriptor)
-        raise ErrorDeCenso(f"{ruta} no es un archivo regular: no se lee ni se escribe.")
+        raise ErrorDeCenso(_t(f"{ruta} no es un archivo regular: no se lee ni se escribe.",
+                              f"{ruta} is not a regular file: it is neither read nor written."))
     with os.fdopen(descriptor, "rb") as archivo:
         datos = archivo.read()
     try:
         return datos.decode("utf-8")
     except UnicodeDecodeError as error:
-        raise ErrorDeCenso(f"{ruta} no es texto UTF-8 (byte {error.start}): no es un CSV de este censo.") from None
+        raise ErrorDeCenso(_t(f"{ruta} no es texto UTF-8 (byte {error.start}): no es un CSV de este censo.",
+                              f"{ruta} is not UTF-8 text (byte {error.start}): it is not a CSV of this census.")) from None
 
 
 def leer_filas_hechas(ruta, encabezado, claves, *, por_clave=1):
@@ -296,7 +337,8 @@ def leer_filas_hechas(ruta, encabezado, claves, *, por_clave=1):
     if not lineas:
         return {}
     if lineas[0] != encabezado:
-        raise ErrorDeCenso(f"{ruta} no empieza con el encabezado de la tabla: no se sigue sobre él.")
+        raise ErrorDeCenso(_t(f"{ruta} no empieza con el encabezado de la tabla: no se sigue sobre él.",
+                              f"{ruta} does not start with the header of the table: the run does not go on over it."))
     columnas = encabezado.split(",")
     formas = [_FORMA_DE_COLUMNA.get(c, _CUENTA) for c in columnas]
     hechas = {}
@@ -305,21 +347,28 @@ def leer_filas_hechas(ruta, encabezado, claves, *, por_clave=1):
         campos = linea.split(",")
         if len(campos) != len(columnas) or not all(f.fullmatch(c) for f, c in zip(formas, campos)):
             raise ErrorDeCenso(
-                f"{ruta}, línea {numero}: la fila no tiene las {len(columnas)} columnas de la tabla en su forma "
-                f"({','.join(columnas)}): no se sigue sobre ella."
+                _t(f"{ruta}, línea {numero}: la fila no tiene las {len(columnas)} columnas de la tabla en su forma "
+                   f"({','.join(columnas)}): no se sigue sobre ella.",
+                   f"{ruta}, line {numero}: the row does not hold the {len(columnas)} columns of the table in their "
+                   f"form ({','.join(columnas)}): the run does not go on over it.")
             )
         clave = ",".join(campos[:2])
         if clave not in claves:
-            raise ErrorDeCenso(f"{ruta}, línea {numero}: la fila {clave} no es de este censo.")
+            raise ErrorDeCenso(_t(f"{ruta}, línea {numero}: la fila {clave} no es de este censo.",
+                                  f"{ruta}, line {numero}: the row {clave} is not of this census."))
         if clave in hechas and (por_clave == 1 or clave != anterior):
-            raise ErrorDeCenso(f"{ruta}, línea {numero}: la fila {clave} ya está en la línea {hechas[clave][0][0]}; "
-                               "no se sigue sobre un archivo con filas repetidas.")
+            raise ErrorDeCenso(_t(f"{ruta}, línea {numero}: la fila {clave} ya está en la línea {hechas[clave][0][0]}; "
+                                  "no se sigue sobre un archivo con filas repetidas.",
+                                  f"{ruta}, line {numero}: the row {clave} is already at line {hechas[clave][0][0]}; "
+                                  "the run does not go on over a file with repeated rows."))
         if por_clave is None and clave == anterior:
             # A class block: periods ascending, then basins, each pair once.
             previa = [int(c) for c in hechas[clave][-1][1].split(",")[2:4]]
             if [int(c) for c in campos[2:4]] <= previa:
-                raise ErrorDeCenso(f"{ruta}, línea {numero}: las clases de {clave} se repiten o no van en orden; "
-                                   "no se sigue sobre un archivo con filas repetidas.")
+                raise ErrorDeCenso(_t(f"{ruta}, línea {numero}: las clases de {clave} se repiten o no van en orden; "
+                                      "no se sigue sobre un archivo con filas repetidas.",
+                                      f"{ruta}, line {numero}: the classes of {clave} repeat or are out of order; "
+                                      "the run does not go on over a file with repeated rows."))
         hechas.setdefault(clave, []).append((numero, linea))
         anterior = clave
     return hechas
@@ -339,13 +388,17 @@ def resolver_destinos(ruta_csv, ruta_cuencas):
         except FileNotFoundError:
             modo = None
         except OSError as error:
-            raise ErrorDeCenso(f"No se puede escribir {ruta} ({opcion}): {error.strerror}.") from None
+            raise ErrorDeCenso(_t(f"No se puede escribir {ruta} ({opcion}): {error.strerror}.",
+                                  f"Cannot write {ruta} ({opcion}): {error.strerror}.")) from None
         if modo is not None and not stat.S_ISREG(modo):
-            raise ErrorDeCenso(f"{ruta} ({opcion}) no es un archivo regular: no se lee ni se escribe.")
+            raise ErrorDeCenso(_t(f"{ruta} ({opcion}) no es un archivo regular: no se lee ni se escribe.",
+                                  f"{ruta} ({opcion}) is not a regular file: it is neither read nor written."))
         destinos.append(destino)
     if len(destinos) == 2 and (destinos[0] == destinos[1] or _mismo_archivo(*destinos)):
-        raise ErrorDeCenso(f"--csv {ruta_csv} y --cuencas-csv {ruta_cuencas} son el mismo archivo: "
-                           "cada tabla necesita el suyo.")
+        raise ErrorDeCenso(_t(f"--csv {ruta_csv} y --cuencas-csv {ruta_cuencas} son el mismo archivo: "
+                              "cada tabla necesita el suyo.",
+                              f"--csv {ruta_csv} and --cuencas-csv {ruta_cuencas} are the same file: "
+                              "each table needs its own."))
     return destinos + [None] * (2 - len(destinos))
 
 
@@ -409,9 +462,9 @@ def describir_tareas(tareas):
     """Up to three tasks by name, and how many more."""
     nombres = [nombre_de_trabajo(t) for t in tareas[:3]]
     if len(tareas) == 1:
-        return "la tarea de " + nombres[0]
-    resto = f" y {len(tareas) - 3} más" if len(tareas) > 3 else ""
-    return f"{len(tareas)} tareas ({', '.join(nombres)}{resto})"
+        return _t("la tarea de ", "the task of ") + nombres[0]
+    resto = _t(f" y {len(tareas) - 3} más", f" and {len(tareas) - 3} more") if len(tareas) > 3 else ""
+    return _t(f"{len(tareas)} tareas ({', '.join(nombres)}{resto})", f"{len(tareas)} tasks ({', '.join(nombres)}{resto})")
 
 
 def tareas_sin_trabajador(trabajadores, tareas, con_recurso):
@@ -420,7 +473,7 @@ def tareas_sin_trabajador(trabajadores, tareas, con_recurso):
     ([], None) when each has one. A task asks for its memory as the resource
     only `con_recurso`."""
     if not trabajadores:
-        return list(tareas), "no hay ninguno en el clúster"
+        return list(tareas), _t("no hay ninguno en el clúster", "there is none in the cluster")
     if not con_recurso:
         return [], None
     declaradas = [w.get("resources", {}).get(RECURSO) for w in trabajadores]
@@ -431,12 +484,19 @@ def tareas_sin_trabajador(trabajadores, tareas, con_recurso):
         return [], None
     uno = len(trabajadores) == 1
     if mayor is None:
-        quien = "el único trabajador no declara" if uno else f"ninguno de los {len(trabajadores)} trabajadores declara"
-        return sin, f"{quien} el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES)"
-    necesita = f"necesita{'' if len(sin) == 1 else 'n hasta'} unos {max(t['bytes'] for t in sin)} bytes"
+        quien = (_t("el único trabajador no declara", "the only worker does not declare") if uno else
+                 _t(f"ninguno de los {len(trabajadores)} trabajadores declara",
+                    f"none of the {len(trabajadores)} workers declares"))
+        return sin, _t(f"{quien} el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES)",
+                       f"{quien} the resource {RECURSO} (dask-worker --resources {RECURSO}=BYTES)")
+    bytes_ = max(t['bytes'] for t in sin)
+    necesita = _t(f"necesita{'' if len(sin) == 1 else 'n hasta'} unos {bytes_} bytes",
+                  f"{'it needs' if len(sin) == 1 else 'they need up to'} some {bytes_} bytes")
     if uno:
-        return sin, f"{necesita} y el único trabajador declara {mayor:.0f}"
-    return sin, f"{necesita} y ningún trabajador declara tanta memoria (el que más, {mayor:.0f})"
+        return sin, _t(f"{necesita} y el único trabajador declara {mayor:.0f}",
+                       f"{necesita} and the only worker declares {mayor:.0f}")
+    return sin, _t(f"{necesita} y ningún trabajador declara tanta memoria (el que más, {mayor:.0f})",
+                   f"{necesita} and no worker declares that much memory (the most, {mayor:.0f})")
 
 
 class Vigilante:
@@ -459,20 +519,27 @@ class Vigilante:
         sin, razon = tareas_sin_trabajador(trabajadores, tareas, self.con_recurso)
         ahora = time.monotonic()
         if sin:
-            linea = f"Ningún trabajador puede tomar {describir_tareas(sin)}: {razon}; "
+            linea = _t(f"Ningún trabajador puede tomar {describir_tareas(sin)}: {razon}; ",
+                       f"No worker can take {describir_tareas(sin)}: {razon}; ")
             if self.limite is None:
                 self.limite = ahora + self.espera
-                print(linea + f"se esperan {self.espera:g} s a que se una uno que pueda.", file=self.avisos, flush=True)
+                print(linea + _t(f"se esperan {self.espera:g} s a que se una uno que pueda.",
+                                 f"waiting {self.espera:g} s for one that can to join."), file=self.avisos, flush=True)
             elif linea != self.ultima:
-                print(linea + f"quedan {max(0.0, self.limite - ahora):.0f} s de espera.", file=self.avisos, flush=True)
+                print(linea + _t(f"quedan {max(0.0, self.limite - ahora):.0f} s de espera.",
+                                 f"{max(0.0, self.limite - ahora):.0f} s of waiting left."), file=self.avisos, flush=True)
             self.ultima = linea
             if ahora >= self.limite:
                 raise ErrorDeCenso(
-                    f"En {self.espera:g} s no se unió ningún trabajador que pueda tomar {describir_tareas(sin)}; "
-                    f"las filas calculadas quedan en {self.ruta_csv}."
+                    _t(f"En {self.espera:g} s no se unió ningún trabajador que pueda tomar {describir_tareas(sin)}; "
+                       f"las filas calculadas quedan en {self.ruta_csv}.",
+                       f"In {self.espera:g} s no worker that can take {describir_tareas(sin)} joined; "
+                       f"the rows computed stay in {self.ruta_csv}.")
                 )
         elif self.limite is not None:
-            print("Ya hay trabajadores que pueden tomar todas las tareas: el censo sigue.", file=self.avisos, flush=True)
+            print(_t("Ya hay trabajadores que pueden tomar todas las tareas: el censo sigue.",
+                     "There are workers now that can take every task: the census goes on."), file=self.avisos,
+                  flush=True)
             self.limite = None
             self.ultima = None
 
@@ -507,8 +574,10 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
         for clave, bloque in de_clases.items():
             if clave in leidas and sum(int(l.split(",")[4]) for _, l in bloque) != int(
                     leidas[clave][0][1].split(",")[columna]):
-                raise ErrorDeCenso(f"{ruta_cuencas}, línea {bloque[0][0]}: las clases de {clave} no suman los "
-                                   f"atractores de su fila en {ruta_csv}; no se sigue sobre ellas.")
+                raise ErrorDeCenso(_t(f"{ruta_cuencas}, línea {bloque[0][0]}: las clases de {clave} no suman los "
+                                      f"atractores de su fila en {ruta_csv}; no se sigue sobre ellas.",
+                                      f"{ruta_cuencas}, line {bloque[0][0]}: the classes of {clave} do not add up to "
+                                      f"the attractors of its row in {ruta_csv}; the run does not go on over them."))
         hechas = {j: l for j, l in hechas.items() if clave_de_trabajo(trabajos[j]) in de_clases}
         clases = {j: "\n".join(l for _, l in de_clases[clave_de_trabajo(trabajos[j])]) for j in hechas}
         salidas.append(ArchivoDeSalida(ruta_cuencas, destino_cuencas))
@@ -516,7 +585,8 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     salidas[0].reemplazar([encabezado] + list(hechas.values()))
     pendientes = [j for j in reparto if j not in hechas]
     if hechas:
-        print(f"{len(hechas)} filas ya en {ruta_csv}; se calculan las {len(pendientes)} que faltan.", file=avisos)
+        print(_t(f"{len(hechas)} filas ya en {ruta_csv}; se calculan las {len(pendientes)} que faltan.",
+                 f"{len(hechas)} rows already in {ruta_csv}; computing the {len(pendientes)} missing."), file=avisos)
 
     vigilante = Vigilante(cliente, espera, avisos, ruta_csv)
     tareas = [trabajos[j] for j in pendientes]
@@ -528,8 +598,10 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
     vigilante.con_recurso = any(RECURSO in w.get("resources", {}) for w in trabajadores)
     if tareas and not vigilante.con_recurso:
         print(
-            f"Ningún trabajador declara el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES): las tareas "
-            "se reparten sin contar su memoria.",
+            _t(f"Ningún trabajador declara el recurso {RECURSO} (dask-worker --resources {RECURSO}=BYTES): las tareas "
+               "se reparten sin contar su memoria.",
+               f"No worker declares the resource {RECURSO} (dask-worker --resources {RECURSO}=BYTES): the tasks "
+               "are handed out without counting their memory."),
             file=avisos,
         )
     hilos = sum(w.get("nthreads", 1) for w in trabajadores) or 1
@@ -625,11 +697,15 @@ def censo_distribuido(cliente, argumentos, ruta_csv, *, ruta_cuencas=None, progr
                             continue
                 error = _falla_de_tarea(resultado)
                 if error is not None:  # raised on the worker (a worker without atractores, an internal error)
-                    raise ErrorDeCenso(
-                        f"L{nombre_de_trabajo(trabajos[bloque[0]])[1:]}"
+                    nombre = nombre_de_trabajo(trabajos[bloque[0]])
+                    raise ErrorDeCenso(_t(
+                        f"L{nombre[1:]}"
                         f"{'' if len(bloque) == 1 else f' (y {len(bloque) - 1} reglas más de su bloque)'} falló en el "
-                        f"clúster ({type(error).__name__}: {error}); las filas calculadas quedan en {ruta_csv}."
-                    ) from None
+                        f"clúster ({type(error).__name__}: {error}); las filas calculadas quedan en {ruta_csv}.",
+                        f"R{nombre[1:]}"
+                        f"{'' if len(bloque) == 1 else f' (and {len(bloque) - 1} more rules of its block)'} failed on "
+                        f"the cluster ({type(error).__name__}: {error}); the rows computed stay in {ruta_csv}."
+                    )) from None
                 futuro.release()
                 for j, fila in zip(bloque, [resultado] if len(bloque) == 1 else resultado):
                     hechas[j], clases[j] = fila
@@ -672,16 +748,20 @@ def leer_linea_de_ordenes(argv):
     command line, or ErrorDeCenso
     with the line that rejects it."""
     if not argv or argv[0].startswith("-"):
-        raise ErrorDeCenso("Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file.")
+        raise ErrorDeCenso(_t("Falta el PLANIFICADOR: su dirección (tcp://máquina:8786) o su --scheduler-file.",
+                              "PLANIFICADOR is missing: its address (tcp://host:8786) or its --scheduler-file."))
     planificador, resto = argv[0], list(argv[1:])
     for propia in ("--hilos", "--archivos", "--motor"):
         if propia in resto:
-            raise ErrorDeCenso(
+            raise ErrorDeCenso(_t(
                 f"La opción {propia} no es del clúster: cada trabajador tiene sus hilos (dask-worker --nthreads), "
-                "cada fila la calcula el motor de espacioDeReglas y no se escriben archivos de resultados."
-            )
+                "cada fila la calcula el motor de espacioDeReglas y no se escriben archivos de resultados.",
+                f"The option {propia} is not the cluster's: each worker has its threads (dask-worker --nthreads), "
+                "each row is computed by the engine of espacioDeReglas and no result files are written."
+            ))
     if resto.count("--csv") != 1 or resto.index("--csv") + 1 >= len(resto):
-        raise ErrorDeCenso("Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan.")
+        raise ErrorDeCenso(_t("Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan.",
+                              "--csv ARCHIVO is missing, once: the rows are written to ARCHIVO as they arrive."))
     posicion = resto.index("--csv")
     ruta_csv = resto[posicion + 1]
     del resto[posicion : posicion + 2]
@@ -689,7 +769,7 @@ def leer_linea_de_ordenes(argv):
     if "--cuencas-csv" in resto:
         posicion = resto.index("--cuencas-csv")
         if resto.count("--cuencas-csv") != 1 or posicion + 1 >= len(resto):
-            raise ErrorDeCenso("--cuencas-csv lleva un ARCHIVO, una sola vez.")
+            raise ErrorDeCenso(_t("--cuencas-csv lleva un ARCHIVO, una sola vez.", "--cuencas-csv takes one ARCHIVO, once."))
         ruta_cuencas = resto[posicion + 1]
         del resto[posicion : posicion + 2]
     espera = ESPERA_POR_DEFECTO
@@ -697,7 +777,8 @@ def leer_linea_de_ordenes(argv):
         posicion = resto.index("--espera")
         texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
         if resto.count("--espera") != 1 or not re.fullmatch(r"\d+(\.\d+)?", texto):
-            raise ErrorDeCenso("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.")
+            raise ErrorDeCenso(_t("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.",
+                                  "--espera takes the SEGUNDOS (a number, 0 or more), once."))
         espera = float(texto)
         del resto[posicion : posicion + 2]
     partir = "--partir" in resto
@@ -707,7 +788,8 @@ def leer_linea_de_ordenes(argv):
         posicion = resto.index("--pasos")
         texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
         if resto.count("--pasos") != 1 or not re.fullmatch(r"[1-9]\d*", texto):
-            raise ErrorDeCenso("--pasos lleva un número de pasos de 1 en adelante, una sola vez.")
+            raise ErrorDeCenso(_t("--pasos lleva un número de pasos de 1 en adelante, una sola vez.",
+                                  "--pasos takes a number of steps from 1 up, once."))
         pasos = int(texto)
         del resto[posicion : posicion + 2]
     return planificador, resto, ruta_csv, ruta_cuencas, espera, partir, pasos
@@ -729,17 +811,23 @@ def leer_planificador(planificador):
         return planificador
     texto = leer_texto(planificador)
     if texto is None:
-        raise ErrorDeCenso(f"No existe el archivo del planificador {planificador}, ni es una dirección como "
-                           "tcp://máquina:8786.")
+        raise ErrorDeCenso(_t(f"No existe el archivo del planificador {planificador}, ni es una dirección como "
+                              "tcp://máquina:8786.",
+                              f"The scheduler file {planificador} does not exist, nor is it an address like "
+                              "tcp://host:8786."))
     try:
         datos = json.loads(texto)
     except ValueError as error:
-        raise ErrorDeCenso(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
-                           f"su JSON no se lee entero ({error.msg}, línea {error.lineno}).") from None
+        raise ErrorDeCenso(_t(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
+                              f"su JSON no se lee entero ({error.msg}, línea {error.lineno}).",
+                              f"{planificador} is not a scheduler file (dask-scheduler --scheduler-file): "
+                              f"its JSON does not read whole ({error.msg}, line {error.lineno}).")) from None
     direccion = datos.get("address") if isinstance(datos, dict) else None
     if not isinstance(direccion, str) or not direccion:
-        raise ErrorDeCenso(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
-                           "no dice su dirección (\"address\").")
+        raise ErrorDeCenso(_t(f"{planificador} no es un archivo del planificador (dask-scheduler --scheduler-file): "
+                              "no dice su dirección (\"address\").",
+                              f"{planificador} is not a scheduler file (dask-scheduler --scheduler-file): "
+                              "it does not give its address (\"address\")."))
     return direccion
 
 
@@ -751,9 +839,17 @@ def conectar(planificador):
 
 
 def main(argv=None):
-    argv = sys.argv[1:] if argv is None else argv
+    argv = list(sys.argv[1:] if argv is None else argv)
+    if "--idioma" in argv:
+        posicion = argv.index("--idioma")
+        nombre = argv[posicion + 1] if posicion + 1 < len(argv) else ""
+        if argv.count("--idioma") != 1 or nombre not in ("es", "en"):
+            print(_t("--idioma lleva es o en, una sola vez.", "--idioma takes es or en, once."), file=sys.stderr)
+            return 1
+        atractores.idioma(nombre)  # --idioma es wins over ATRACTORES_IDIOMA=en
+        del argv[posicion : posicion + 2]
     if "--help" in argv:
-        sys.stdout.write(USO + USO_DEL_TRABAJADOR)
+        sys.stdout.write(_t(USO + USO_DEL_TRABAJADOR, USAGE + USAGE_OF_THE_WORKER))
         return 0
     if argv and argv[0] == "--trabajador":
         try:
@@ -762,7 +858,8 @@ def main(argv=None):
             orden = orden_del_trabajador(argv[1:], _nucleo.memoria_disponible())
         except ImportError:
             orden = None
-            print("dask.distributed no está instalado (Debian: python3-distributed).", file=sys.stderr)
+            print(_t("dask.distributed no está instalado (Debian: python3-distributed).",
+                 "dask.distributed is not installed (Debian: python3-distributed)."), file=sys.stderr)
         except ErrorDeCenso as error:
             orden = None
             print(error, file=sys.stderr)
@@ -779,7 +876,8 @@ def main(argv=None):
     try:
         import distributed  # noqa: F401
     except ImportError:
-        print("dask.distributed no está instalado (Debian: python3-distributed).", file=sys.stderr)
+        print(_t("dask.distributed no está instalado (Debian: python3-distributed).",
+                 "dask.distributed is not installed (Debian: python3-distributed)."), file=sys.stderr)
         return 1
     try:
         cliente = conectar(planificador)
@@ -787,7 +885,8 @@ def main(argv=None):
         print(error, file=sys.stderr)
         return 1
     except (OSError, TimeoutError, ValueError) as error:
-        print(f"No se pudo conectar con el planificador {planificador}: {error}", file=sys.stderr)
+        print(_t(f"No se pudo conectar con el planificador {planificador}: {error}",
+                 f"Could not connect to the scheduler {planificador}: {error}"), file=sys.stderr)
         return 1
     try:
         with cliente:
@@ -798,10 +897,12 @@ def main(argv=None):
         print(error, file=sys.stderr)
         return 1
     except KeyboardInterrupt:
-        print(f"\nInterrumpido: las filas calculadas quedan en {ruta_csv}; la misma orden sigue desde ahí.",
+        print(_t(f"\nInterrumpido: las filas calculadas quedan en {ruta_csv}; la misma orden sigue desde ahí.",
+                 f"\nInterrupted: the rows computed stay in {ruta_csv}; the same command goes on from there."),
               file=sys.stderr)
         return 130
-    print(f"{calculadas} filas calculadas; la tabla entera está en {ruta_csv}.", file=sys.stderr)
+    print(_t(f"{calculadas} filas calculadas; la tabla entera está en {ruta_csv}.",
+             f"{calculadas} rows computed; the whole table is in {ruta_csv}."), file=sys.stderr)
     return 0
 
 

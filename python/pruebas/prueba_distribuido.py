@@ -12,6 +12,7 @@ import io
 import json
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
@@ -453,6 +454,78 @@ class RechazosSinCluster(unittest.TestCase):
                 self.assertEqual(len(lineas), 1, lineas)
                 self.assertIn(motivo, lineas[0])
                 self.assertIn(planificador, lineas[0])
+
+    def test_en_ingles_ninguna_palabra_del_espanol(self):
+        """With --idioma en, or ATRACTORES_IDIOMA=en, every refusal (of the
+        command line, of the files, of the scheduler file, of --trabajador)
+        and the help hold no word of their Spanish form but the names both
+        share; --idioma es wins over the variable, and Spanish is the
+        default."""
+        # Metavariables, options' values, the names of the system and of Dask's programs (dask-worker), the
+        # argument of the core (reglas), words both languages share, and the reason Python's json gives.
+        comunes = {"PLANIFICADOR", "ARCHIVO", "CLASES", "SEGUNDOS", "N", "L", "K", "LISTA", "B", "S", "n", "a",
+                   "Dask", "dask", "espacioDeReglas", "memoria", "BYTES", "JSON", "Debian", "address", "csv",
+                   "tcp", "x", "es", "en", "atractores", "UTF", "python", "m", "worker", "scheduler", "reglas",
+                   "no", "regular", "Expecting", "value"}
+
+        def palabras(texto):
+            fichas = [f for f in texto.split() if not any(c in f for c in "/._=<>'") and "--" not in f]
+            return {p for f in fichas for p in re.findall(r"[A-Za-zÀ-ÖØ-öø-ÿ]+", f)}
+
+        cortado = self.escribir("json-cortado.json", ['[{"address": "tcp://127.0.0.1:8786"},'])
+        sin_direccion = self.escribir("sin-direccion.json", ['{"type": "Scheduler"}'])
+        csv = self.ruta("t.csv")
+        casos = [
+            [],
+            ["p.json", "12"],
+            ["p.json", "12", "--hilos", "4", "--csv", csv],
+            ["p.json", "12", "--csv", csv, "--cuencas-csv"],
+            ["p.json", "12", "--csv", csv, "--espera", "x"],
+            ["p.json", "12", "--csv", csv, "--pasos", "0"],
+            ["p.json", "12", "--regla", "B3/S23", "--csv", csv],
+            ["p.json", "--toro", "3", "--reglas", "B3/S23", "--regla", "B3/S23", "--csv", csv],
+            ["p.json", "--toro", "3", "12", "--csv", csv],
+            ["p.json", "--toro", "--csv", csv],
+            ["p.json", "--csv", csv],
+            ["p.json", "12", "13", "--csv", csv],
+            ["p.json", "12", "--desconocida", "--csv", csv],
+            ["p.json", "12", "--reglas", "300", "--csv", csv],
+            ["p.json", "12", "--csv", csv, "--cuencas-csv", csv],
+            ["p.json", "12", "--csv", self.directorio],
+            [self.ruta("no-existe.json"), "12", "--csv", csv],
+            [cortado, "12", "--csv", csv],
+            [sin_direccion, "12", "--csv", csv],
+            ["--trabajador"],
+            ["--trabajador", "p.json", "--memory-limit", "1"],
+            ["--help"],
+        ]
+        entorno = dict(os.environ)
+        entorno.pop("ATRACTORES_IDIOMA", None)
+
+        def orden(argumentos, **variables):
+            r = subprocess.run([sys.executable, "-m", "atractores.distribuido", *argumentos], capture_output=True,
+                               timeout=ESPERA, cwd=self.directorio, env={**entorno, **variables})
+            return r.returncode, (r.stdout + r.stderr).decode()
+
+        comparadas = 0
+        for argumentos in casos:
+            with self.subTest(argumentos=argumentos):
+                estado, espanol = orden(argumentos)
+                self.assertEqual(estado, 0 if argumentos == ["--help"] else 1, espanol)
+                self.assertEqual(orden(argumentos + ["--idioma", "es"], ATRACTORES_IDIOMA="en"), (estado, espanol))
+                ingles = orden(argumentos + ["--idioma", "en"])
+                self.assertEqual(orden(argumentos, ATRACTORES_IDIOMA="en"), ingles)
+                self.assertEqual(ingles[0], estado)
+                self.assertEqual(ingles[1].count("\n"), espanol.count("\n"), ingles[1])
+                self.assertNotEqual(ingles[1], espanol)
+                for palabra in palabras(ingles[1]):
+                    self.assertTrue(palabra not in palabras(espanol) or palabra in comunes, (palabra, ingles[1]))
+                    comparadas += 1
+        self.assertGreater(comparadas, 250)
+        self.assertEqual(os.path.exists(csv), False)
+        for idioma in ("fr", ""):
+            estado, linea = orden(["--help", "--idioma", idioma] if idioma else ["--help", "--idioma"])
+            self.assertEqual((estado, linea), (1, "--idioma lleva es o en, una sola vez.\n"))
 
     def test_el_progreso_acota_un_tiempo_infinito(self):
         for transcurrido, nodos_totales in ((float("inf"), 2), (1e300, 2), (10, 1 << 63)):
