@@ -34,11 +34,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-if [ ! -x /usr/bin/time ]; then echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; fi
-
-cmake -S "$raiz" -B "$construccion" -DCMAKE_BUILD_TYPE=Release -DATRACTORES_PRUEBAS=OFF >/dev/null &&
-  cmake --build "$construccion" -j"$trabajos" --target espacioDeReglas >/dev/null ||
-  { echo "the build failed" >&2; exit 1; }
+source "$raiz/bench/comun.sh"
+construirParaMedir "$construccion" "$trabajos" espacioDeReglas
 espacio=$construccion/espacioDeReglas/espacioDeReglas
 trabajo=$(mktemp -d)
 trap 'rm -rf "$trabajo"' EXIT
