@@ -1,9 +1,11 @@
 // Time and peak resident memory of resumenDeAtractores' work on one rule
-// directory: the check of the four files, the basin figures and the printed
-// report. Usage: fasesResumen [n] [rule] (default 24 110), in a working
-// directory where resultados/n<n>/r<rule> is written first if missing. The
-// diagram is computed in a child process, so that the peak memory reported is
-// that of the reading alone.
+// directory: the check of the four files by the library's reader, in this
+// process, then the whole tool (check, basin figures and printed report) as
+// a user runs it, in a child whose wall, CPU and peak memory are its own.
+// Usage: fasesResumen [n] [rule] (default 24 110), in a working directory
+// where resultados/n<n>/r<rule> is written first if missing. The diagram is
+// computed in a child process, so that the peak memory reported is that of
+// the reading alone.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,6 @@
 #include "atractoresECA/diagramaDeAtractores.h"
 #include "libAtractores/lectorDeResultados.h"
 #include "nucleo/reglaElemental.h"
-#include "resumenDeAtractores/resumen.h"
 
 using namespace atractores;
 
@@ -44,6 +45,23 @@ int escribirDirectorio(std::uint32_t n, std::uint32_t regla) {
   int estado = 0;
   return hijo > 0 && waitpid(hijo, &estado, 0) == hijo && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
 }
+
+// Runs resumenDeAtractores on the directory, its report to /dev/null, and
+// gives its resource use; false where it did not end with status 0.
+bool correrResumen(const std::string& directorio, rusage* uso) {
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+      _exit(1);
+    }
+    execl(RUTA_DE_RESUMEN, RUTA_DE_RESUMEN, directorio.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int estado = 0;
+  return hijo > 0 && wait4(hijo, &estado, 0, uso) == hijo && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
+double segundosDe(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 }  // namespace
 
@@ -74,19 +92,22 @@ int main(int argc, char** argv) {
     std::fprintf(informe, "%s does not pass the check\n", directorio.c_str());
     return 1;
   }
-  auto t = std::chrono::steady_clock::now();
-  resumen::ResumenDeCuencas* s = resumen::calcularResumenDeCuencas(r);
-  const double cifras = segundosDesde(t);
-  t = std::chrono::steady_clock::now();
-  resumen::imprimirResumen(directorio.c_str(), r, s, true);
-  std::fflush(stdout);
-  const double impresion = segundosDesde(t);
+  const double picoDeLectura = static_cast<double>(picoDeMemoriaEnMiB());
   std::fprintf(informe, "%s: %llu nodes, %llu attractors\n", directorio.c_str(),
                static_cast<unsigned long long>(r->numeroDeNodos), static_cast<unsigned long long>(r->numeroDeAtractores));
-  std::fprintf(informe, "read and check %.3f s, figures %.3f s, report %.3f s, total %.3f s, peak %ld MiB\n", lectura,
-               cifras, impresion, segundosDesde(comienzo), picoDeMemoriaEnMiB());
-  resumen::liberarResumenDeCuencas(s);
   liberarResultadosDeAtractores(r);
+  rusage uso{};
+  const auto t = std::chrono::steady_clock::now();
+  if (!correrResumen(directorio, &uso)) {
+    std::fprintf(informe, "resumenDeAtractores %s failed\n", directorio.c_str());
+    return 1;
+  }
+  const double herramienta = segundosDesde(t);
+  std::fprintf(informe,
+               "read and check %.3f s (peak %.0f MiB); resumenDeAtractores %.3f s wall, %.3f s user, %.3f s sys, "
+               "peak %ld MiB\n",
+               lectura, picoDeLectura, herramienta, segundosDe(uso.ru_utime), segundosDe(uso.ru_stime),
+               uso.ru_maxrss / 1024);
   std::fclose(informe);
   return 0;
 }
