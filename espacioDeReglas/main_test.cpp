@@ -901,8 +901,10 @@ TEST(ProgramaEspacio, AtractoresEnCsvIgualesPorAmbosMotores) {
   const fs::path d = directorio.ruta();
   ASSERT_EQ(correr({"8-12", "--motor", "diagrama", "--csv", "t.csv", "--atractores-csv", "ad.csv"}, d).estado, 0);
   ASSERT_EQ(correr({"8-12", "--motor", "censo", "--atractores-csv", "ac.csv", "--hilos", "3"}, d).estado, 0);
+  ASSERT_EQ(correr({"8-12", "--motor", "sinmarcas", "--atractores-csv", "as.csv", "--hilos", "3"}, d).estado, 0);
   const std::string diagrama = pruebas::leerBytes(d / "ad.csv");
   EXPECT_EQ(pruebas::leerBytes(d / "ac.csv"), diagrama);
+  EXPECT_EQ(pruebas::leerBytes(d / "as.csv"), diagrama);
   const std::vector<std::string> representantes = lineas(diagrama);
   ASSERT_FALSE(representantes.empty());
   EXPECT_EQ(representantes[0], "n,regla,nodo,periodo,cuenca,orbita,nivel_maximo");
@@ -929,16 +931,6 @@ TEST(ProgramaEspacio, AtractoresEnCsvIgualesPorAmbosMotores) {
     EXPECT_EQ(c.estado, 1);
     EXPECT_EQ(c.errores,
               "--atractores-csv en el toro sale del diagrama en memoria, hasta L = 5: el censo del toro no da los "
-              "representantes.\n");
-    EXPECT_FALSE(fs::exists(d / "no.csv"));
-  }
-  for (const std::vector<std::string>& orden :
-       {std::vector<std::string>{"41", "--reglas", "110", "--atractores-csv", "no.csv"},
-        std::vector<std::string>{"12", "--motor", "sinmarcas", "--atractores-csv", "no.csv"}}) {
-    const Corrida c = correr(orden, d);
-    EXPECT_EQ(c.estado, 1);
-    EXPECT_EQ(c.errores,
-              "--atractores-csv sale del diagrama o del censo con marcas, hasta n = 40: el censo sin marcas no da los "
               "representantes.\n");
     EXPECT_FALSE(fs::exists(d / "no.csv"));
   }

@@ -242,14 +242,6 @@ int leerOpciones(int argc, const char* const* argv, OpcionesDeEspacio* o, std::s
                tamano + enIdioma(" pasa de ahí: --motor sinmarcas.", " is past it: --motor sinmarcas.");
       return 0;
     }
-    if (t.atractores != nullptr && (o->tamanoMaximo > LONGITUD_MAXIMA_DEL_CENSO || o->motor == Motor::sinMarcas)) {
-      *error = enIdioma("--atractores-csv sale del diagrama o del censo con marcas, hasta n = ",
-                        "--atractores-csv comes from the diagram or the census with marks, up to n = ") +
-               std::to_string(LONGITUD_MAXIMA_DEL_CENSO) +
-               enIdioma(": el censo sin marcas no da los representantes.",
-                        ": the census without marks gives no representatives.");
-      return 0;
-    }
     // The result files and the diagram stop at the diagrams' sizes.
     if (o->tamanoMaximo > LONGITUD_MAXIMA_DE_AUTOMATA && (t.archivos || o->motor == Motor::diagrama)) {
       *error = std::string(t.archivos ? "--archivos" : "--motor diagrama") + enIdioma(" llega hasta n = ", " goes up to n = ") +

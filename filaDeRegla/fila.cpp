@@ -151,7 +151,7 @@ bool usaCensoSinMarcas(const TrabajoDeRegla& trabajo) {
   if (trabajo.motor == Motor::sinMarcas) {
     return true;
   }
-  // The representatives of the attractors come from the marks engine.
+  // The representatives of the attractors from the marks engine where it fits, as before.
   if (trabajo.representantes && trabajo.tamano <= LONGITUD_MAXIMA_DEL_CENSO) {
     return false;
   }
@@ -172,8 +172,7 @@ bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos) {
 }
 
 bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos) {
-  return !usaCenso(trabajo, archivos) ||
-         (reticulaDeTrabajo(trabajo) == Reticula::anillo && !usaCensoSinMarcas(trabajo));
+  return !usaCenso(trabajo, archivos) || reticulaDeTrabajo(trabajo) == Reticula::anillo;
 }
 
 int calcularFila(DiagramasDeTrabajador* t, const TrabajoDeRegla& trabajo, bool archivos, FilaDeTabla* fila,

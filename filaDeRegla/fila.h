@@ -78,9 +78,8 @@ std::vector<TrabajoDeRegla> listarTrabajos(std::uint32_t tamanoMinimo, std::uint
 bool usaCenso(const TrabajoDeRegla& trabajo, bool archivos);
 
 // Whether the job's engine gives the representatives it asks for: false
-// for the torus's census and the ring's census without marks (which lifts
-// each cycle into its class inside the piece that finds it, and keeps no
-// cycle's node: --motor sinmarcas, and n past LONGITUD_MAXIMA_DEL_CENSO).
+// for the torus's census only (it groups nodes under the torus's rotations
+// and reflections too); both ring censuses give them.
 bool daRepresentantes(const TrabajoDeRegla& trabajo, bool archivos);
 
 // Whether the job's census is the ring's without marks (see Motor).

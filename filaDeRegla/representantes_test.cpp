@@ -2,12 +2,13 @@
 // --atractores-csv): on every rule of small rings and some tori, the
 // diagram engine's lines against a brute force over the diagram's arrays
 // (each attractor's basin by following successors, its class as the least
-// of its translated node sets), and the ring census's lines against the
-// diagram's wherever both run.
+// of its translated node sets), and both ring censuses' lines against the
+// diagram's wherever they run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 
 #include "filaDeRegla/csv.h"
 #include "filaDeRegla/fila.h"
+#include "nucleo/censoAnularSinMarcas.h"
 
 namespace {
 
@@ -167,18 +169,69 @@ TEST(Representantes, DelCensoIgualesALosDelDiagrama) {
       const std::string diagrama =
           comoTexto(filaConRepresentantes(t, {ReglaElemental{regla}, n, 1, Motor::diagrama}).representantes);
       for (const std::uint32_t hilos : {1U, 3U}) {
-        const FilaDeTabla fila = filaConRepresentantes(t, {ReglaElemental{regla}, n, hilos, Motor::censo});
-        ASSERT_EQ(comoTexto(fila.representantes), diagrama) << "n = " << n << ", rule " << regla << ", " << hilos;
-        comprobarLineas(fila);
+        for (const Motor motor : {Motor::censo, Motor::sinMarcas}) {
+          const FilaDeTabla fila = filaConRepresentantes(t, {ReglaElemental{regla}, n, hilos, motor});
+          ASSERT_EQ(comoTexto(fila.representantes), diagrama)
+              << "n = " << n << ", rule " << regla << ", " << hilos << " threads, engine " << static_cast<int>(motor);
+          comprobarLineas(fila);
+        }
+        // Pieces of a few steps, cut inside the in-trees and summed part by
+        // part: the same lines and classes.
+        for (const std::uint64_t presupuesto : {std::uint64_t{1}, std::uint64_t{7}}) {
+          CensoDeRegla censo;
+          censo.conRepresentantes = true;
+          std::string error;
+          ASSERT_EQ(censarReglaElementalSinMarcas(regla, n, hilos, presupuesto, &censo, &error), 1) << error;
+          ASSERT_EQ(comoTexto(censo.representantes), diagrama)
+              << "n = " << n << ", rule " << regla << ", " << hilos << " threads, " << presupuesto << " steps";
+        }
       }
     }
   }
   liberarTrabajador(t);
 }
 
+// The census without marks: with the representatives asked for, the same
+// classes and figures as without (which keep no representative), on every
+// rule, with pieces of a few steps; and a sum that lifted a cycle without
+// its node cannot give them.
+TEST(Representantes, SinMarcasNoCambiaLasCifras) {
+  const auto cifras = [](const CensoDeRegla& c) {
+    std::vector<std::uint64_t> v{c.atractores,   c.orbitas,     c.nodosEnAtractores,   c.jardinesDelEden,
+                                 c.nivelMaximo, c.cuencaMayor, c.gradoDeEntradaMaximo};
+    for (const ClaseDeAtractores& k : c.clases) {
+      v.insert(v.end(), {k.periodo, k.cuenca, k.atractores, k.nivelMaximo, k.jardinesDelEden});
+    }
+    return v;
+  };
+
+  for (const std::uint32_t n : {9U, 12U}) {
+    for (std::uint32_t regla = 0; regla < 256; ++regla) {
+      CensoDeRegla sin, con;
+      con.conRepresentantes = true;
+      std::string error;
+      ASSERT_EQ(censarReglaElementalSinMarcas(regla, n, 2, 5, &sin, &error), 1) << error;
+      ASSERT_EQ(censarReglaElementalSinMarcas(regla, n, 2, 5, &con, &error), 1) << error;
+      EXPECT_TRUE(sin.representantes.empty());
+      EXPECT_EQ(cifras(con), cifras(sin)) << "n = " << n << ", rule " << regla;
+      EXPECT_EQ(con.representantes.size(), con.orbitas);
+    }
+  }
+  // Pieces run without keeping the cycles' nodes, closed asking for them.
+  ReglaDeCenso* r = nuevaReglaDeCenso(110, 10);
+  ParcialDeCenso total;
+  std::string error;
+  ASSERT_EQ(censarPiezas(r, listarPiezasIniciales(10), 1, ~std::uint64_t{0}, nullptr, &total, &error), 1) << error;
+  liberarReglaDeCenso(r);
+  CensoDeRegla censo;
+  censo.conRepresentantes = true;
+  EXPECT_EQ(cerrarCenso(10, total, &censo, &error), 0);
+  EXPECT_NE(error.find("error interno"), std::string::npos) << error;
+}
+
 // Without the representatives asked for, a row holds none; the torus's
-// census and the ring's without marks cannot give them, and the job says so
-// instead of a row without them.
+// census cannot give them, and the job says so instead of a row without
+// them.
 TEST(Representantes, SoloCuandoSePidenYElMotorLosDa) {
   DiagramasDeTrabajador* t = nuevoTrabajador();
   FilaDeTabla fila{};
@@ -199,15 +252,17 @@ TEST(Representantes, SoloCuandoSePidenYElMotorLosDa) {
   EXPECT_FALSE(usaCenso(toro, false));
   toro.tamano = 6;
   EXPECT_FALSE(daRepresentantes(toro, false));
-  // The ring's census without marks keeps no cycle's node either.
+  // Both ring censuses give them, the one without marks too.
   TrabajoDeRegla anillo{ReglaElemental{110}, 12, 1, Motor::sinMarcas};
   anillo.representantes = true;
-  EXPECT_FALSE(daRepresentantes(anillo, false));
-  EXPECT_EQ(calcularFila(t, anillo, false, &fila, &error), FILA_CON_ERROR_INTERNO);
+  EXPECT_TRUE(daRepresentantes(anillo, false));
+  ASSERT_EQ(calcularFila(t, anillo, false, &fila, &error), FILA_CALCULADA) << error;
+  comprobarLineas(fila);
   anillo.motor = Motor::automatico;
   EXPECT_TRUE(daRepresentantes(anillo, false));
   anillo.tamano = 41;
-  EXPECT_FALSE(daRepresentantes(anillo, false));
+  EXPECT_TRUE(usaCensoSinMarcas(anillo));
+  EXPECT_TRUE(daRepresentantes(anillo, false));
   liberarTrabajador(t);
 }
 

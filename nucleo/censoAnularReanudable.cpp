@@ -114,6 +114,11 @@ std::string encabezadoDePuntoDeControl(std::uint32_t numeroDeRegla, std::uint32_
 int censarConPuntoDeControl(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                             const std::string& ruta, bool continuar, std::uint64_t pasosPorPieza, CensoDeRegla* censo,
                             std::string* error) {
+  if (censo->conRepresentantes) {
+    // The pieces of a checkpoint keep no cycle's least node.
+    *error = "Un censo con punto de control no da los representantes de los atractores.";
+    return CENSO_REANUDABLE_SIN_ARCHIVO;
+  }
   const std::string encabezado = encabezadoDePuntoDeControl(numeroDeRegla, longitud);
   // What the file holds: its lines whole and sound, and the pieces still to
   // run.

@@ -48,7 +48,8 @@ inline constexpr int CENSO_REANUDABLE_SIN_ARCHIVO = 2;  // the checkpoint cannot
 // `*censo` filled; CENSO_REANUDABLE_FALLIDO with `*error` set when a check
 // fails or a stop was asked (the file keeps the pieces finished);
 // CENSO_REANUDABLE_SIN_ARCHIVO with `*error` set when the file is another
-// census's, or cannot be read, created or written (nothing computed after
+// census's, or cannot be read, created or written, or when
+// censo->conRepresentantes asks for the representatives (refused, nothing run) (nothing computed after
 // that is lost: a write that fails ends the census).
 int censarConPuntoDeControl(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                             const std::string& ruta, bool continuar, std::uint64_t pasosPorPieza, CensoDeRegla* censo,

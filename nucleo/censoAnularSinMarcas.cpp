@@ -27,6 +27,7 @@ struct ReglaDeCenso {
   std::vector<std::uint32_t> divisores;
   ReglaCompilada regla;
   PredecesoresDeRegla* tabla;  // owned
+  bool conRepresentantes;      // every cycle kept as a part, with its least node
 };
 
 namespace {
@@ -276,7 +277,7 @@ bool buscarArbol(Ejecucion* e, Arbol* a) {
     }
     visitar(e, a, u, medirOrbita(u, r.n, r.mascara, r.divisores), profundidad + 1, NINGUNO);
   }
-  if (a->entero) {
+  if (a->entero && !r.conRepresentantes) {
     ClaseDeAtractores clase{};
     std::string error;
     if (levantarCiclo({a->orbitas, a->tamanoDeOrbita, a->giro, a->peso, a->jardinesDelEden, a->nivelMaximo}, &clase,
@@ -447,11 +448,16 @@ void recorrerTrozos(Ejecucion* e, const PiezaDeCenso& p) {
         entregar(e, std::move(dada));
       }
       if (!partirDe(e, x)) {
+        // The rest of the slices from the next node on; past the ring's
+        // last node (all ones, the last of the last slice) from the next
+        // slice, or nothing.
         PiezaDeCenso resto;
-        resto.trozo = trozo;
+        resto.trozo = x < r.mascara ? trozo : trozo + 1;
         resto.finDeTrozos = fin;
-        resto.desde = x + 1;
-        entregar(e, std::move(resto));
+        resto.desde = x < r.mascara ? x + 1 : 0;
+        if (resto.trozo < resto.finDeTrozos) {
+          entregar(e, std::move(resto));
+        }
         seguir = false;
         return false;
       }
@@ -687,6 +693,8 @@ void sumarParcial(ParcialDeCenso* a, const ParcialDeCenso& b) {
 int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegla* censo, std::string* error) {
   ParcialDeCenso levantado;
   levantado.clases = total.clases;
+  const bool conRepresentantes = censo->conRepresentantes;
+  std::vector<RepresentanteDeAtractores> representantes;
   for (std::size_t i = 0; i < total.partes.size(); ++i) {
     const SumaDeCiclo& s = total.partes[i];
     if (i > 0 && total.partes[i - 1].menor == s.menor) {
@@ -700,13 +708,28 @@ int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegl
                       &uno.clases[0], error) != 1) {
       return 0;
     }
+    // One representative per cycle, as the marks engine gives it: the
+    // least node, and gcd(turn, orbit size) attractors in its class.
+    if (conRepresentantes) {
+      const ClaseDeAtractores& c = uno.clases[0];
+      representantes.push_back({s.menor, c.periodo, c.cuenca, c.atractores, c.nivelMaximo});
+    }
     sumarParcial(&levantado, uno);
   }
   if (comprobarPesoTotal(total.peso, longitud, error) != 1) {
     return 0;
   }
+  if (conRepresentantes && !total.clases.empty()) {
+    *error = "error interno del censo: hay ciclos sumados sin su nodo menor.";
+    return 0;
+  }
   *censo = CensoDeRegla{};
+  censo->conRepresentantes = conRepresentantes;
   censo->longitud = longitud;
+  if (conRepresentantes) {
+    censo->representantes = std::move(representantes);
+    ordenarRepresentantes(&censo->representantes);
+  }
   censo->orbitas = total.orbitas;
   censo->gradoDeEntradaMaximo = total.gradoDeEntradaMaximo;
   for (const ClaseDeAtractores& clase : levantado.clases) {
@@ -726,13 +749,14 @@ std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud, std::uin
   return lista;
 }
 
-ReglaDeCenso* nuevaReglaDeCenso(std::uint32_t numeroDeRegla, std::uint32_t longitud) {
+ReglaDeCenso* nuevaReglaDeCenso(std::uint32_t numeroDeRegla, std::uint32_t longitud, bool conRepresentantes) {
   return new ReglaDeCenso{longitud,
                           (std::uint64_t{1} << longitud) - 1,
                           std::uint64_t{1} << bitsDeTrozo(longitud),
                           listarDivisores(longitud),
                           compilarReglaElemental(numeroDeRegla & 0xFF, longitud),
-                          nuevoPredecesoresDeRegla(numeroDeRegla & 0xFF, longitud)};
+                          nuevoPredecesoresDeRegla(numeroDeRegla & 0xFF, longitud),
+                          conRepresentantes};
 }
 
 void liberarReglaDeCenso(ReglaDeCenso* r) {
@@ -784,11 +808,15 @@ int censarPiezas(const ReglaDeCenso* r, std::vector<PiezaDeCenso> piezas, std::u
 
 int censarReglaElementalSinMarcas(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                                   CensoDeRegla* censo, std::string* error) {
-  const std::unique_ptr<ReglaDeCenso, void (*)(ReglaDeCenso*)> r(nuevaReglaDeCenso(numeroDeRegla, longitud),
-                                                                 liberarReglaDeCenso);
+  return censarReglaElementalSinMarcas(numeroDeRegla, longitud, hilos, ~std::uint64_t{0}, censo, error);
+}
+
+int censarReglaElementalSinMarcas(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
+                                  std::uint64_t presupuesto, CensoDeRegla* censo, std::string* error) {
+  const std::unique_ptr<ReglaDeCenso, void (*)(ReglaDeCenso*)> r(
+      nuevaReglaDeCenso(numeroDeRegla, longitud, censo->conRepresentantes), liberarReglaDeCenso);
   ParcialDeCenso total;
-  const int hecho =
-      censarPiezas(r.get(), listarPiezasIniciales(longitud), hilos, ~std::uint64_t{0}, nullptr, &total, error);
+  const int hecho = censarPiezas(r.get(), listarPiezasIniciales(longitud), hilos, presupuesto, nullptr, &total, error);
   return hecho == 1 ? cerrarCenso(longitud, total, censo, error) : 0;
 }
 

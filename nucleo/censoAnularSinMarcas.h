@@ -102,7 +102,10 @@ struct ParcialDeCenso {
 void sumarParcial(ParcialDeCenso* a, const ParcialDeCenso& b);
 
 // The figures of a rule from the sum of all its pieces: the parts lifted,
-// the classes merged, the totals checked. Returns 1 with `*censo` filled, or
+// the classes merged, the totals checked; with censo->conRepresentantes set
+// (and pieces run on a ReglaDeCenso made with conRepresentantes, so that
+// every cycle is a part), the representatives too, one per cycle as
+// censarReglaElemental gives them. Returns 1 with `*censo` filled, or
 // 0 with `*error` set (an internal error: a division that is not exact,
 // parts of one cycle that disagree, or weights that are not 2^n).
 int cerrarCenso(std::uint32_t longitud, const ParcialDeCenso& total, CensoDeRegla* censo, std::string* error);
@@ -116,7 +119,9 @@ std::vector<PiezaDeCenso> listarPiezasIniciales(std::uint32_t longitud, std::uin
 // The rule's compiled successor and predecessor tables, which every piece
 // reads. Ends the program like reservarMemoria when memory is not there.
 struct ReglaDeCenso;
-ReglaDeCenso* nuevaReglaDeCenso(std::uint32_t numeroDeRegla, std::uint32_t longitud);
+// With `conRepresentantes`, a cycle searched whole in one piece is kept as a
+// part too (its least node with it), not lifted into the classes.
+ReglaDeCenso* nuevaReglaDeCenso(std::uint32_t numeroDeRegla, std::uint32_t longitud, bool conRepresentantes = false);
 void liberarReglaDeCenso(ReglaDeCenso* r);
 
 // Runs piece `p` until it ends or `presupuesto` steps have gone by; its
@@ -150,10 +155,14 @@ int censarPiezas(const ReglaDeCenso* r, std::vector<PiezaDeCenso> piezas, std::u
 
 // The census of rule `numeroDeRegla` (0 to 255) on a ring of `longitud`
 // cells (3 to LONGITUD_MAXIMA_SIN_MARCAS) with `hilos` threads: all the
-// starting pieces, then cerrarCenso. Returns 1 with `*censo` filled (equal to
-// censarReglaElemental's), or 0 with `*error` set when a check fails.
+// starting pieces, then cerrarCenso. With censo->conRepresentantes set, the
+// representatives too. Returns 1 with `*censo` filled (equal to
+// censarReglaElemental's), or 0 with `*error` set when a check fails. The
+// second form stops pieces at `presupuesto` steps (the figures are the same).
 int censarReglaElementalSinMarcas(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
                                   CensoDeRegla* censo, std::string* error);
+int censarReglaElementalSinMarcas(std::uint32_t numeroDeRegla, std::uint32_t longitud, std::uint32_t hilos,
+                                  std::uint64_t presupuesto, CensoDeRegla* censo, std::string* error);
 
 // Memory the mark-free census takes, in bytes, with `hilos` threads: the
 // predecessor tables and the threads' stacks. Cannot fail.
