@@ -122,5 +122,21 @@ TEST(CensoReanudable, RechazaElPuntoDeControlDeOtroCenso) {
   EXPECT_NE(error.find("No se pudo escribir el punto de control"), std::string::npos) << error;
 }
 
+// The representatives are refused with a checkpoint, in one line, and the
+// file is left as it was.
+TEST(CensoReanudable, RechazaLosRepresentantes) {
+  const pruebas::DirectorioTemporal directorio;
+  const std::string ruta = (directorio.ruta() / "control").string();
+  CensoDeRegla c;
+  std::string error;
+  ASSERT_EQ(censarConPuntoDeControl(110, 12, 1, ruta, false, 100, &c, &error), CENSO_REANUDABLE_HECHO) << error;
+  const std::string antes = leerTodo(ruta);
+  CensoDeRegla con;
+  con.conRepresentantes = true;
+  EXPECT_EQ(censarConPuntoDeControl(110, 12, 1, ruta, true, 100, &con, &error), CENSO_REANUDABLE_SIN_ARCHIVO);
+  EXPECT_EQ(error, "Un censo con punto de control no da los representantes de los atractores.");
+  EXPECT_EQ(leerTodo(ruta), antes);
+}
+
 }  // namespace
 }  // namespace atractores
