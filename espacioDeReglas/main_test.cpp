@@ -891,11 +891,11 @@ TEST(ProgramaEspacio, UnSoloArchivoParaLasDosTablasOPocaMemoriaSeRechazanAntes) 
 #endif
 }
 
-// The representatives' CSV: the same lines from the diagram and the census
-// for every rule at n = 8 to 12 (the figures themselves are checked against
-// the diagram's definitions in filaDeRegla), one line per orbit of each row;
-// on the torus from the diagram, and refused in one line where only the
-// census runs.
+// The representatives' CSV: the same lines from the diagram and both ring
+// censuses for every rule at n = 8 to 12 (the figures themselves are checked
+// against the diagram's definitions in filaDeRegla), one line per orbit of
+// each row; on the torus from the diagram, and refused in one line where
+// only the torus's census runs.
 TEST(ProgramaEspacio, AtractoresEnCsvIgualesPorAmbosMotores) {
   pruebas::DirectorioTemporal directorio;
   const fs::path d = directorio.ruta();
