@@ -178,31 +178,43 @@ class CensoEnUnCluster(unittest.TestCase):
             stdout=subprocess.DEVNULL, stderr=stderr if stderr is not None else subprocess.PIPE,
         )
 
-    def detener_tras(self, proceso, ruta, filas, detener):
-        """Waits for `filas` rows in the CSV, checks that the command still
-        runs, and calls `detener`."""
-        esperar(lambda: len(lineas_completas(ruta)) > filas or proceso.poll() is not None, f"{filas} filas")
-        if proceso.poll() is not None:
-            self.fail(f"the command ended ({proceso.returncode}) before it could be stopped: {proceso.communicate()[1]}")
-        self.assertLess(len(lineas_completas(ruta)), 1 + FILAS)
-        detener()
+    def correr_y_detener(self, nombre, filas, detener, preparar=lambda ruta: None):
+        """Runs the command on a CSV named after `nombre`, waits for `filas`
+        rows and calls detener(proceso) while rows are still missing; returns
+        the process and the CSV's path. The rows arrive in batches, and on a
+        quiet machine the last batch can hold all the rest: a run that had
+        every row before it could be stopped tests nothing, so it is waited
+        for and the scenario run again on a new CSV, three times at most."""
+        for intento in range(3):
+            ruta = os.path.join(self.directorio, f"{nombre}{intento}.csv")
+            preparar(ruta)
+            proceso = self.orden(ruta)
+            esperar(lambda: len(lineas_completas(ruta)) > filas or proceso.poll() is not None, f"{filas} filas")
+            if proceso.poll() is None and len(lineas_completas(ruta)) < 1 + FILAS:
+                detener(proceso)
+                return proceso, ruta
+            _, errores = proceso.communicate(timeout=ESPERA)
+            self.assertEqual(proceso.returncode, 0, errores)
+        self.fail(f"three runs had every row before they could be stopped after {filas}")
 
     def comprobar_tabla(self, ruta):
         self.assertEqual([sin_segundos(linea) for linea in lineas_completas(ruta)], self.esperadas)
         self.assertEqual(lineas_completas(ruta + ".clases"), self.clases_esperadas)
 
     def test_1_un_trabajador_muerto_mientras_corren_las_tareas(self):
-        ruta = os.path.join(self.directorio, "muerto.csv")
         # Links planted where a careless writer would put its drafts lead
         # to a file that must stay as it is.
         victima = os.path.join(self.directorio, "victima.txt")
         with open(victima, "w") as archivo:
             archivo.write("intacto\n")
-        for borrador in (ruta + ".parcial", ruta + ".clases.parcial"):
-            os.symlink(victima, borrador)
-        proceso = self.orden(ruta)
+
+        def plantar_enlaces(ruta):
+            for borrador in (ruta + ".parcial", ruta + ".clases.parcial"):
+                os.symlink(victima, borrador)
+
         trabajador = self.cluster.trabajadores[1]
-        self.detener_tras(proceso, ruta, 5, lambda: matar_grupo(trabajador, signal.SIGKILL))
+        proceso, ruta = self.correr_y_detener("muerto", 5, lambda p: matar_grupo(trabajador, signal.SIGKILL),
+                                              plantar_enlaces)
         trabajador.wait(timeout=ESPERA)
         _, errores = proceso.communicate(timeout=300)
         self.assertEqual(proceso.returncode, 0, errores)
@@ -214,11 +226,13 @@ class CensoEnUnCluster(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.directorio) if n.startswith(".muerto")], [], "temporary files left")
 
     def test_2_detenido_y_repetido_calcula_solo_lo_que_falta(self):
-        ruta = os.path.join(self.directorio, "repetido.csv")
-        proceso = self.orden(ruta)
-        self.detener_tras(proceso, ruta, 5, proceso.kill)
-        proceso.communicate(timeout=ESPERA)
-        hechas = lineas_completas(ruta)[1:]
+        for vuelta in range(3):
+            proceso, ruta = self.correr_y_detener(f"repetido{vuelta}-", 5, lambda p: p.kill())
+            proceso.communicate(timeout=ESPERA)
+            hechas = lineas_completas(ruta)[1:]
+            if len(hechas) < FILAS:  # not every row came in before the kill
+                break
+        self.assertLess(len(hechas), FILAS)
         # The tasks are handed out costliest first. Which of them arrive
         # first is the workers' timing (each runs ahead on its own queue),
         # so the order is checked on the plan, and the rows that arrived on
