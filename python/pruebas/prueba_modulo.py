@@ -315,7 +315,7 @@ class Representantes(Temporal):
         fila = atractores.censo(12, 54)
         self.assertEqual(len(tabla), fila.orbitas)
         self.assertEqual(int(tabla.orbita.sum()), fila.atractores)
-        for n, regla, toro in ((6, "B3/S23", True), (41, 110, False)):
+        for n, regla, toro in ((6, "B3/S23", True), (49, 110, False)):
             with self.assertRaises(ValueError):
                 atractores.representantes(n, regla, toro=toro)
 
