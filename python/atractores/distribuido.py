@@ -742,6 +742,20 @@ def _falla_de_tarea(resultado):
     return None
 
 
+def _tomar_valor(resto, opcion, patron, mensaje):
+    """The value that follows `opcion` in `resto`, both taken out of it, or
+    None where the option is not there; ErrorDeCenso(mensaje) where it is
+    given twice, has no value, or its value does not match `patron`."""
+    if opcion not in resto:
+        return None
+    posicion = resto.index(opcion)
+    texto = resto[posicion + 1] if posicion + 1 < len(resto) else None
+    if resto.count(opcion) != 1 or texto is None or (patron is not None and not re.fullmatch(patron, texto)):
+        raise ErrorDeCenso(mensaje)
+    del resto[posicion : posicion + 2]
+    return texto
+
+
 def leer_linea_de_ordenes(argv):
     """(scheduler, espacioDeReglas's arguments, CSV path, classes' CSV path
     or None, seconds of --espera, --partir, the steps of --pasos) from the
@@ -759,39 +773,23 @@ def leer_linea_de_ordenes(argv):
                 f"The option {propia} is not the cluster's: each worker has its threads (dask-worker --nthreads), "
                 "each row is computed by the engine of espacioDeReglas and no result files are written."
             ))
-    if resto.count("--csv") != 1 or resto.index("--csv") + 1 >= len(resto):
-        raise ErrorDeCenso(_t("Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan.",
-                              "--csv ARCHIVO is missing, once: the rows are written to ARCHIVO as they arrive."))
-    posicion = resto.index("--csv")
-    ruta_csv = resto[posicion + 1]
-    del resto[posicion : posicion + 2]
-    ruta_cuencas = None
-    if "--cuencas-csv" in resto:
-        posicion = resto.index("--cuencas-csv")
-        if resto.count("--cuencas-csv") != 1 or posicion + 1 >= len(resto):
-            raise ErrorDeCenso(_t("--cuencas-csv lleva un ARCHIVO, una sola vez.", "--cuencas-csv takes one ARCHIVO, once."))
-        ruta_cuencas = resto[posicion + 1]
-        del resto[posicion : posicion + 2]
-    espera = ESPERA_POR_DEFECTO
-    if "--espera" in resto:
-        posicion = resto.index("--espera")
-        texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
-        if resto.count("--espera") != 1 or not re.fullmatch(r"\d+(\.\d+)?", texto):
-            raise ErrorDeCenso(_t("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.",
-                                  "--espera takes the SEGUNDOS (a number, 0 or more), once."))
-        espera = float(texto)
-        del resto[posicion : posicion + 2]
+    falta_csv = _t("Falta --csv ARCHIVO, una sola vez: las filas se escriben en ARCHIVO según llegan.",
+                   "--csv ARCHIVO is missing, once: the rows are written to ARCHIVO as they arrive.")
+    ruta_csv = _tomar_valor(resto, "--csv", None, falta_csv)
+    if ruta_csv is None:
+        raise ErrorDeCenso(falta_csv)
+    ruta_cuencas = _tomar_valor(resto, "--cuencas-csv", None,
+                                _t("--cuencas-csv lleva un ARCHIVO, una sola vez.", "--cuencas-csv takes one ARCHIVO, once."))
+    espera = _tomar_valor(resto, "--espera", r"\d+(\.\d+)?",
+                          _t("--espera lleva los SEGUNDOS (un número, 0 o más), una sola vez.",
+                             "--espera takes the SEGUNDOS (a number, 0 or more), once."))
+    espera = ESPERA_POR_DEFECTO if espera is None else float(espera)
     partir = "--partir" in resto
     resto = [a for a in resto if a != "--partir"]
-    pasos = PASOS_POR_TAREA
-    if "--pasos" in resto:
-        posicion = resto.index("--pasos")
-        texto = resto[posicion + 1] if posicion + 1 < len(resto) else ""
-        if resto.count("--pasos") != 1 or not re.fullmatch(r"[1-9]\d*", texto):
-            raise ErrorDeCenso(_t("--pasos lleva un número de pasos de 1 en adelante, una sola vez.",
-                                  "--pasos takes a number of steps from 1 up, once."))
-        pasos = int(texto)
-        del resto[posicion : posicion + 2]
+    pasos = _tomar_valor(resto, "--pasos", r"[1-9]\d*",
+                         _t("--pasos lleva un número de pasos de 1 en adelante, una sola vez.",
+                            "--pasos takes a number of steps from 1 up, once."))
+    pasos = PASOS_POR_TAREA if pasos is None else int(pasos)
     return planificador, resto, ruta_csv, ruta_cuencas, espera, partir, pasos
 
 
